@@ -1,0 +1,71 @@
+// The two header layouts of a table file and the operations that take them
+// apart and build them. Nothing here touches a file or fails.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tabkit {
+
+enum class TableLayout { II, III_IV };
+
+inline constexpr std::uint16_t II_SLOT_COUNT = 32;
+inline constexpr std::uint16_t II_HEADER_SIZE = 521;  // 8 + 32 * 16 + 1
+inline constexpr std::uint8_t HEADER_TERMINATOR = 0x0D;
+inline constexpr std::uint8_t EOF_MARKER = 0x1A;
+
+// The most slots a III/IV header size of 16 bits can describe: 32 * 2046 + 33.
+inline constexpr std::uint16_t III_IV_MAX_SLOTS = 2046;
+
+// The first bytes of a table: enough to learn layout, header size and record size.
+inline constexpr std::size_t HEADER_PREFIX_SIZE = 16;
+using HeaderPrefix = std::array<std::uint8_t, HEADER_PREFIX_SIZE>;
+
+// Large enough for the intro and the slot of either layout.
+inline constexpr std::size_t MAX_INTRO_SIZE = 32;
+inline constexpr std::size_t MAX_SLOT_SIZE = 32;
+
+// One field-descriptor slot, as its plain bytes (16 or 32 of them).
+using FieldInfo = std::span<const std::uint8_t>;
+
+// Where the record count sits in the intro, low byte first.
+struct CountField {
+    std::size_t offset;
+    std::size_t width;
+};
+
+TableLayout layout_from_version(std::uint8_t version);
+std::uint8_t version_for_layout(TableLayout layout);
+std::size_t intro_size(TableLayout layout);
+std::size_t slot_size(TableLayout layout);
+std::uint16_t header_size_for(TableLayout layout, std::uint16_t slots);
+std::uint16_t intro_header_size(TableLayout layout, const HeaderPrefix& prefix);
+std::uint16_t intro_record_size(TableLayout layout, const HeaderPrefix& prefix);
+CountField record_count_field(TableLayout layout);
+
+std::uint16_t read_le16(std::uint8_t low, std::uint8_t high);
+void write_le16(std::uint16_t value, std::span<std::uint8_t, 2> bytes);
+
+bool is_blank_slot(FieldInfo slot);
+bool name_field_terminated(FieldInfo slot);
+std::string_view field_name(TableLayout layout, FieldInfo slot);
+char field_type(FieldInfo slot);
+std::uint8_t field_length(TableLayout layout, FieldInfo slot);
+std::uint8_t field_decimals(TableLayout layout, FieldInfo slot);
+
+// Date of last update as the intro stores it: the year by its last two digits.
+struct TableDate {
+    std::uint8_t year;
+    std::uint8_t month;
+    std::uint8_t day;
+};
+
+// Fills the first intro_size bytes of `intro` with a new intro of record count 0;
+// bytes given no value are 0, and a II intro stores no header size.
+void build_intro(TableLayout layout, TableDate date, std::uint16_t header_size,
+                 std::uint16_t record_size, std::span<std::uint8_t, MAX_INTRO_SIZE> intro);
+
+}  // namespace tabkit

@@ -1,0 +1,119 @@
+#include "field_scan.h"
+
+#include <array>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "table_layout.h"
+#include "tool_frame.h"
+
+namespace tabkit {
+
+namespace {
+
+constexpr unsigned PAGE_LENGTH = 20;
+constexpr unsigned MAX_RECORD_SIZE = 65535;
+
+// Reads one whole line of standard input and gives its first character, or
+// EOF once input has run out (then every later call returns at once).
+int read_answer_line()
+{
+    std::fflush(stdout);  // the question must be out before the wait, on a pipe too
+    if (std::feof(stdin) || std::ferror(stdin)) {
+        return EOF;
+    }
+    const int first = std::getc(stdin);
+    for (int c = first; c != EOF && c != '\n';) {
+        c = std::getc(stdin);
+    }
+    return first;
+}
+
+void show_slot(const ExtractSettings& settings, FieldInfo slot, unsigned number)
+{
+    const std::string name = is_blank_slot(slot)
+                                 ? std::string("(blank)")
+                                 : std::string(field_name(settings.layout, slot));
+    std::printf("\t     %3u  %-10s %c %3u %2u\n", number, name.c_str(), field_type(slot),
+                static_cast<unsigned>(field_length(settings.layout, slot)),
+                static_cast<unsigned>(field_decimals(settings.layout, slot)));
+}
+
+void warn_list_cut(const char* format, const ScanTotals& totals)
+{
+    std::array<char, 96> text{};
+    std::snprintf(text.data(), text.size(), format, static_cast<unsigned>(totals.fields_written));
+    report(text.data(), "", 1);
+}
+
+bool user_accepts_slot()
+{
+    std::fputs("\tIs this a field? (Y/n) ", stdout);
+    const int answer = read_answer_line();
+    // End of input counts as the default answer, yes.
+    return answer != 'N' && answer != 'n';
+}
+
+}  // namespace
+
+ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_name,
+                       const std::string& output_name)
+{
+    ScanTotals totals;
+    const bool pages = settings.layout == TableLayout::II || settings.guess;
+    const bool asks = settings.layout == TableLayout::III_IV && !settings.guess;
+    std::array<std::uint8_t, MAX_SLOT_SIZE> buffer{};
+    const std::span<std::uint8_t> slot(buffer.data(), slot_size(settings.layout));
+
+    for (;;) {
+        if (settings.layout == TableLayout::II && totals.fields_written == II_SLOT_COUNT) {
+            break;
+        }
+        if (settings.layout == TableLayout::III_IV &&
+            totals.fields_written == III_IV_MAX_SLOTS) {
+            // A further slot would need a header size beyond 16 bits.
+            warn_list_cut("WARNING - Header full, field list ends after %u fields", totals);
+            break;
+        }
+        if (std::fread(slot.data(), 1, slot.size(), files.damaged) != slot.size()) {
+            if (std::ferror(files.damaged)) {
+                // A failing read is not the end of the list: say so rather than
+                // hand on a field list cut short.
+                fatal("Unable to read field info from -> ", bad_name);
+            }
+            break;  // the bad file ended, a partial slot included
+        }
+        if (settings.layout == TableLayout::III_IV && settings.guess &&
+            !name_field_terminated(slot)) {
+            break;
+        }
+        if (totals.record_size + field_length(settings.layout, slot) > MAX_RECORD_SIZE) {
+            // Taking this slot would wrap the 16-bit record size.
+            warn_list_cut("WARNING - Record size would pass 65535, field list ends after %u fields",
+                          totals);
+            break;
+        }
+        if (!is_blank_slot(slot)) {
+            ++totals.nonblank_slots;
+        }
+        const unsigned number = totals.fields_written + 1U;
+        show_slot(settings, slot, number);
+        if (pages && number % PAGE_LENGTH == 0) {
+            std::fputs("Hit RETURN for more fields", stderr);
+            read_answer_line();
+        }
+        if (asks && !user_accepts_slot()) {
+            break;
+        }
+        if (std::fwrite(slot.data(), 1, slot.size(), files.partner) != slot.size()) {
+            fatal("Unable to write field info to -> ", output_name);
+        }
+        ++totals.fields_written;
+        totals.record_size =
+            static_cast<std::uint16_t>(totals.record_size + field_length(settings.layout, slot));
+    }
+    return totals;
+}
+
+}  // namespace tabkit

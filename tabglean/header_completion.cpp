@@ -1,0 +1,83 @@
+#include "header_completion.h"
+
+#include <array>
+#include <cstdio>
+#include <span>
+
+#include "table_layout.h"
+#include "tool_frame.h"
+
+namespace tabkit {
+
+namespace {
+
+// Every header written carries this date, so that two runs give the same bytes.
+constexpr TableDate FIXED_DATE{89, 12, 25};
+
+const char* type_name(const ExtractSettings& settings)
+{
+    if (settings.layout == TableLayout::II) {
+        return "dBASE II";
+    }
+    return settings.type_char == '3' ? "dBASE III" : "dBASE IV";
+}
+
+void check_field_count(const ExtractSettings& settings, const ScanTotals& totals)
+{
+    const bool doubtful =
+        (settings.layout == TableLayout::II && totals.fields_written != II_SLOT_COUNT) ||
+        (settings.type_char == '3' && totals.fields_written > 128);
+    if (doubtful) {
+        std::array<char, 80> text{};
+        std::snprintf(text.data(), text.size(),
+                      "WARNING - Found %d fields, number of fields may be incorrect",
+                      static_cast<int>(totals.fields_written));
+        report(text.data(), "", 1);
+    }
+}
+
+}  // namespace
+
+void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
+                     const std::string& output_name)
+{
+    check_field_count(settings, totals);
+
+    // A II header is only complete with all 32 slots in use.
+    const bool terminated = settings.layout == TableLayout::III_IV ||
+                            totals.nonblank_slots >= II_SLOT_COUNT;
+    const std::array<std::uint8_t, 2> tail{terminated ? HEADER_TERMINATOR : std::uint8_t{0},
+                                           EOF_MARKER};
+    // The flush puts the slots and the tail on disk now, so that a full disk is
+    // reported as the failed write it is and not as a failed seek.
+    if (std::fwrite(tail.data(), 1, tail.size(), files.partner) != tail.size() ||
+        std::fflush(files.partner) != 0) {
+        fatal("Unable to write EOF marker to -> ", output_name);
+    }
+
+    const std::uint16_t header_size = header_size_for(settings.layout, totals.fields_written);
+    std::array<std::uint8_t, MAX_INTRO_SIZE> intro_bytes{};
+    build_intro(settings.layout, FIXED_DATE, header_size, totals.record_size, intro_bytes);
+    const std::span<const std::uint8_t> intro(intro_bytes.data(), intro_size(settings.layout));
+
+    std::fputs("\tWriting new header intro ....\n", stdout);
+    if (std::fseek(files.partner, 0, SEEK_SET) != 0) {
+        fatal("Unable to seek BOF in -> ", output_name);
+    }
+    // Without the flush a full disk would show only at close, after the summary.
+    if (std::fwrite(intro.data(), 1, intro.size(), files.partner) != intro.size() ||
+        std::fflush(files.partner) != 0) {
+        fatal("Unable to write header intro to -> ", output_name);
+    }
+
+    const unsigned total_fields =
+        settings.layout == TableLayout::II ? totals.nonblank_slots : totals.fields_written;
+    std::fputs("\n", stdout);
+    std::printf("\tFixed header name: %s\n", output_name.c_str());
+    std::printf("\t             type: %s\n", type_name(settings));
+    std::printf("\t      Header size: %u\n", static_cast<unsigned>(header_size));
+    std::printf("\t     Total fields: %u\n", total_fields);
+    std::printf("\t      Record size: %u\n", static_cast<unsigned>(totals.record_size));
+}
+
+}  // namespace tabkit

@@ -1,0 +1,14 @@
+// Turns the copied slots into a header-only table: terminator, end-of-file
+// marker and a new intro, then the summary.
+#pragma once
+
+#include <string>
+
+#include "extract_settings.h"
+
+namespace tabkit {
+
+void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
+                     const std::string& output_name);
+
+}  // namespace tabkit

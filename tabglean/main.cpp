@@ -1,0 +1,59 @@
+// tabglean: salvages the field descriptors of a damaged header into a new
+// header-only table that tabmend can use as its good file.
+#include <cstdio>
+#include <string>
+
+#include "extract_settings.h"
+#include "field_scan.h"
+#include "header_completion.h"
+#include "platform.h"
+#include "table_layout.h"
+#include "tool_frame.h"
+
+namespace {
+
+constexpr tabkit::ProgramTexts TABGLEAN_TEXTS{
+    "TABGLEAN  Kestrow  v%s  %s\n"
+    "-- Extracts headers from damaged dBASE II/III/IV file headers\n",
+    "107",
+    "Jan 26 1990",
+    "Usage:  TABGLEAN Bad File  Output file  Type of dBASE file (2,3,4) [/?] \n"
+    "                 ? = TABGLEAN Guesses fields",
+};
+
+void seek_field_area(std::FILE* stream, long offset, const std::string& name)
+{
+    if (std::fseek(stream, offset, SEEK_SET) != 0) {
+        tabkit::fatal("Unable to seek field location in -> ", name);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace tabkit;
+    start_run(TABGLEAN_TEXTS, argc);
+    files.close_order = CloseOrder::partner_first;
+    const std::string bad_name = apply_default_extension(argv[1]);
+    files.damaged = open_or_fail(bad_name, "rb");
+    const std::string output_name = apply_default_extension(argv[2]);
+    if (is_same_file(files.damaged, output_name.c_str())) {
+        // Creating the output would empty the very table that is to be rescued.
+        fatal("Unable to use bad file as output file -> ", output_name);
+    }
+    files.partner = open_or_fail(output_name, "wb");
+
+    const ExtractSettings settings = settings_from_arguments(argc, argv);
+    std::fputs("\tReading damaged header ....\n", stdout);
+    const auto field_area = static_cast<long>(intro_size(settings.layout));
+    seek_field_area(files.damaged, field_area, bad_name);
+    seek_field_area(files.partner, field_area, output_name);
+    std::fputs("\tSelecting fields ....\n", stdout);
+
+    const ScanTotals totals = scan_fields(settings, bad_name, output_name);
+    complete_header(settings, totals, output_name);
+
+    close_files();
+    return 0;
+}

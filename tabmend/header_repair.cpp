@@ -1,0 +1,110 @@
+#include "header_repair.h"
+
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <span>
+
+#include "platform.h"
+#include "record_count.h"
+#include "table_layout.h"
+#include "tool_frame.h"
+
+namespace tabkit {
+
+namespace {
+
+const char* type_name(TableLayout layout)
+{
+    return layout == TableLayout::II ? "dBASE II" : "dBASE III/IV";
+}
+
+std::int32_t estimate_or_fail(std::int64_t bad_size, std::uint16_t header_size,
+                              std::uint16_t record_size, const std::string& bad_name,
+                              const std::string& good_name)
+{
+    if (record_size == 0) {
+        fatal("Unable to estimate records, record size is 0 in -> ", good_name);
+    }
+    const std::int64_t estimate = estimate_records(bad_size, header_size, record_size);
+    if (estimate > std::numeric_limits<std::int32_t>::max()) {
+        // A wrapped estimate would store a count that describes the wrong records.
+        fatal("Unable to estimate records, file too large for record count -> ", bad_name);
+    }
+    return static_cast<std::int32_t>(estimate);
+}
+
+}  // namespace
+
+void repair_header(const std::string& bad_name, const std::string& good_name,
+                   const char* count_argument)
+{
+    std::int64_t bad_size = 0;
+    if (get_file_size(files.damaged, &bad_size) != 0) {
+        fatal("Unable to find file info on -> ", bad_name);
+    }
+
+    std::fputs("\tReading clean header ....\n", stdout);
+    HeaderPrefix prefix{};
+    if (std::fread(prefix.data(), 1, prefix.size(), files.partner) != prefix.size()) {
+        fatal("Unable to read header length from -> ", good_name);
+    }
+    const TableLayout layout = layout_from_version(prefix[0]);
+    const std::uint16_t header_size = intro_header_size(layout, prefix);
+    const std::uint16_t record_size = intro_record_size(layout, prefix);
+
+    auto* header_bytes =
+        header_size == 0 ? nullptr : static_cast<std::uint8_t*>(std::calloc(header_size, 1));
+    if (header_bytes == nullptr) {
+        fatal("Unable to allocate memory for header record", "");
+    }
+    const std::span<std::uint8_t> header(header_bytes, header_size);
+    if (std::fseek(files.partner, 0, SEEK_SET) != 0) {
+        fatal("Unable to seek BOF of -> ", good_name);
+    }
+    if (std::fread(header.data(), 1, header.size(), files.partner) != header.size()) {
+        fatal("Unable to read header from -> ", good_name);
+    }
+
+    std::fputs("\tSetting record count ....\n", stdout);
+    const std::int32_t estimate =
+        estimate_or_fail(bad_size, header_size, record_size, bad_name, good_name);
+    const std::int32_t count =
+        count_argument[0] == '?' ? estimate : parse_record_count(count_argument);
+    const CountField field = record_count_field(layout);
+    if (field.offset + field.width > header.size()) {
+        // Nothing may be stored outside the header block that is written back.
+        fatal("Unable to set record count, header too short in -> ", good_name);
+    }
+    store_record_count(layout, count, header);
+    if (count < estimate) {
+        report("WARNING - Number of records may be set too low", "", 1);
+    } else if (count > estimate) {
+        report("WARNING - Number of records may be set too high", "", 1);
+    }
+
+    std::fputs("\tWriting clean header .... \n", stdout);
+    // The flush makes a write that fails only when the buffer goes out count as failed.
+    if (std::fwrite(header.data(), 1, header.size(), files.damaged) != header.size() ||
+        std::fflush(files.damaged) != 0) {
+        fatal("Unable to write header to -> ", bad_name);
+    }
+
+    std::fputs("\n", stdout);
+    std::printf("\tFixed file name: %s\n", bad_name.c_str());
+    std::printf("\t           type: %s\n", type_name(layout));
+    std::printf("\t           size: %" PRId64 "\n", bad_size);
+    std::printf("\t    header size: %u\n", static_cast<unsigned>(header_size));
+    std::printf("\t    record size: %u\n", static_cast<unsigned>(record_size));
+    std::printf("\t   # of records: %" PRIu32 "\n", static_cast<std::uint32_t>(count));
+    std::printf("\t       estimate: %" PRIu32 "\n", static_cast<std::uint32_t>(estimate));
+
+    if (layout == TableLayout::II && bad_size % 512 == 0) {
+        report("WARNING - Estimate of dBASE II records may be set too high", "", 1);
+    }
+    std::free(header_bytes);
+}
+
+}  // namespace tabkit

@@ -1,0 +1,13 @@
+// The repair itself: the good file's header block, with a new record count,
+// written over the start of the bad file.
+#pragma once
+
+#include <string>
+
+namespace tabkit {
+
+// Runs on the open files of the run's FilePair; every failure ends the run.
+void repair_header(const std::string& bad_name, const std::string& good_name,
+                   const char* count_argument);
+
+}  // namespace tabkit

@@ -1,0 +1,33 @@
+// tabmend: repairs a damaged table in place with the header block of a sound
+// table of the same structure and a new record count.
+#include <string>
+
+#include "header_repair.h"
+#include "tool_frame.h"
+
+namespace {
+
+constexpr tabkit::ProgramTexts TABMEND_TEXTS{
+    "TABMEND  Kestrow  v%s  %s\n-- Repairs damaged dBASE II/III/IV file headers\n",
+    "126",
+    "Feb 15 1990",
+    "Usage:  TABMEND  Bad File  Good File  # of Records | ?",
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace tabkit;
+    start_run(TABMEND_TEXTS, argc);
+    files.close_order = CloseOrder::damaged_first;
+    const std::string bad_name = apply_default_extension(argv[1]);
+    files.damaged = open_or_fail(bad_name, "r+b");
+    const std::string good_name = apply_default_extension(argv[2]);
+    files.partner = open_or_fail(good_name, "rb");
+
+    repair_header(bad_name, good_name, argv[3]);
+
+    close_files();
+    return 0;
+}

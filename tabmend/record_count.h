@@ -1,0 +1,28 @@
+// The record count of a repair: read from the command line, estimated from
+// the bad file's size, and stored into the copied header.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "table_layout.h"
+
+namespace tabkit {
+
+// Reads a decimal count: leading white space, one optional sign, digits up to
+// the first non-digit, accumulated modulo 2^32 and read as signed 32-bit.
+// Any text is accepted; no digits give 0.
+std::int32_t parse_record_count(std::string_view argument);
+
+// Whole records behind the header, truncated toward zero (negative when the
+// file is shorter than the header). record_size must not be 0.
+std::int64_t estimate_records(std::int64_t file_size, std::uint16_t header_size,
+                              std::uint16_t record_size);
+
+// Writes the count into the count field of `header`, which must hold that field.
+// Each byte is the low 8 bits of a truncating quotient or remainder chain, so a
+// negative count is stored digit by digit, not in two's complement.
+void store_record_count(TableLayout layout, std::int32_t count, std::span<std::uint8_t> header);
+
+}  // namespace tabkit
