@@ -1,0 +1,40 @@
+// Damaged tables and expected texts shared by the tabglean tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "table_fixture.h"
+
+namespace tabkit::test {
+
+inline const std::string GLEAN_BANNER =
+    "TABGLEAN  Kestrow  v107  Jan 26 1990\n"
+    "-- Extracts headers from damaged dBASE II/III/IV file headers\n";
+inline const std::string GLEAN_USAGE =
+    "Usage:  TABGLEAN Bad File  Output file  Type of dBASE file (2,3,4) [/?] \n"
+    "                 ? = TABGLEAN Guesses fields\n";
+inline const std::string GLEAN_START = "\tReading damaged header ....\n\tSelecting fields ....\n";
+inline const std::string QUESTION = "\tIs this a field? (Y/n) ";
+inline const std::string PAGE_PROMPT = "Hit RETURN for more fields";
+inline const std::string WRITING_INTRO = "\tWriting new header intro ....\n";
+
+// The three fields of the people table and its two records.
+std::vector<Bytes> people_slots();
+Bytes people_records();
+
+// The people table with its 32-byte intro wrecked: three slots, terminator, records.
+Bytes people_with_wrecked_intro();
+
+// A listing line as the scan shows one slot.
+std::string listing_line(unsigned number, const std::string& name, char type, unsigned length,
+                         unsigned decimals);
+
+// The summary that ends a complete run, behind the intro progress line.
+std::string glean_summary(const std::string& name, const std::string& type,
+                          unsigned header_size, unsigned total_fields, unsigned record_size);
+
+// A header-only III/IV table as tabglean writes it: fixed date, count 0.
+Bytes header_only3(const std::vector<Bytes>& slots);
+
+}  // namespace tabkit::test

@@ -1,0 +1,63 @@
+// The whole rescue: tabglean salvages the fields of a table whose intro is
+// wrecked, and tabmend writes the salvaged header back with the record count.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "glean_fixture.h"
+#include "run_program.h"
+#include "table_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+class Rescue : public ScratchTest {};
+
+// 100 records of the people table's structure, then the EOF marker.
+Bytes many_people()
+{
+    Bytes records;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = ("P" + std::to_string(i) + "          ").substr(0, 10);
+        const std::string age = std::to_string(100 + i).substr(1);
+        records = records + bytes_of((i % 7 == 0 ? "*" : " ") + name + " " + age + "19700101");
+    }
+    return records;
+}
+
+TEST_F(Rescue, WreckedIntroIsRebuiltAndRecordsStay)
+{
+    const Bytes sound = table3(people_slots(), many_people(), 100);
+    ASSERT_EQ(sound.size(), 32U + 96U + 1U + 2200U + 1U);
+
+    struct Way {
+        std::vector<std::string> glean_arguments;
+        std::string answers;
+    };
+    for (const Way& way : {Way{{"BAD", "SALVAGE", "3", "/?"}, ""},
+                           Way{{"BAD", "SALVAGE", "3"}, "\n\n\nn\n"}}) {
+        Bytes bad = sound;
+        std::fill(bad.begin(), bad.begin() + 32, std::uint8_t{0});
+        write("BAD.DBF", bad);
+
+        RunOptions options;
+        options.input = way.answers;
+        const RunResult glean = run_program(tabglean_path(), way.glean_arguments, dir(), options);
+        ASSERT_EQ(glean.status, 0) << glean.err;
+        const RunResult mend = run_program(tabmend_path(), {"BAD", "SALVAGE", "?"}, dir());
+        ASSERT_EQ(mend.status, 0) << mend.err;
+        EXPECT_EQ(mend.err, "TABMEND  Kestrow  v126  Feb 15 1990\n"
+                            "-- Repairs damaged dBASE II/III/IV file headers\n");
+
+        // The sound header with the fixed date, version 3 and the count of 100.
+        Bytes expected = sound;
+        const Bytes intro{0x03, 0x59, 0x0C, 0x19, 100, 0, 0, 0, 0x81, 0x00, 0x16, 0x00};
+        std::copy(intro.begin(), intro.end(), expected.begin());
+        EXPECT_EQ(read("BAD.DBF"), expected);
+        EXPECT_EQ(read("SALVAGE.DBF"), header_only3(people_slots()));
+    }
+}
+
+}  // namespace
+}  // namespace tabkit::test

@@ -1,0 +1,114 @@
+#include "run_program.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace tabkit::test {
+
+namespace {
+
+std::string slurp(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+[[noreturn]] void child_fail(const char* what)
+{
+    const std::string text = std::string("run_program child: ") + what + "\n";
+    (void)!write(2, text.data(), text.size());
+    _exit(127);
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& directory, const RunOptions& options)
+{
+    char scratch_template[] = "/tmp/tabkit-run-XXXXXX";
+    const char* scratch = mkdtemp(scratch_template);
+    if (scratch == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    const std::filesystem::path scratch_dir(scratch);
+    const auto in_path = scratch_dir / "stdin";
+    const auto out_path = scratch_dir / "stdout";
+    const auto err_path = scratch_dir / "stderr";
+    {
+        std::ofstream in(in_path, std::ios::binary);
+        in << options.input;
+    }
+
+    int input_pipe[2] = {-1, -1};
+    if (options.input_kind == InputKind::pipe && pipe(input_pipe) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+
+    std::vector<std::string> argv_text{program};
+    argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& text : argv_text) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        int in_fd = -1;
+        if (options.input_kind == InputKind::pipe) {
+            close(input_pipe[1]);
+            in_fd = input_pipe[0];
+        } else {
+            in_fd = open(in_path.c_str(), O_RDONLY);
+        }
+        const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
+            dup2(err_fd, 2) < 0) {
+            child_fail("redirect");
+        }
+        if (chdir(directory.c_str()) != 0) {
+            child_fail("chdir");
+        }
+        if (options.file_size_limit >= 0) {
+            std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                               static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            child_fail("setuid");
+        }
+        execv(program.c_str(), argv.data());
+        child_fail("execv");
+    }
+    if (options.input_kind == InputKind::pipe) {
+        close(input_pipe[0]);
+        // Small inputs only: the whole text must fit the pipe's buffer.
+        (void)!write(input_pipe[1], options.input.data(), options.input.size());
+        close(input_pipe[1]);
+    }
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+
+    RunResult result;
+    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    result.out = slurp(out_path);
+    result.err = slurp(err_path);
+    std::filesystem::remove_all(scratch_dir);
+    return result;
+}
+
+}  // namespace tabkit::test

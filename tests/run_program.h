@@ -1,0 +1,30 @@
+// Runs a built program in a directory with its streams captured apart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tabkit::test {
+
+enum class InputKind {
+    file,  // standard input is a regular file holding the text
+    pipe,  // standard input is a pipe holding the text, then closed
+};
+
+struct RunOptions {
+    std::string input;
+    InputKind input_kind = InputKind::file;
+    bool as_nobody = false;           // drop root rights first, so that file modes bite
+    long file_size_limit = -1;        // bytes; writes past it fail (RLIMIT_FSIZE)
+};
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& directory, const RunOptions& options = {});
+
+}  // namespace tabkit::test

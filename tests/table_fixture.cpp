@@ -1,0 +1,144 @@
+#include "table_fixture.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace tabkit::test {
+
+Bytes operator+(Bytes left, const Bytes& right)
+{
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+
+Bytes bytes_of(std::string_view text)
+{
+    return Bytes(text.begin(), text.end());
+}
+
+Bytes repeat(const Bytes& block, std::size_t times)
+{
+    Bytes all;
+    for (std::size_t i = 0; i < times; ++i) {
+        all = all + block;
+    }
+    return all;
+}
+
+namespace {
+
+Bytes name_field(std::string_view name)
+{
+    Bytes field(11, 0);
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 11), field.begin());
+    return field;
+}
+
+}  // namespace
+
+Bytes slot3(std::string_view name, char type, std::uint8_t length, std::uint8_t decimals)
+{
+    Bytes slot = name_field(name);
+    slot.push_back(static_cast<std::uint8_t>(type));
+    slot.resize(16, 0);
+    slot.push_back(length);
+    slot.push_back(decimals);
+    slot.resize(32, 0);
+    return slot;
+}
+
+Bytes slot2(std::string_view name, char type, std::uint8_t length, std::uint8_t decimals)
+{
+    Bytes slot = name_field(name);
+    slot.push_back(static_cast<std::uint8_t>(type));
+    slot.push_back(length);
+    slot.push_back(0);
+    slot.push_back(0);
+    slot.push_back(decimals);
+    return slot;
+}
+
+Bytes intro3(std::uint32_t count, std::uint16_t header_size, std::uint16_t record_size,
+             std::uint8_t version)
+{
+    Bytes intro{version, 124, 3, 14};  // last updated 2024-03-14
+    for (int shift = 0; shift < 32; shift += 8) {
+        intro.push_back(static_cast<std::uint8_t>(count >> shift));
+    }
+    intro.push_back(static_cast<std::uint8_t>(header_size));
+    intro.push_back(static_cast<std::uint8_t>(header_size >> 8));
+    intro.push_back(static_cast<std::uint8_t>(record_size));
+    intro.push_back(static_cast<std::uint8_t>(record_size >> 8));
+    intro.resize(32, 0);
+    return intro;
+}
+
+Bytes intro2(std::uint16_t count, std::uint16_t record_size)
+{
+    return Bytes{2,
+                 static_cast<std::uint8_t>(count),
+                 static_cast<std::uint8_t>(count >> 8),
+                 3,
+                 14,
+                 88,
+                 static_cast<std::uint8_t>(record_size),
+                 static_cast<std::uint8_t>(record_size >> 8)};
+}
+
+Bytes table3(const std::vector<Bytes>& slots, const Bytes& records, std::uint32_t count)
+{
+    unsigned record_size = 1;
+    Bytes all_slots;
+    for (const auto& slot : slots) {
+        record_size += slot[16];
+        all_slots = all_slots + slot;
+    }
+    const auto header_size = static_cast<std::uint16_t>(32 * slots.size() + 33);
+    return intro3(count, header_size, static_cast<std::uint16_t>(record_size)) + all_slots +
+           Bytes{0x0D} + records + Bytes{0x1A};
+}
+
+std::string tabmend_path()
+{
+    return TABMEND_PATH;
+}
+
+std::string tabglean_path()
+{
+    return TABGLEAN_PATH;
+}
+
+void ScratchTest::SetUp()
+{
+    char name_template[] = "/tmp/tabkit-test-XXXXXX";
+    const char* made = mkdtemp(name_template);
+    if (made == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    dir_ = made;
+    chmod(made, 0755);
+}
+
+void ScratchTest::TearDown()
+{
+    std::filesystem::remove_all(dir_);
+}
+
+void ScratchTest::write(const std::string& name, const Bytes& bytes) const
+{
+    std::ofstream out(path(name), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ScratchTest::read(const std::string& name) const
+{
+    std::ifstream in(path(name), std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace tabkit::test
