@@ -53,6 +53,18 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         throw std::runtime_error("pipe failed");
     }
 
+    // The build tree may lie where nobody cannot reach: run a copy from the scratch directory.
+    std::string executable = program;
+    if (options.as_nobody) {
+        executable = (scratch_dir / "program").string();
+        std::filesystem::copy_file(program, executable);
+        std::filesystem::permissions(scratch_dir, std::filesystem::perms::owner_all |
+                                                      std::filesystem::perms::group_read |
+                                                      std::filesystem::perms::group_exec |
+                                                      std::filesystem::perms::others_read |
+                                                      std::filesystem::perms::others_exec);
+    }
+
     std::vector<std::string> argv_text{program};
     argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -91,7 +103,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             child_fail("setuid");
         }
-        execv(program.c_str(), argv.data());
+        execv(executable.c_str(), argv.data());
         child_fail("execv");
     }
     if (options.input_kind == InputKind::pipe) {
