@@ -410,7 +410,8 @@ TEST_F(TabmendTest, GoodFileThatCannotSeekIsReported)
     write("BAD.DBF", bad);
     std::filesystem::create_symlink("/dev/stdin", path("PIPE.DBF"));
     RunOptions options;
-    options.input = std::string(good_iii().begin(), good_iii().end());
+    const Bytes good = good_iii();
+    options.input = std::string(good.begin(), good.end());
     options.input_kind = InputKind::pipe;
 
     const RunResult run = mend({"BAD", "PIPE", "?"}, options);
