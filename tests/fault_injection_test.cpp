@@ -1,0 +1,240 @@
+// Failing devices and hostile file systems, one row each: the message, the
+// exit status, what reached standard output, and no file that lost a byte.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "glean_fixture.h"
+#include "run_program.h"
+#include "table_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string MEND_BANNER =
+    "TABMEND  Kestrow  v126  Feb 15 1990\n-- Repairs damaged dBASE II/III/IV file headers\n";
+const std::string MEND_STEPS[] = {"\tReading clean header ....\n", "\tSetting record count ....\n",
+                                  "\tWriting clean header .... \n"};
+
+enum class Program { tabmend, tabglean };
+
+// A run as nobody then meets the modes as a user who owns the files would.
+void give_to_nobody(const fs::path& path)
+{
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    }
+}
+
+// What a row does to the scratch directory before the run.
+enum class Scene {
+    none,
+    bad_read_only,    // BAD.DBF mode 0444, run as nobody
+    good_unreadable,  // GOOD.DBF mode 0000, run as nobody
+    directory,        // DIR.DBF is a directory
+    locked_directory, // LOCKED/ may not be written, run as nobody
+    hard_link,        // HARD.DBF is a second name of BAD.DBF
+    symbolic_link,    // SOFT.DBF points at BAD.DBF
+    full_device,      // FULL.DBF points at /dev/full
+    pipe,             // PIPE.DBF points at standard input, a pipe
+    many_slots,       // BAD.DBF holds 200 fields, more than a stream buffer; FULL.DBF as above
+};
+
+struct FaultCase {
+    const char* label;
+    Program program;
+    Scene setup;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;  // behind the banner
+    std::map<std::string, Bytes> created;  // regular files the run may leave, with their bytes
+};
+
+std::string prompts(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += PAGE_PROMPT;
+    }
+    return text;
+}
+
+std::string glean_lines(unsigned count)
+{
+    std::string out;
+    for (unsigned i = 1; i <= count; ++i) {
+        out += listing_line(i, "F" + std::to_string(i), 'N', 1, 0);
+    }
+    return out;
+}
+
+class FaultInjection : public ScratchTest, public ::testing::WithParamInterface<FaultCase> {
+protected:
+    RunOptions prepare(Scene setup)
+    {
+        RunOptions options;
+        Bytes bad = people_with_wrecked_intro();
+        if (setup == Scene::many_slots) {
+            bad = Bytes(32, 0xEE);
+            for (unsigned i = 1; i <= 200; ++i) {
+                bad = bad + slot3("F" + std::to_string(i), 'N', 1);
+            }
+            options.input = std::string(20, '\n');
+        }
+        write("BAD.DBF", bad);
+        write("GOOD.DBF", table3(people_slots(), {}, 0));
+        switch (setup) {
+        case Scene::bad_read_only:
+            chmod(path("BAD.DBF").c_str(), 0444);
+            options.as_nobody = true;
+            break;
+        case Scene::good_unreadable:
+            chmod(path("GOOD.DBF").c_str(), 0);
+            options.as_nobody = true;
+            break;
+        case Scene::directory: fs::create_directory(path("DIR.DBF")); break;
+        case Scene::locked_directory:
+            fs::create_directory(path("LOCKED"));
+            chmod(path("LOCKED").c_str(), 0555);
+            options.as_nobody = true;
+            break;
+        case Scene::hard_link: fs::create_hard_link(path("BAD.DBF"), path("HARD.DBF")); break;
+        case Scene::symbolic_link: fs::create_symlink("BAD.DBF", path("SOFT.DBF")); break;
+        case Scene::many_slots:
+        case Scene::full_device: fs::create_symlink("/dev/full", path("FULL.DBF")); break;
+        case Scene::pipe:
+            fs::create_symlink("/dev/stdin", path("PIPE.DBF"));
+            options.input_kind = InputKind::pipe;
+            options.input = std::string(200, 'p');
+            break;
+        case Scene::none: break;
+        }
+        if (options.as_nobody) {
+            give_to_nobody(dir());
+            give_to_nobody(path("BAD.DBF"));
+        }
+        return options;
+    }
+
+    // Every regular file, by name, with its bytes.
+    std::map<std::string, Bytes> snapshot()
+    {
+        std::map<std::string, Bytes> files;
+        for (const auto& entry : fs::recursive_directory_iterator(dir())) {
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                const auto name = fs::relative(entry.path(), dir()).string();
+                files[name] = read(name);
+            }
+        }
+        return files;
+    }
+};
+
+TEST_P(FaultInjection, ReportsAndLosesNoByte)
+{
+    const FaultCase& c = GetParam();
+    const RunOptions options = prepare(c.setup);
+    const auto before = snapshot();
+
+    const bool mend = c.program == Program::tabmend;
+    const RunResult run =
+        run_program(mend ? tabmend_path() : tabglean_path(), c.arguments, dir(), options);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, (mend ? MEND_BANNER : GLEAN_BANNER) + c.err);
+    EXPECT_EQ(run.out, c.out);
+    auto expected = before;
+    expected.insert(c.created.begin(), c.created.end());
+    if (c.setup == Scene::good_unreadable) {
+        chmod(path("GOOD.DBF").c_str(), 0644);
+    }
+    EXPECT_EQ(snapshot(), expected);
+}
+
+const std::string GLEAN_READING = "\tReading damaged header ....\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FaultInjection,
+    ::testing::Values(
+        FaultCase{"mend_bad_read_only", Program::tabmend, Scene::bad_read_only,
+                  {"BAD", "GOOD", "?"}, "", "Unable to open -> BAD.DBF\n", {}},
+        FaultCase{"mend_bad_directory", Program::tabmend, Scene::directory, {"DIR", "GOOD", "?"},
+                  "", "Unable to open -> DIR.DBF\n", {}},
+        FaultCase{"mend_good_directory", Program::tabmend, Scene::directory,
+                  {"BAD", "DIR", "?"}, MEND_STEPS[0],
+                  "Unable to read header length from -> DIR.DBF\n", {}},
+        FaultCase{"mend_good_unreadable", Program::tabmend, Scene::good_unreadable,
+                  {"BAD", "GOOD", "?"}, "", "Unable to open -> GOOD.DBF\n", {}},
+        FaultCase{"mend_good_cannot_seek", Program::tabmend, Scene::pipe, {"BAD", "PIPE", "?"},
+                  MEND_STEPS[0], "Unable to seek BOF of -> PIPE.DBF\n", {}},
+        FaultCase{"mend_bad_on_full_device", Program::tabmend, Scene::full_device,
+                  {"FULL", "GOOD", "?"}, MEND_STEPS[0] + MEND_STEPS[1] + MEND_STEPS[2],
+                  "Unable to write header to -> FULL.DBF\n", {}},
+        FaultCase{"glean_bad_missing", Program::tabglean, Scene::none, {"NONE", "GOOD", "3"}, "",
+                  "Unable to open -> NONE.DBF\n", {}},
+        FaultCase{"glean_bad_directory", Program::tabglean, Scene::directory,
+                  {"DIR", "OUT", "3"}, GLEAN_START,
+                  "Unable to read field info from -> DIR.DBF\n", {{"OUT.DBF", {}}}},
+        FaultCase{"glean_bad_cannot_seek", Program::tabglean, Scene::pipe, {"PIPE", "OUT", "3"},
+                  GLEAN_READING, "Unable to seek field location in -> PIPE.DBF\n",
+                  {{"OUT.DBF", {}}}},
+        FaultCase{"glean_output_cannot_seek", Program::tabglean, Scene::pipe,
+                  {"BAD", "PIPE", "3"}, GLEAN_READING,
+                  "Unable to seek field location in -> PIPE.DBF\n", {}},
+        FaultCase{"glean_output_directory_missing", Program::tabglean, Scene::none,
+                  {"BAD", "NODIR/OUT", "3"}, "", "Unable to open -> NODIR/OUT.DBF\n", {}},
+        FaultCase{"glean_output_directory_locked", Program::tabglean, Scene::locked_directory,
+                  {"BAD", "LOCKED/OUT", "3"}, "", "Unable to open -> LOCKED/OUT.DBF\n", {}},
+        FaultCase{"glean_output_same_name", Program::tabglean, Scene::none,
+                  {"BAD", "BAD", "3"}, "", "Unable to use bad file as output file -> BAD.DBF\n",
+                  {}},
+        FaultCase{"glean_output_other_spelling", Program::tabglean, Scene::none,
+                  {"BAD", "./BAD.DBF", "3"}, "",
+                  "Unable to use bad file as output file -> ./BAD.DBF\n", {}},
+        FaultCase{"glean_output_hard_link", Program::tabglean, Scene::hard_link,
+                  {"BAD", "HARD", "3"}, "", "Unable to use bad file as output file -> HARD.DBF\n",
+                  {}},
+        FaultCase{"glean_output_symbolic_link", Program::tabglean, Scene::symbolic_link,
+                  {"BAD", "SOFT", "3"}, "", "Unable to use bad file as output file -> SOFT.DBF\n",
+                  {}},
+        // A few slots wait in the stream's buffer until the end-of-file marker goes out.
+        FaultCase{"glean_output_on_full_device", Program::tabglean, Scene::full_device,
+                  {"BAD", "FULL", "3", "/?"},
+                  GLEAN_START + "\t       1  NAME       C  10  0\n" +
+                      "\t       2  AGE        N   3  0\n" + "\t       3  BORN       D   8  0\n",
+                  "Unable to write EOF marker to -> FULL.DBF\n", {}},
+        // 4 KiB of slots fill the buffer: the 129th slot finds it full and cannot go out.
+        FaultCase{"glean_many_slots_on_full_device", Program::tabglean, Scene::many_slots,
+                  {"BAD", "FULL", "4", "/?"}, GLEAN_START + glean_lines(129),
+                  prompts(6) + "Unable to write field info to -> FULL.DBF\n", {}}),
+    LabelName{});
+
+class ReadOnlyBadFile : public ScratchTest {};
+
+// Not a fault for tabglean, which only reads the bad file.
+TEST_F(ReadOnlyBadFile, ServesTabglean)
+{
+    const Bytes bad = people_with_wrecked_intro();
+    write("BAD.DBF", bad);
+    chmod(path("BAD.DBF").c_str(), 0444);
+    give_to_nobody(dir());
+    give_to_nobody(path("BAD.DBF"));
+    RunOptions options;
+    options.as_nobody = true;
+    const RunResult run = run_program(tabglean_path(), {"BAD", "OUT", "3", "/?"}, dir(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, GLEAN_BANNER);
+    EXPECT_EQ(read("BAD.DBF"), bad);
+    EXPECT_EQ(read("OUT.DBF"), header_only3(people_slots()));
+}
+
+}  // namespace
+}  // namespace tabkit::test
