@@ -2,7 +2,8 @@
 # Installs what building and testing need, where a fresh Debian machine lacks it.
 set -euo pipefail
 
-needed=(g++ make cmake libgtest-dev dpkg-dev groff-base man-db)
+needed=(g++ make cmake libgtest-dev dpkg-dev groff-base man-db
+        python3 shapelib python3-dbf python3-dbfread)
 missing=()
 for package in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -1,0 +1,319 @@
+#!/usr/bin/python3
+"""Rescues proven on tables written and read by independent DBF software.
+
+Tables are written by shapelib's dbfcreate/dbfadd and by Python's dbf module,
+damaged the ways headers really get damaged, rescued the way the README tells
+a user to, and read back with shapelib's dbfdump and Python's dbfread. Every
+record, the field definitions and the record count must equal the original's
+(or, for a table cut short, those of the records that survived whole).
+
+Usage: interop_test.py TABMEND TABGLEAN
+"""
+import datetime
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+TABMEND = TABGLEAN = None
+REACTIONS = {}  # (damage, reader) -> set of reactions seen before a rescue
+
+
+def missing_tools():
+    missing = [tool for tool in ("dbfcreate", "dbfadd", "dbfdump") if shutil.which(tool) is None]
+    for module in ("dbf", "dbfread"):
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append("python3 module " + module)
+    return missing
+
+
+# ---- writers -----------------------------------------------------------------
+
+def sample_rows(count, seed):
+    rng = random.Random(seed)
+    rows = []
+    for i in range(count):
+        name = "".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(1, 18))).strip() or "X"
+        qty = round(rng.uniform(-9999, 99999), 2)
+        units = rng.randint(0, 999999)
+        born = datetime.date(1900, 1, 1) + datetime.timedelta(days=rng.randint(0, 45000))
+        ok = rng.choice([True, False])
+        rows.append((name, qty, units, born, ok, i))
+    return rows
+
+
+def write_shapelib(path, rows, wide=False):
+    if wide:
+        spec = []
+        for f in range(120):
+            spec += ["-s", "C%03d" % f, "3"] if f % 2 == 0 else ["-n", "N%03d" % f, "4", "0"]
+        subprocess.run(["dbfcreate", path] + spec, check=True)
+        for row in rows:
+            values = [("%s" % (row[5] + f))[-3:] if f % 2 == 0 else str((row[5] * 7 + f) % 10000) for f in range(120)]
+            subprocess.run(["dbfadd", path] + values, check=True)
+        return
+    subprocess.run(["dbfcreate", path, "-s", "NAME", "20", "-n", "QTY", "10", "2", "-n", "UNITS", "7", "0"], check=True)
+    for name, qty, units, *_ in rows:
+        subprocess.run(["dbfadd", path, name, "%.2f" % qty, str(units)], check=True)
+
+
+def write_pydbf(path, rows, wide=False, deleted=()):
+    import dbf
+    if wide:
+        spec = "; ".join(("C%03d C(3)" if f % 3 == 0 else "N%03d N(5,1)" if f % 3 == 1 else "L%03d L") % f for f in range(110))
+    else:
+        spec = "NAME C(20); QTY N(10,2); UNITS N(7,0); BORN D; OK L"
+    table = dbf.Table(path, spec, dbf_type="db3")
+    table.open(mode=dbf.READ_WRITE)
+    for row in rows:
+        if wide:
+            values = []
+            for f in range(110):
+                values.append(str(row[5] + f)[-3:] if f % 3 == 0 else ((row[5] + f) % 999) / 10 if f % 3 == 1 else (row[5] + f) % 2 == 0)
+            table.append(tuple(values))
+        else:
+            table.append(row[:5])
+    for index in deleted:
+        dbf.delete(table[index])
+    table.close()
+
+
+# ---- readers -----------------------------------------------------------------
+
+# Each reader runs in a process of its own: on some damaged headers a reader
+# never ends, which counts as rejecting the table.
+READ_SECONDS = 2
+
+
+def dbfread_outcome(path):
+    import dbfread
+    try:
+        table = dbfread.DBF(path, load=True, ignore_missing_memofile=True)
+        return ("read",
+                [(f.name, f.type, f.length, f.decimal_count) for f in table.fields],
+                table.header.numrecords,
+                [list(r.values()) for r in table.records],
+                [list(r.values()) for r in table.deleted])
+    except Exception as error:  # a reader that rejects the table
+        return ("error", type(error).__name__)
+
+
+def read_dbfread(path):
+    try:
+        done = subprocess.run([sys.executable, os.path.abspath(__file__), "--dbfread", path],
+                              capture_output=True, timeout=READ_SECONDS)
+    except subprocess.TimeoutExpired:
+        return ("error", "never ends")
+    if done.returncode != 0:
+        return ("error", done.stderr)
+    return ("read", done.stdout) if done.stdout.startswith(b"('read'") else ("error", done.stdout)
+
+
+def read_dbfdump(path):
+    try:
+        done = subprocess.run(["dbfdump", "-h", "-r", path], capture_output=True, timeout=READ_SECONDS)
+    except subprocess.TimeoutExpired:
+        return ("error", "never ends")
+    if done.returncode != 0 or b"failed" in done.stdout + done.stderr:
+        return ("error", done.returncode, done.stdout, done.stderr)
+    return ("read", done.stdout, done.stderr)
+
+
+READERS = {"dbfread": read_dbfread, "dbfdump": read_dbfdump}
+
+
+# ---- the header as far as the tests need it, and the damages -----------------
+
+def header_and_record_size(data):
+    return int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
+
+
+def with_count(data, count):
+    return data[:4] + count.to_bytes(4, "little") + data[8:]
+
+
+def surviving(original, keep):
+    """The original as it would be with only its first `keep` records."""
+    header_size, record_size = header_and_record_size(original)
+    return with_count(original, keep)[:header_size + keep * record_size] + b"\x1a"
+
+
+def damage(kind, original, records, rng):
+    """The damaged bytes, and the table the rescue must give back."""
+    header_size, record_size = header_and_record_size(original)
+    if kind == "count_zero":
+        return with_count(original, 0), original
+    if kind == "count_behind":  # an interrupted append: new records, old count
+        return with_count(original, records // 2 if records else 3), original
+    if kind == "intro_zeroed":
+        return bytes(32) + original[32:], original
+    if kind == "intro_garbage":
+        return bytes(rng.randrange(256) for _ in range(32)) + original[32:], original
+    if kind == "header_overwritten":
+        return bytes(rng.randrange(256) for _ in range(header_size)) + original[header_size:], original
+    if kind == "cut_mid_record":
+        keep = records // 2
+        return original[:header_size + keep * record_size + record_size // 2], surviving(original, keep)
+    if kind == "cut_no_eof_marker":  # the last record and the EOF marker are gone
+        keep = records - 1
+        return original[:header_size + keep * record_size], surviving(original, keep)
+    raise ValueError(kind)
+
+
+# What a user runs for each kind of damage, per the README's "Which program do I need?".
+RESCUES = {
+    "count_zero": ["sound", "self"],
+    "count_behind": ["sound", "self"],
+    "intro_zeroed": ["glean_ask", "glean_guess"],
+    "intro_garbage": ["glean_ask", "glean_guess"],
+    "header_overwritten": ["sound"],
+    "cut_mid_record": ["sound", "self"],
+    "cut_no_eof_marker": ["sound", "self"],
+}
+
+
+def run(args, stdin=b""):
+    done = subprocess.run(args, input=stdin, capture_output=True)
+    if done.returncode != 0:
+        raise AssertionError("%s ended with %d:\n%s" % (args, done.returncode, done.stderr.decode(errors="replace")))
+    return done
+
+
+def summary_value(out, label):
+    for line in out.decode().splitlines():
+        if line.strip().startswith(label + ":"):
+            return int(line.split(":")[1])
+    raise AssertionError("no %r in the summary:\n%s" % (label, out.decode()))
+
+
+def cut_partial_record(bad, mend_out):
+    """The README's last step for a table cut short: drop a partial last record,
+    which readers that read to the end of the file would take for a record."""
+    size = summary_value(mend_out, "header size") + \
+        summary_value(mend_out, "# of records") * summary_value(mend_out, "record size")
+    if os.path.getsize(bad) > size:
+        os.truncate(bad, size)
+
+
+def rescue(way, directory, fields, cut_short):
+    bad = os.path.join(directory, "bad.dbf")
+    if way in ("sound", "self"):
+        good = os.path.join(directory, "sound.dbf") if way == "sound" else bad
+        mend = run([TABMEND, bad, good, "?"])
+        if cut_short:
+            cut_partial_record(bad, mend.stdout)
+    else:
+        salvage = os.path.join(directory, "salvage.dbf")
+        if way == "glean_ask":
+            run([TABGLEAN, bad, salvage, "3"], b"y\n" * fields + b"n\n")
+        else:
+            run([TABGLEAN, bad, salvage, "3", "/?"])
+        run([TABMEND, bad, salvage, "?"])
+
+
+class Interop(unittest.TestCase):
+    tables = []  # (label, writer, rows, wide, deleted)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="tabkit-interop-")
+        cls.made = []
+        for writer in ("shapelib", "pydbf"):
+            for label, count, wide in (("empty", 0, False), ("one", 1, False), ("few", 7, False),
+                                       ("thousands", 3000, False), ("wide", 4, True)):
+                rows = sample_rows(count, seed=count * 31 + wide)
+                deleted = (0, count // 2, count - 1) if writer == "pydbf" and count >= 3 and not wide else ()
+                directory = os.path.join(cls.work, "%s-%s" % (writer, label))
+                os.mkdir(directory)
+                original = os.path.join(directory, "original.dbf")
+                sound = os.path.join(directory, "sound.dbf")
+                if writer == "shapelib":
+                    write_shapelib(original, rows, wide)
+                    write_shapelib(sound, [], wide)
+                else:
+                    write_pydbf(original, rows, wide, deleted)
+                    write_pydbf(sound, [], wide)
+                with open(original, "rb") as f:
+                    data = f.read()
+                header_size, record_size = header_and_record_size(data)
+                cls.made.append(("%s-%s" % (writer, label), directory, data, count, (header_size - 33) // 32))
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work)
+
+    def test_originals_read_alike(self):
+        for label, directory, data, count, fields in self.made:
+            with self.subTest(table=label):
+                outcome = dbfread_outcome(os.path.join(directory, "original.dbf"))
+                self.assertEqual(outcome[0], "read")
+                self.assertEqual(len(outcome[1]), fields)
+                self.assertEqual(outcome[2], count)
+                self.assertEqual(len(outcome[3]) + len(outcome[4]), count)
+                self.assertEqual(read_dbfdump(os.path.join(directory, "original.dbf"))[0], "read")
+        self.assertTrue(any(fields > 100 for *_, fields in self.made))
+        self.assertTrue(any(dbfread_outcome(os.path.join(d, "original.dbf"))[4] for _, d, *_ in self.made))
+
+    def test_rescues(self):
+        rng = random.Random(1989)
+        for label, directory, data, count, fields in self.made:
+            for kind, ways in RESCUES.items():
+                if (kind.startswith("cut") and count < 2) or (kind == "count_zero" and count == 0):
+                    continue  # no such damage: nothing to cut into, or the count is right
+                damaged, expected_bytes = damage(kind, data, count, rng)
+                expected_path = os.path.join(directory, "expected.dbf")
+                with open(expected_path, "wb") as f:
+                    f.write(expected_bytes)
+                expected = {name: reader(expected_path) for name, reader in READERS.items()}
+                bad = os.path.join(directory, "bad.dbf")
+                with open(bad, "wb") as f:
+                    f.write(damaged)
+                # The damage shows: some reader rejects or misreads the table.
+                before = {name: reader(bad) for name, reader in READERS.items()}
+                for name in READERS:
+                    reaction = ("rejects" if before[name][0] == "error" else
+                                "misreads" if before[name] != expected[name] else "reads it right")
+                    REACTIONS.setdefault((kind, name), set()).add(reaction)
+                with self.subTest(table=label, damage=kind, check="damage shows"):
+                    self.assertTrue(any(before[name] != expected[name] for name in READERS),
+                                    "no reader notices the damage")
+                for way in ways:
+                    with self.subTest(table=label, damage=kind, rescue=way):
+                        with open(bad, "wb") as f:
+                            f.write(damaged)
+                        rescue(way, directory, fields, kind.startswith("cut"))
+                        for name, reader in READERS.items():
+                            self.assertEqual(reader(bad), expected[name], name)
+
+
+def main():
+    global TABMEND, TABGLEAN
+    if len(sys.argv) == 3 and sys.argv[1] == "--dbfread":
+        print(repr(dbfread_outcome(sys.argv[2])))
+        return 0
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    TABMEND, TABGLEAN = sys.argv[1], sys.argv[2]
+    missing = missing_tools()
+    if missing:
+        message = "interop: missing: " + ", ".join(missing) + " (scripts/install-deps.sh installs them)"
+        if os.environ.get("CI") == "true":
+            print(message + "; required under CI", file=sys.stderr)
+            return 1
+        print(message + "; skipped outside CI", file=sys.stderr)
+        return 77
+    result = unittest.main(argv=sys.argv[:1], exit=False, verbosity=1).result
+    print("\nHow the readers take each damage before a rescue:")
+    for (kind, reader), reactions in sorted(REACTIONS.items()):
+        print("  %-20s %-8s %s" % (kind, reader, ", ".join(sorted(reactions))))
+    return 0 if result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
