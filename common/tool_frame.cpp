@@ -77,11 +77,11 @@ std::string apply_default_extension(std::string_view argument)
     return name;
 }
 
-void start_run(const ProgramTexts& texts, int argc)
+void start_run(const ProgramTexts& texts, int argc, int required)
 {
     setup_console_streams();
     print_banner(texts.banner, texts.version, texts.date);
-    if (argc < 4) {
+    if (argc < required + 1) {
         fatal(texts.usage, "");
     }
 }

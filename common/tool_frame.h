@@ -48,8 +48,8 @@ void close_files();
 std::string apply_default_extension(std::string_view argument);
 
 // Start-up: console streams, banner, and the usage report when fewer than
-// three arguments follow the program name.
-void start_run(const ProgramTexts& texts, int argc);
+// `required` arguments follow the program name.
+void start_run(const ProgramTexts& texts, int argc, int required = 3);
 
 // Opens `name` in `mode` or ends the run with "Unable to open -> name".
 std::FILE* open_or_fail(const std::string& name, const char* mode);

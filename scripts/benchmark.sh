@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Times tabmend on a 1 KiB and on a sparse 4 GiB table, and tabglean on a
 # header of 2,000 slots with and without 4 GiB of records behind it, to show
-# that the cost does not grow with the table. Not a pass/fail test.
+# that their cost does not grow with the table; and tabcheck's walk over the
+# 4 GiB table against reading it with cat. Not a pass/fail test.
 # Usage: scripts/benchmark.sh [RUNS] [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-200}
 build=${2:-$root/build/default}
-if [ ! -x "$build/tabmend/tabmend" ] || [ ! -x "$build/tabglean/tabglean" ]; then
+if [ ! -x "$build/tabmend/tabmend" ] || [ ! -x "$build/tabglean/tabglean" ] ||
+   [ ! -x "$build/tabcheck/tabcheck" ]; then
   (cd "$root" && cmake --workflow --preset build >/dev/null)
 fi
 tabmend=$build/tabmend/tabmend
 tabglean=$build/tabglean/tabglean
+tabcheck=$build/tabcheck/tabcheck
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -55,3 +58,11 @@ printf 'tabmend, 4 GiB table:                    %s ms   ratio %s\n' "$large" \
 printf 'tabglean, 2,000 slots:                   %s ms\n' "$slots"
 printf 'tabglean, 2,000 slots and 4 GiB behind:  %s ms   ratio %s\n' "$slots_big" \
   "$(awk -v a="$slots_big" -v b="$slots" 'BEGIN { printf "%.2f", a / b }')"
+
+# tabcheck reads every record's first byte: compare one walk with one plain read,
+# both of a table already in the page cache.
+cat LARGE.DBF >/dev/null
+check_ms=$(runs=1 per_run "$tabcheck" LARGE)
+cat_ms=$(runs=1 per_run cat LARGE.DBF)
+printf 'tabcheck, 4 GiB table:                   %s ms   cat of it: %s ms   ratio %s\n' "$check_ms" "$cat_ms" \
+  "$(awk -v a="$check_ms" -v b="$cat_ms" 'BEGIN { printf "%.2f", a / b }')"

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "field_listing.h"
 #include "table_layout.h"
 #include "tool_frame.h"
 
@@ -28,16 +29,6 @@ int read_answer_line()
         c = std::getc(stdin);
     }
     return first;
-}
-
-void show_slot(const ExtractSettings& settings, FieldInfo slot, unsigned number)
-{
-    const std::string name = is_blank_slot(slot)
-                                 ? std::string("(blank)")
-                                 : std::string(field_name(settings.layout, slot));
-    std::printf("\t     %3u  %-10s %c %3u %2u\n", number, name.c_str(), field_type(slot),
-                static_cast<unsigned>(field_length(settings.layout, slot)),
-                static_cast<unsigned>(field_decimals(settings.layout, slot)));
 }
 
 void warn_list_cut(const char* format, const ScanTotals& totals)
@@ -98,7 +89,7 @@ ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_n
             ++totals.nonblank_slots;
         }
         const unsigned number = totals.fields_written + 1U;
-        show_slot(settings, slot, number);
+        print_listing_line(settings.layout, slot, number);
         if (pages && number % PAGE_LENGTH == 0) {
             std::fputs("Hit RETURN for more fields", stderr);
             read_answer_line();

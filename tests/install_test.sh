@@ -10,7 +10,8 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "install_test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for path in bin/tabmend bin/tabglean share/man/man1/tabmend.1 share/man/man1/tabglean.1; do
+for path in bin/tabmend bin/tabglean bin/tabcheck share/man/man1/tabmend.1 share/man/man1/tabglean.1 \
+            share/man/man1/tabcheck.1; do
   [ -f "$work/prefix/$path" ] || fail "not installed: $path"
 done
 
@@ -23,6 +24,7 @@ cd "$work/tables"
 grep -qx $'\t   # of records: 8' mend.out || fail "unexpected tabmend summary: $(cat mend.out)"
 printf 'TABMEND  Kestrow  v126  Feb 15 1990\n-- Repairs damaged dBASE II/III/IV file headers\n' |
   cmp -s - mend.err || fail "unexpected tabmend banner: $(cat mend.err)"
+"$work/prefix/bin/tabcheck" ORDERS >check.out 2>check.err || fail "tabcheck finds the rescued table unsound"
 set +e
 "$work/prefix/bin/tabmend" >/dev/null 2>&1
 status=$?
@@ -30,7 +32,7 @@ set -e
 [ "$status" -eq 2 ] || fail "usage run ended with $status, not 2"
 
 # The pages render without a single warning, and man finds them under the prefix.
-for page in tabmend tabglean; do
+for page in tabmend tabglean tabcheck; do
   file="$work/prefix/share/man/man1/$page.1"
   warnings=$(groff -man -ww -z "$file" 2>&1)
   [ -z "$warnings" ] || fail "groff warns on $page.1: $warnings"
@@ -44,8 +46,8 @@ done
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null
 deb=$(ls "$work"/package/*.deb)
 contents=$(dpkg-deb --contents "$deb")
-for path in ./usr/bin/tabmend ./usr/bin/tabglean ./usr/share/man/man1/tabmend.1 \
-            ./usr/share/man/man1/tabglean.1; do
+for path in ./usr/bin/tabmend ./usr/bin/tabglean ./usr/bin/tabcheck ./usr/share/man/man1/tabmend.1 \
+            ./usr/share/man/man1/tabglean.1 ./usr/share/man/man1/tabcheck.1; do
   grep -q " $path\$" <<<"$contents" || fail "package lacks $path"
 done
 dpkg-deb --field "$deb" Description | grep -q "dBASE" || fail "package description names no purpose"

@@ -7,7 +7,11 @@ a user to, and read back with shapelib's dbfdump and Python's dbfread. Every
 record, the field definitions and the record count must equal the original's
 (or, for a table cut short, those of the records that survived whole).
 
-Usage: interop_test.py TABMEND TABGLEAN
+tabcheck is run on every table: the originals must be sound, each damaged
+table must get the rescue that fits its damage, and each rescued table must be
+sound again.
+
+Usage: interop_test.py TABMEND TABGLEAN TABCHECK
 """
 import datetime
 import os
@@ -18,7 +22,7 @@ import sys
 import tempfile
 import unittest
 
-TABMEND = TABGLEAN = None
+TABMEND = TABGLEAN = TABCHECK = None
 REACTIONS = {}  # (damage, reader) -> set of reactions seen before a rescue
 
 
@@ -191,13 +195,41 @@ def summary_value(out, label):
     raise AssertionError("no %r in the summary:\n%s" % (label, out.decode()))
 
 
-def cut_partial_record(bad, mend_out):
-    """The README's last step for a table cut short: drop a partial last record,
-    which readers that read to the end of the file would take for a record."""
+def end_at_last_whole_record(bad, mend_out):
+    """The last steps for a table cut short, as tabcheck gives them: drop a
+    partial last record, which readers that read to the end of the file would
+    take for a record, and put the end-of-file marker back."""
     size = summary_value(mend_out, "header size") + \
         summary_value(mend_out, "# of records") * summary_value(mend_out, "record size")
     if os.path.getsize(bad) > size:
         os.truncate(bad, size)
+    with open(bad, "ab") as f:
+        f.write(b"\x1a")
+
+
+def tabcheck(path):
+    """tabcheck's exit status, verdict and the command lines it gives."""
+    done = subprocess.run([TABCHECK, path], capture_output=True)
+    out = done.stdout.decode()
+    verdict = [line.split(":", 1)[1].strip() for line in out.splitlines() if line.strip().startswith("verdict:")]
+    commands = [line[2:] for line in out.splitlines() if line.startswith("\t\t") and not line.startswith("\t\t(")]
+    return done.returncode, verdict, commands
+
+
+def expected_commands(kind, bad, header_size, record_size, records):
+    salvage = bad[:-len(".dbf")] + "_SALVAGE.DBF"
+    if kind in ("count_zero", "count_behind"):
+        return ["tabmend %s %s ?" % (bad, bad)]
+    if kind.startswith("intro"):
+        return ["tabglean %s %s 3 /?" % (bad, salvage), "tabmend %s %s ?" % (bad, salvage),
+                "tabmend %s SOUND ?" % bad]
+    if kind == "header_overwritten":
+        return ["tabmend %s SOUND ?" % bad]
+    if kind == "cut_mid_record":
+        keep = records // 2
+        return ["tabmend %s %s ?" % (bad, bad), "truncate -s %d %s" % (header_size + keep * record_size, bad),
+                "printf '\\032' >> %s" % bad]
+    return ["tabmend %s %s ?" % (bad, bad), "printf '\\032' >> %s" % bad]
 
 
 def rescue(way, directory, fields, cut_short):
@@ -206,7 +238,7 @@ def rescue(way, directory, fields, cut_short):
         good = os.path.join(directory, "sound.dbf") if way == "sound" else bad
         mend = run([TABMEND, bad, good, "?"])
         if cut_short:
-            cut_partial_record(bad, mend.stdout)
+            end_at_last_whole_record(bad, mend.stdout)
     else:
         salvage = os.path.join(directory, "salvage.dbf")
         if way == "glean_ask":
@@ -256,6 +288,8 @@ class Interop(unittest.TestCase):
                 self.assertEqual(outcome[2], count)
                 self.assertEqual(len(outcome[3]) + len(outcome[4]), count)
                 self.assertEqual(read_dbfdump(os.path.join(directory, "original.dbf"))[0], "read")
+                self.assertEqual(tabcheck(os.path.join(directory, "original.dbf")), (0, ["sound"], []))
+                self.assertEqual(tabcheck(os.path.join(directory, "sound.dbf")), (0, ["sound"], []))
         self.assertTrue(any(fields > 100 for *_, fields in self.made))
         self.assertTrue(any(dbfread_outcome(os.path.join(d, "original.dbf"))[4] for _, d, *_ in self.made))
 
@@ -282,6 +316,12 @@ class Interop(unittest.TestCase):
                 with self.subTest(table=label, damage=kind, check="damage shows"):
                     self.assertTrue(any(before[name] != expected[name] for name in READERS),
                                     "no reader notices the damage")
+                with self.subTest(table=label, damage=kind, check="tabcheck's verdict"):
+                    header_size, record_size = header_and_record_size(data)
+                    self.assertEqual(tabcheck(bad), (1, ["not sound"],
+                                     expected_commands(kind, bad, header_size, record_size, count)))
+                    with open(bad, "rb") as f:
+                        self.assertEqual(f.read(), damaged, "tabcheck changed the table")
                 for way in ways:
                     with self.subTest(table=label, damage=kind, rescue=way):
                         with open(bad, "wb") as f:
@@ -289,17 +329,18 @@ class Interop(unittest.TestCase):
                         rescue(way, directory, fields, kind.startswith("cut"))
                         for name, reader in READERS.items():
                             self.assertEqual(reader(bad), expected[name], name)
+                        self.assertEqual(tabcheck(bad), (0, ["sound"], []))
 
 
 def main():
-    global TABMEND, TABGLEAN
+    global TABMEND, TABGLEAN, TABCHECK
     if len(sys.argv) == 3 and sys.argv[1] == "--dbfread":
         print(repr(dbfread_outcome(sys.argv[2])))
         return 0
-    if len(sys.argv) != 3:
+    if len(sys.argv) != 4:
         print(__doc__)
         return 2
-    TABMEND, TABGLEAN = sys.argv[1], sys.argv[2]
+    TABMEND, TABGLEAN, TABCHECK = sys.argv[1], sys.argv[2], sys.argv[3]
     missing = missing_tools()
     if missing:
         message = "interop: missing: " + ", ".join(missing) + " (scripts/install-deps.sh installs them)"
