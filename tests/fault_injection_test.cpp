@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string MEND_BANNER =
-    "TABMEND  Kestrow  v126  Feb 15 1990\n-- Repairs damaged dBASE II/III/IV file headers\n";
 const std::string MEND_STEPS[] = {"\tReading clean header ....\n", "\tSetting record count ....\n",
                                   "\tWriting clean header .... \n"};
 

@@ -8,9 +8,6 @@
 
 namespace tabkit::test {
 
-inline const std::string GLEAN_BANNER =
-    "TABGLEAN  Kestrow  v107  Jan 26 1990\n"
-    "-- Extracts headers from damaged dBASE II/III/IV file headers\n";
 inline const std::string GLEAN_USAGE =
     "Usage:  TABGLEAN Bad File  Output file  Type of dBASE file (2,3,4) [/?] \n"
     "                 ? = TABGLEAN Guesses fields\n";

@@ -19,13 +19,6 @@ namespace {
 
 constexpr int RUNS_PER_SEED = 50;
 
-const std::string TABMEND_BANNER =
-    "TABMEND  Kestrow  v126  Feb 15 1990\n-- Repairs damaged dBASE II/III/IV file headers\n";
-const std::string TABCHECK_BANNER =
-    "TABCHECK  Kestrow  v100  Dec 22 2026\n-- Checks dBASE II/III/IV files for header damage\n";
-const std::string TABGLEAN_BANNER =
-    "TABGLEAN  Kestrow  v107  Jan 26 1990\n"
-    "-- Extracts headers from damaged dBASE II/III/IV file headers\n";
 
 class Dice {
 public:
@@ -153,7 +146,7 @@ TEST_P(RandomTabmend, KeepsItsPromises)
 
         const RunResult run = run_program(tabmend_path(), {"BAD", "GOOD", count_argument}, dir());
 
-        expect_reports(run, TABMEND_BANNER, "");
+        expect_reports(run, MEND_BANNER, "");
         EXPECT_EQ(read("GOOD.DBF"), good);
         const Bytes after = read("BAD.DBF");
         ASSERT_GE(after.size(), bad.size());
@@ -269,13 +262,13 @@ TEST_P(RandomTabglean, KeepsItsPromises)
 
         const RunResult run = run_program(tabglean_path(), arguments, dir(), options);
 
-        expect_reports(run, TABGLEAN_BANNER, "Hit RETURN for more fields");
+        expect_reports(run, GLEAN_BANNER, "Hit RETURN for more fields");
         EXPECT_EQ(read("BAD.DBF"), bad);
 
         // tabcheck on the same random table: it judges, it never writes.
         const RunResult check = run_program(TABCHECK_PATH, {"BAD"}, dir());
         ASSERT_TRUE(check.status == 0 || check.status == 1 || check.status == 2) << check.err;
-        EXPECT_EQ(check.err.rfind(TABCHECK_BANNER, 0), 0U) << check.err;
+        EXPECT_EQ(check.err.rfind(CHECK_BANNER, 0), 0U) << check.err;
         EXPECT_EQ(check.status == 2, check.err.find("\nUnable to") != std::string::npos) << check.err;
         EXPECT_EQ(check.status == 1, check.out.find("verdict: not sound") != std::string::npos) << check.out;
         EXPECT_EQ(read("BAD.DBF"), bad);

@@ -47,8 +47,7 @@ TEST_F(Rescue, WreckedIntroIsRebuiltAndRecordsStay)
         ASSERT_EQ(glean.status, 0) << glean.err;
         const RunResult mend = run_program(tabmend_path(), {"BAD", "SALVAGE", "?"}, dir());
         ASSERT_EQ(mend.status, 0) << mend.err;
-        EXPECT_EQ(mend.err, "TABMEND  Kestrow  v126  Feb 15 1990\n"
-                            "-- Repairs damaged dBASE II/III/IV file headers\n");
+        EXPECT_EQ(mend.err, MEND_BANNER);
 
         // The sound header with the fixed date, version 3 and the count of 100.
         Bytes expected = sound;

@@ -16,8 +16,6 @@
 namespace tabkit::test {
 namespace {
 
-const std::string CHECK_BANNER =
-    "TABCHECK  Kestrow  v100  Dec 22 2026\n-- Checks dBASE II/III/IV files for header damage\n";
 
 std::string tabcheck_path()
 {

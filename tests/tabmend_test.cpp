@@ -15,8 +15,6 @@
 namespace tabkit::test {
 namespace {
 
-const std::string BANNER =
-    "TABMEND  Kestrow  v126  Feb 15 1990\n-- Repairs damaged dBASE II/III/IV file headers\n";
 const std::string USAGE = "Usage:  TABMEND  Bad File  Good File  # of Records | ?\n";
 const std::string READING = "\tReading clean header ....\n";
 const std::string SETTING = "\tSetting record count ....\n";
@@ -104,7 +102,7 @@ TEST_F(TabmendTest, RepairsWithEstimateExactly)
     const RunResult run = mend({"BAD", "GOOD", "?"});
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, BANNER);
+    EXPECT_EQ(run.err, MEND_BANNER);
     EXPECT_EQ(run.out,
               "\tReading clean header ....\n"
               "\tSetting record count ....\n"
@@ -151,7 +149,7 @@ TEST_P(TabmendCounts, StoresCountWarnsAndSummarises)
     const RunResult run = mend({"BAD", "GOOD", c.count_argument});
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, BANNER + c.warnings);
+    EXPECT_EQ(run.err, MEND_BANNER + c.warnings);
     EXPECT_EQ(run.out, summary("BAD.DBF", c.layout_ii ? "dBASE II" : "dBASE III/IV",
                                std::to_string(c.bad_size), static_cast<unsigned>(header_size),
                                static_cast<unsigned>(record_size), c.count_shown,
@@ -218,7 +216,7 @@ TEST_F(TabmendTest, ExtraArgumentsAndGivenExtensionsAreKept)
     write("bad.tab", bad);
     const RunResult run = mend({"bad.tab", "good.tab", "?", "extra", "more"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, BANNER);
+    EXPECT_EQ(run.err, MEND_BANNER);
     EXPECT_EQ(run.out, summary("bad.tab", "dBASE III/IV", "2163", 162, 20, "100", "100"));
     EXPECT_EQ(read("bad.tab"), mended(good, 162, 4, {0x64, 0, 0, 0}, bad));
 }
@@ -247,7 +245,7 @@ TEST_F(TabmendTest, SameTableAsBadAndGoodRewritesItsOwnCount)
     const RunResult run = mend({"T", "T.DBF", "?"});
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, BANNER);
+    EXPECT_EQ(run.err, MEND_BANNER);
     EXPECT_EQ(run.out, summary("T.DBF", "dBASE III/IV", "2163", 162, 20, "100", "100"));
     Bytes expected = table;
     expected[4] = 100;
@@ -282,7 +280,7 @@ TEST_F(TabmendLargeFile, TrueSizeIsShownAndCountFits)
     const RunResult run = mend({"BAD", "GOOD", "?"});
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, BANNER);
+    EXPECT_EQ(run.err, MEND_BANNER);
     // (3 GiB - 162) / 20 = 161061265
     EXPECT_EQ(run.out,
               summary("BAD.DBF", "dBASE III/IV", "3221225472", 162, 20, "161061265", "161061265"));
@@ -301,7 +299,7 @@ TEST_F(TabmendLargeFile, EstimateBeyondSigned32BitsIsRefused)
 
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err,
-              BANNER + "Unable to estimate records, file too large for record count -> BAD.DBF\n");
+              MEND_BANNER + "Unable to estimate records, file too large for record count -> BAD.DBF\n");
     EXPECT_EQ(run.out, READING + SETTING);
     EXPECT_EQ(std::filesystem::file_size(path("BAD.DBF")), size);
     EXPECT_EQ(head("BAD.DBF", 64), Bytes(64, 0xEE));
@@ -329,7 +327,7 @@ TEST_P(TabmendFailures, ReportsAndLeavesFilesUnchanged)
     const RunResult run = mend(c.arguments);
 
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, BANNER + c.err);
+    EXPECT_EQ(run.err, MEND_BANNER + c.err);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(read("BAD.DBF"), bad);
     EXPECT_EQ(read("GOOD.DBF"), c.good);
@@ -380,7 +378,7 @@ TEST_F(TabmendTest, WriteCutShortByFileSizeLimitIsAFailure)
     const RunResult run = mend({"BAD", "GOOD", "?"}, options);
 
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, BANNER + "Unable to write header to -> BAD.DBF\n");
+    EXPECT_EQ(run.err, MEND_BANNER + "Unable to write header to -> BAD.DBF\n");
     EXPECT_EQ(run.out, READING + SETTING + WRITING);
     // What reached the file stays there; nothing is undone.
     Bytes expected(good.begin(), good.begin() + 150);

@@ -53,10 +53,10 @@ def sample_rows(count, seed):
 
 def write_shapelib(path, rows, wide=False):
     if wide:
-        spec = []
+        arguments = []
         for f in range(120):
-            spec += ["-s", "C%03d" % f, "3"] if f % 2 == 0 else ["-n", "N%03d" % f, "4", "0"]
-        subprocess.run(["dbfcreate", path] + spec, check=True)
+            arguments += ["-s", "C%03d" % f, "3"] if f % 2 == 0 else ["-n", "N%03d" % f, "4", "0"]
+        subprocess.run(["dbfcreate", path] + arguments, check=True)
         for row in rows:
             values = [("%s" % (row[5] + f))[-3:] if f % 2 == 0 else str((row[5] * 7 + f) % 10000) for f in range(120)]
             subprocess.run(["dbfadd", path] + values, check=True)
@@ -69,10 +69,10 @@ def write_shapelib(path, rows, wide=False):
 def write_pydbf(path, rows, wide=False, deleted=()):
     import dbf
     if wide:
-        spec = "; ".join(("C%03d C(3)" if f % 3 == 0 else "N%03d N(5,1)" if f % 3 == 1 else "L%03d L") % f for f in range(110))
+        layout = "; ".join(("C%03d C(3)" if f % 3 == 0 else "N%03d N(5,1)" if f % 3 == 1 else "L%03d L") % f for f in range(110))
     else:
-        spec = "NAME C(20); QTY N(10,2); UNITS N(7,0); BORN D; OK L"
-    table = dbf.Table(path, spec, dbf_type="db3")
+        layout = "NAME C(20); QTY N(10,2); UNITS N(7,0); BORN D; OK L"
+    table = dbf.Table(path, layout, dbf_type="db3")
     table.open(mode=dbf.READ_WRITE)
     for row in rows:
         if wide:
