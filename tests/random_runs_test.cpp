@@ -102,7 +102,7 @@ Bytes random_good(Dice& dice)
     const bool ii = version == 2;
     std::size_t header_size = 521;
     if (!ii) {
-        static const std::size_t sizes[] = {0, 1, 5, 7, 8, 33, 65, 162, 1025};
+        static const std::size_t sizes[] = {0, 1, 5, 7, 8, 33, 65, 162, 1025, 65535};
         header_size = dice.coin() ? sizes[dice.below(std::size(sizes))] : dice.below(3000);
     }
     static const unsigned record_sizes[] = {0, 1, 20, 255, 65535};

@@ -289,6 +289,8 @@ class Interop(unittest.TestCase):
                 self.assertEqual(len(outcome[3]) + len(outcome[4]), count)
                 self.assertEqual(read_dbfdump(os.path.join(directory, "original.dbf"))[0], "read")
                 self.assertEqual(tabcheck(os.path.join(directory, "original.dbf")), (0, ["sound"], []))
+                with open(os.path.join(directory, "original.dbf"), "rb") as f:
+                    self.assertEqual(f.read(), data, "tabcheck changed the table")
                 self.assertEqual(tabcheck(os.path.join(directory, "sound.dbf")), (0, ["sound"], []))
         self.assertTrue(any(fields > 100 for *_, fields in self.made))
         self.assertTrue(any(dbfread_outcome(os.path.join(d, "original.dbf"))[4] for _, d, *_ in self.made))
