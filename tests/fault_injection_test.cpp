@@ -234,5 +234,103 @@ TEST_F(ReadOnlyBadFile, ServesTabglean)
     EXPECT_EQ(read("OUT.DBF"), header_only3(people_slots()));
 }
 
+// Failures no file system shows on demand, made by failing one call of the
+// program: what it reports, and that the file it reads is untouched.
+struct CallFailure {
+    const char* label;
+    Program program;
+    std::string fail_call;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;     // behind the banner
+    Bytes output;        // what OUT.DBF holds afterwards, where the program writes one
+};
+
+std::string people_listing()
+{
+    return "\t       1  NAME       C  10  0\n\t       2  AGE        N   3  0\n\t       3  BORN       D   8  0\n";
+}
+
+// The salvage of the people table as far as it gets without its intro.
+Bytes salvage_without_intro()
+{
+    Bytes out = header_only3(people_slots());
+    std::fill(out.begin(), out.begin() + 32, std::uint8_t{0});
+    return out;
+}
+
+class CallFailures : public ScratchTest, public ::testing::WithParamInterface<CallFailure> {};
+
+TEST_P(CallFailures, ReportAndKeepTheBadFile)
+{
+    const CallFailure& c = GetParam();
+    const Bytes bad = people_with_wrecked_intro();
+    const Bytes table = table3(people_slots(), people_records(), 2);
+    write("BAD.DBF", bad);
+    write("GOOD.DBF", table);
+    RunOptions options;
+    options.fail_call = c.fail_call;
+    const bool mend = c.program == Program::tabmend;
+
+    const RunResult run = run_program(mend ? tabmend_path() : tabglean_path(), c.arguments, dir(), options);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, (mend ? MEND_BANNER : GLEAN_BANNER) + c.err);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(read("BAD.DBF"), bad);
+    EXPECT_EQ(read("GOOD.DBF"), table);
+    if (!mend) {
+        EXPECT_EQ(read("OUT.DBF"), c.output);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CallFailures,
+    ::testing::Values(
+        CallFailure{"mend_size_of_bad_file", Program::tabmend, "fstat:1", {"BAD", "GOOD", "?"}, "",
+                    "Unable to find file info on -> BAD.DBF\n", {}},
+        CallFailure{"mend_seek_good_to_start", Program::tabmend, "fseek:1", {"BAD", "GOOD", "?"},
+                    MEND_STEPS[0], "Unable to seek BOF of -> GOOD.DBF\n", {}},
+        CallFailure{"glean_seek_bad_to_fields", Program::tabglean, "fseek:1", {"BAD", "OUT", "3", "/?"},
+                    GLEAN_READING, "Unable to seek field location in -> BAD.DBF\n", {}},
+        CallFailure{"glean_write_slot", Program::tabglean, "fwrite:2", {"BAD", "OUT", "3", "/?"},
+                    GLEAN_START + "\t       1  NAME       C  10  0\n\t       2  AGE        N   3  0\n",
+                    "Unable to write field info to -> OUT.DBF\n", Bytes(32, 0) + people_slots()[0]},
+        CallFailure{"glean_write_tail", Program::tabglean, "fwrite:4", {"BAD", "OUT", "3", "/?"},
+                    GLEAN_START + people_listing(), "Unable to write EOF marker to -> OUT.DBF\n",
+                    Bytes(32, 0) + people_slots()[0] + people_slots()[1] + people_slots()[2]},
+        CallFailure{"glean_seek_to_start", Program::tabglean, "fseek:3", {"BAD", "OUT", "3", "/?"},
+                    GLEAN_START + people_listing() + WRITING_INTRO, "Unable to seek BOF in -> OUT.DBF\n",
+                    salvage_without_intro()},
+        CallFailure{"glean_write_intro", Program::tabglean, "fwrite:5", {"BAD", "OUT", "3", "/?"},
+                    GLEAN_START + people_listing() + WRITING_INTRO,
+                    "Unable to write header intro to -> OUT.DBF\n", salvage_without_intro()},
+        CallFailure{"glean_flush_intro", Program::tabglean, "fflush:2", {"BAD", "OUT", "3", "/?"},
+                    GLEAN_START + people_listing() + WRITING_INTRO,
+                    "Unable to write header intro to -> OUT.DBF\n",
+                    // the failed flush kept the intro in the buffer; closing wrote it
+                    header_only3(people_slots())}),
+    LabelName{});
+
+class TabcheckCallFailures : public ScratchTest {};
+
+TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
+{
+    const Bytes table = table3(people_slots(), people_records(), 2);
+    write("T.DBF", table);
+    for (const auto& [fail_call, err] :
+         {std::pair<std::string, std::string>{"fseek:1", "Unable to seek records in -> T.DBF\n"},
+          {"fread:2", "Unable to read records from -> T.DBF\n"},
+          {"fread:1", "Unable to read header length from -> T.DBF\n"},
+          {"fstat:1", "Unable to find file info on -> T.DBF\n"}}) {
+        RunOptions options;
+        options.fail_call = fail_call;
+        const RunResult run = run_program(TABCHECK_PATH, {"T"}, dir(), options);
+        EXPECT_EQ(run.status, 2) << fail_call;
+        EXPECT_EQ(run.err, CHECK_BANNER + err) << fail_call;
+        EXPECT_EQ(read("T.DBF"), table);
+    }
+}
+
 }  // namespace
 }  // namespace tabkit::test

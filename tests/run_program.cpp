@@ -100,6 +100,15 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                                static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (!options.fail_call.empty()) {
+            setenv("LD_PRELOAD", FAULT_SHIM_PATH, 1);
+            setenv("TABKIT_FAIL", options.fail_call.c_str(), 1);
+            // A sanitizer's runtime would otherwise insist on coming first.
+            const char* asan = getenv("ASAN_OPTIONS");
+            const std::string asan_options =
+                std::string(asan == nullptr ? "" : asan) + ":verify_asan_link_order=0";
+            setenv("ASAN_OPTIONS", asan_options.c_str(), 1);
+        }
         if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             child_fail("setuid");
         }

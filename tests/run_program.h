@@ -16,6 +16,7 @@ struct RunOptions {
     InputKind input_kind = InputKind::file;
     bool as_nobody = false;           // drop root rights first, so that file modes bite
     long file_size_limit = -1;        // bytes; writes past it fail (RLIMIT_FSIZE)
+    std::string fail_call;            // "NAME:N": the N-th call of NAME fails (see fault_shim.cpp)
 };
 
 struct RunResult {
