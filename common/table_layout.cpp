@@ -131,7 +131,7 @@ std::uint8_t field_decimals(TableLayout layout, FieldInfo slot)
 }
 
 void build_intro(TableLayout layout, TableDate date, std::uint16_t header_size,
-                 std::uint16_t record_size, std::span<std::uint8_t, MAX_INTRO_SIZE> intro)
+                 std::uint16_t record_size, HeaderIntro& intro)
 {
     std::fill(intro.begin(), intro.end(), std::uint8_t{0});
     intro[VERSION_BYTE] = version_for_layout(layout);
@@ -139,14 +139,14 @@ void build_intro(TableLayout layout, TableDate date, std::uint16_t header_size,
         intro[II_MONTH_BYTE] = date.month;
         intro[II_DAY_BYTE] = date.day;
         intro[II_YEAR_BYTE] = date.year;
-        write_le16(record_size, intro.subspan<II_RECORD_SIZE_BYTE, 2>());
+        write_le16(record_size, std::span(intro).subspan<II_RECORD_SIZE_BYTE, 2>());
         return;
     }
     intro[III_IV_YEAR_BYTE] = date.year;
     intro[III_IV_MONTH_BYTE] = date.month;
     intro[III_IV_DAY_BYTE] = date.day;
-    write_le16(header_size, intro.subspan<III_IV_HEADER_SIZE_BYTE, 2>());
-    write_le16(record_size, intro.subspan<III_IV_RECORD_SIZE_BYTE, 2>());
+    write_le16(header_size, std::span(intro).subspan<III_IV_HEADER_SIZE_BYTE, 2>());
+    write_le16(record_size, std::span(intro).subspan<III_IV_RECORD_SIZE_BYTE, 2>());
 }
 
 }  // namespace tabkit

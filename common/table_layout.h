@@ -31,6 +31,13 @@ inline constexpr std::size_t MAX_SLOT_SIZE = 32;
 // One field-descriptor slot, as its plain bytes (16 or 32 of them).
 using FieldInfo = std::span<const std::uint8_t>;
 
+// The leading block of a header, as its plain bytes: the first intro_size of
+// them are used (8 for II, 32 for III/IV).
+using HeaderIntro = std::array<std::uint8_t, MAX_INTRO_SIZE>;
+
+// A whole header block in memory, header-size bytes: intro, slots, terminator.
+using HeaderRecord = std::span<std::uint8_t>;
+
 // Where the record count sits in the intro, low byte first.
 struct CountField {
     std::size_t offset;
@@ -66,6 +73,6 @@ struct TableDate {
 // Fills the first intro_size bytes of `intro` with a new intro of record count 0;
 // bytes given no value are 0, and a II intro stores no header size.
 void build_intro(TableLayout layout, TableDate date, std::uint16_t header_size,
-                 std::uint16_t record_size, std::span<std::uint8_t, MAX_INTRO_SIZE> intro);
+                 std::uint16_t record_size, HeaderIntro& intro);
 
 }  // namespace tabkit

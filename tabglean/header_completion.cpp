@@ -56,7 +56,7 @@ void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
     }
 
     const std::uint16_t header_size = header_size_for(settings.layout, totals.fields_written);
-    std::array<std::uint8_t, MAX_INTRO_SIZE> intro_bytes{};
+    HeaderIntro intro_bytes{};
     build_intro(settings.layout, FIXED_DATE, header_size, totals.record_size, intro_bytes);
     const std::span<const std::uint8_t> intro(intro_bytes.data(), intro_size(settings.layout));
 

@@ -60,7 +60,7 @@ void repair_header(const std::string& bad_name, const std::string& good_name,
     if (header_bytes == nullptr) {
         fatal("Unable to allocate memory for header record", "");
     }
-    const std::span<std::uint8_t> header(header_bytes, header_size);
+    const HeaderRecord header(header_bytes, header_size);
     if (std::fseek(files.partner, 0, SEEK_SET) != 0) {
         fatal("Unable to seek BOF of -> ", good_name);
     }

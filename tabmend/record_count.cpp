@@ -43,7 +43,7 @@ std::int64_t estimate_records(std::int64_t file_size, std::uint16_t header_size,
     return (file_size - header_size) / record_size;
 }
 
-void store_record_count(TableLayout layout, std::int32_t count, std::span<std::uint8_t> header)
+void store_record_count(TableLayout layout, std::int32_t count, HeaderRecord header)
 {
     const CountField field = record_count_field(layout);
     auto bytes = header.subspan(field.offset, field.width);

@@ -23,6 +23,6 @@ std::int64_t estimate_records(std::int64_t file_size, std::uint16_t header_size,
 // Writes the count into the count field of `header`, which must hold that field.
 // Each byte is the low 8 bits of a truncating quotient or remainder chain, so a
 // negative count is stored digit by digit, not in two's complement.
-void store_record_count(TableLayout layout, std::int32_t count, std::span<std::uint8_t> header);
+void store_record_count(TableLayout layout, std::int32_t count, HeaderRecord header);
 
 }  // namespace tabkit

@@ -133,7 +133,7 @@ TEST(TableLayout, UnterminatedNameRunsToFirstNulInsideSlot)
 
 TEST(TableLayout, BuildIntroWritesFixedBytes)
 {
-    std::array<std::uint8_t, MAX_INTRO_SIZE> intro{};
+    HeaderIntro intro{};
     intro.fill(0xEE);
     build_intro(TableLayout::III_IV, TableDate{89, 12, 25}, 129, 22, intro);
     const std::array<std::uint8_t, 32> three{0x03, 0x59, 0x0C, 0x19, 0, 0, 0, 0, 0x81, 0x00, 0x16};
