@@ -19,19 +19,6 @@ constexpr tabkit::ProgramTexts TABCHECK_TEXTS{
     "Usage:  TABCHECK Table",
 };
 
-// The byte behind the last whole record, or EOF when there is none.
-int byte_at(std::FILE* table, std::int64_t offset, const std::string& name)
-{
-    if (std::fseek(table, static_cast<long>(offset), SEEK_SET) != 0) {
-        tabkit::fatal("Unable to seek records in -> ", name);
-    }
-    const int byte = std::fgetc(table);
-    if (byte == EOF && std::ferror(table)) {
-        tabkit::fatal("Unable to read records from -> ", name);
-    }
-    return byte;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -64,9 +51,9 @@ int main(int argc, char** argv)
     if (facts.tail.computable) {
         facts.flags = walk_record_flags(files.damaged, facts.header.header_size, facts.header.record_size,
                                         facts.tail.records, name);
-        if (facts.tail.left_over > 0) {
-            facts.first_left_over = byte_at(
-                files.damaged, facts.header.header_size + facts.tail.records * facts.header.record_size, name);
+        facts.first_left_over = std::fgetc(files.damaged);  // the byte behind the last whole record
+        if (std::ferror(files.damaged)) {
+            fatal("Unable to read records from -> ", name);
         }
     }
     const int findings = print_findings_and_verdict(name, facts);

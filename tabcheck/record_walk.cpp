@@ -18,9 +18,8 @@ FlagWalk walk_record_flags(std::FILE* table, std::int64_t start, std::uint32_t r
                            std::int64_t records, const std::string& name)
 {
     FlagWalk walk;
-    if (records <= 0) {
-        return walk;
-    }
+    // The one seek, to the header's end; everything after it is read in order,
+    // so no offset needs more than a long.
     if (std::fseek(table, static_cast<long>(start), SEEK_SET) != 0) {
         fatal("Unable to seek records in -> ", name);
     }

@@ -13,8 +13,9 @@ struct FlagWalk {
     std::int64_t deleted = 0;      // records marked "*"
 };
 
-// Reads `records` records of `record_size` bytes from `start` in large blocks.
-// A failing read ends the run with a fatal report naming `name`.
+// Reads `records` records of `record_size` bytes from `start` in large blocks,
+// and leaves the stream right behind the last of them. A failing read ends the
+// run with a fatal report naming `name`.
 FlagWalk walk_record_flags(std::FILE* table, std::int64_t start, std::uint32_t record_size,
                            std::int64_t records, const std::string& name);
 
