@@ -1,5 +1,7 @@
 #include "tool_frame.h"
 
+#include <array>
+#include <cstdarg>
 #include <cstdlib>
 
 #include "platform.h"
@@ -32,6 +34,16 @@ void report(std::string_view message, std::string_view subject, int keep_going)
         close_files();
         std::exit(EXIT_FATAL);  // exit() writes out what standard output still holds
     }
+}
+
+void warn(const char* format, ...)
+{
+    std::array<char, 256> text{};
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text.data(), text.size(), format, arguments);
+    va_end(arguments);
+    report(text.data(), "", 1);
 }
 
 void fatal(std::string_view message, std::string_view subject)

@@ -38,6 +38,9 @@ void print_banner(const char* banner, const char* version, const char* date);
 // it closes both files and ends the run with status 2.
 void report(std::string_view message, std::string_view subject, int keep_going);
 
+// A warning whose text is built from a printf format; goes through report().
+[[gnu::format(printf, 1, 2)]] void warn(const char* format, ...);
+
 // report() with keep_going 0, for call sites that must not go on.
 [[noreturn]] void fatal(std::string_view message, std::string_view subject);
 

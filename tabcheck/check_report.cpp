@@ -1,8 +1,6 @@
 #include "check_report.h"
 
-#include <array>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 
 #include "field_listing.h"
@@ -11,17 +9,6 @@
 namespace tabkit {
 
 namespace {
-
-// A warning built from a format: report() takes finished text.
-[[gnu::format(printf, 1, 2)]] void warn(const char* format, ...)
-{
-    std::array<char, 256> text{};
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    va_end(arguments);
-    report(text.data(), "", 1);
-}
 
 bool is_safe_in_shell(char c)
 {

@@ -31,13 +31,6 @@ int read_answer_line()
     return first;
 }
 
-void warn_list_cut(const char* format, const ScanTotals& totals)
-{
-    std::array<char, 96> text{};
-    std::snprintf(text.data(), text.size(), format, static_cast<unsigned>(totals.fields_written));
-    report(text.data(), "", 1);
-}
-
 bool user_accepts_slot()
 {
     std::fputs("\tIs this a field? (Y/n) ", stdout);
@@ -64,7 +57,8 @@ ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_n
         if (settings.layout == TableLayout::III_IV &&
             totals.fields_written == III_IV_MAX_SLOTS) {
             // A further slot would need a header size beyond 16 bits.
-            warn_list_cut("WARNING - Header full, field list ends after %u fields", totals);
+            warn("WARNING - Header full, field list ends after %u fields",
+                 static_cast<unsigned>(totals.fields_written));
             break;
         }
         if (std::fread(slot.data(), 1, slot.size(), files.damaged) != slot.size()) {
@@ -81,8 +75,8 @@ ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_n
         }
         if (totals.record_size + field_length(settings.layout, slot) > MAX_RECORD_SIZE) {
             // Taking this slot would wrap the 16-bit record size.
-            warn_list_cut("WARNING - Record size would pass 65535, field list ends after %u fields",
-                          totals);
+            warn("WARNING - Record size would pass 65535, field list ends after %u fields",
+                 static_cast<unsigned>(totals.fields_written));
             break;
         }
         if (!is_blank_slot(slot)) {

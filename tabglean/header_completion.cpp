@@ -28,11 +28,8 @@ void check_field_count(const ExtractSettings& settings, const ScanTotals& totals
         (settings.layout == TableLayout::II && totals.fields_written != II_SLOT_COUNT) ||
         (settings.type_char == '3' && totals.fields_written > 128);
     if (doubtful) {
-        std::array<char, 80> text{};
-        std::snprintf(text.data(), text.size(),
-                      "WARNING - Found %d fields, number of fields may be incorrect",
-                      static_cast<int>(totals.fields_written));
-        report(text.data(), "", 1);
+        warn("WARNING - Found %d fields, number of fields may be incorrect",
+             static_cast<int>(totals.fields_written));
     }
 }
 
