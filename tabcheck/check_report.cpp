@@ -75,7 +75,7 @@ void print_header_part(const std::string& name, const HeaderCheck& header, std::
                                                   : "with no header terminator behind them");
     std::printf("\t    descriptors: %u, %s\n", static_cast<unsigned>(header.fields), ending);
     std::printf("\t  by the fields: header size %" PRIu32 ", record size %" PRIu32 "\n",
-                header.backlink == Backlink::present ? header.implied_header_size + 263
+                header.backlink == Backlink::present ? header.implied_header_size + BACKLINK_SIZE
                                                      : header.implied_header_size,
                 header.implied_record_size);
 }
@@ -101,10 +101,10 @@ int print_findings_and_verdict(const std::string& name, const TableFacts& facts)
         const std::uint32_t plain = header.implied_header_size;
         if (header.backlink == Backlink::cannot_tell) {
             warn("WARNING - Stated header size %u is neither %" PRIu32 " nor %" PRIu32
-                 " with a backlink; the version byte cannot tell which", stated, plain, plain + 263);
+                 " with a backlink; the version byte cannot tell which", stated, plain, plain + BACKLINK_SIZE);
         } else if (header.backlink == Backlink::present) {
             warn("WARNING - Stated header size %u differs from where the descriptors and the backlink end, %" PRIu32,
-                 stated, plain + 263);
+                 stated, plain + BACKLINK_SIZE);
         } else {
             warn("WARNING - Stated header size %u differs from where the descriptors end, %" PRIu32, stated, plain);
         }

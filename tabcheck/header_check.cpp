@@ -6,8 +6,6 @@ namespace tabkit {
 
 namespace {
 
-constexpr std::uint32_t BACKLINK_SIZE = 263;
-
 bool has_backlink(std::uint8_t version)
 {
     return version == 0x30 || version == 0x31 || version == 0x32;

@@ -15,6 +15,7 @@ inline constexpr std::size_t CHECK_HEAD_SIZE = 32 + 32 * (III_IV_MAX_SLOTS + 1);
 // Where a III/IV header may end: some versions put a 263-byte backlink
 // behind the terminator.
 enum class Backlink { none, present, cannot_tell };
+inline constexpr std::uint32_t BACKLINK_SIZE = 263;
 
 struct HeaderCheck {
     TableLayout layout;
