@@ -130,6 +130,42 @@ std::uint8_t field_decimals(TableLayout layout, FieldInfo slot)
     return slot[layout == TableLayout::II ? II_DECIMALS_BYTE : III_IV_DECIMALS_BYTE];
 }
 
+std::uint32_t read_record_count(TableLayout layout, const HeaderPrefix& prefix)
+{
+    const CountField field = record_count_field(layout);
+    std::uint32_t count = 0;
+    for (std::size_t i = field.width; i-- > 0;) {
+        count = count * 256U + prefix[field.offset + i];
+    }
+    return count;
+}
+
+IntroFields read_intro(const HeaderPrefix& prefix)
+{
+    return read_intro_as(layout_from_version(prefix[VERSION_BYTE]), prefix);
+}
+
+IntroFields read_intro_as(TableLayout layout, const HeaderPrefix& prefix)
+{
+    IntroFields intro{};
+    intro.version = prefix[VERSION_BYTE];
+    intro.layout = layout;
+    if (intro.layout == TableLayout::II) {
+        intro.date = TableDate{prefix[II_YEAR_BYTE], prefix[II_MONTH_BYTE], prefix[II_DAY_BYTE]};
+    } else {
+        intro.date = TableDate{prefix[III_IV_YEAR_BYTE], prefix[III_IV_MONTH_BYTE], prefix[III_IV_DAY_BYTE]};
+    }
+    intro.record_count = read_record_count(intro.layout, prefix);
+    intro.header_size = intro_header_size(intro.layout, prefix);
+    intro.record_size = intro_record_size(intro.layout, prefix);
+    return intro;
+}
+
+bool guess_takes_slot(TableLayout layout, FieldInfo slot)
+{
+    return layout == TableLayout::II || name_field_terminated(slot);
+}
+
 void build_intro(TableLayout layout, TableDate date, std::uint16_t header_size,
                  std::uint16_t record_size, HeaderIntro& intro)
 {

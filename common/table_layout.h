@@ -70,6 +70,26 @@ struct TableDate {
     std::uint8_t day;
 };
 
+// What an intro states, each field read from its place in the layout that
+// the version byte gives.
+struct IntroFields {
+    std::uint8_t version;
+    TableLayout layout;
+    TableDate date;
+    std::uint32_t record_count;  // 16 bits wide in II, 32 in III/IV
+    std::uint16_t header_size;   // II_HEADER_SIZE for II, which stores none
+    std::uint16_t record_size;
+};
+
+IntroFields read_intro(const HeaderPrefix& prefix);
+// The same, with the fields read where `layout` keeps them, whatever the version byte says.
+IntroFields read_intro_as(TableLayout layout, const HeaderPrefix& prefix);
+std::uint32_t read_record_count(TableLayout layout, const HeaderPrefix& prefix);
+
+// tabglean's guess of where the field list ends: it takes a III/IV slot only
+// while the slot's name field ends in NUL; II slots are all taken.
+bool guess_takes_slot(TableLayout layout, FieldInfo slot);
+
 // Fills the first intro_size bytes of `intro` with a new intro of record count 0;
 // bytes given no value are 0, and a II intro stores no header size.
 void build_intro(TableLayout layout, TableDate date, std::uint16_t header_size,

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "field_listing.h"
+#include "table_kinds.h"
 #include "tool_frame.h"
 
 namespace tabkit {
@@ -22,19 +23,131 @@ void print_command(const std::string& command)
     std::printf("\t\t%s\n", command.c_str());
 }
 
+// "1 byte", "2 bytes".
+std::string counted(std::int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* placement_origin(const TableFacts& facts)
+{
+    const RecordWalk& walk = facts.placement.walk;
+    if (walk.header_size == facts.intro.header_size && walk.record_size == facts.intro.record_size) {
+        return "as stated";
+    }
+    if (walk.header_size == facts.list.end + BACKLINK_SIZE) {
+        return "behind a 263-byte backlink";
+    }
+    return "where the descriptors end";
+}
+
+void print_warning(const DamageFinding& f)
+{
+    switch (f.kind) {
+    case Damage::unknown_version:
+        warn("WARNING - Version byte 0x%02X is none that a dBASE table carries", static_cast<unsigned>(f.a));
+        break;
+    case Damage::no_terminator: warn("WARNING - No header terminator behind the field descriptors"); break;
+    case Damage::ii_slot_unlike: warn("WARNING - A slot before the first blank one describes no field"); break;
+    case Damage::ends_in_header:
+        warn("WARNING - The file ends inside its header of %" PRId64 " bytes", f.a);
+        break;
+    case Damage::record_size_zero: warn("WARNING - Record size is 0: the records cannot be counted"); break;
+    case Damage::header_size_off:
+        warn("WARNING - Stated header size %" PRId64 " differs from where the records start, %" PRId64, f.a, f.b);
+        break;
+    case Damage::record_size_off:
+        warn("WARNING - Stated record size %" PRId64 " differs from 1 + the field lengths, %" PRId64, f.a, f.b);
+        break;
+    case Damage::lines_up_nowhere:
+        warn("WARNING - The records line up at no header size the field descriptors allow");
+        break;
+    case Damage::lines_up_unsure:
+        warn("WARNING - The records line up at more than one header size, or nothing shows which");
+        break;
+    case Damage::count_off:
+        warn("WARNING - Stated record count %" PRId64 " differs from the records present, %" PRId64, f.a, f.b);
+        break;
+    case Damage::partial_record:
+        warn("WARNING - A partial record of %s at the end", counted(f.a, "byte", "bytes").c_str());
+        break;
+    case Damage::odd_flags:
+        warn("WARNING - %s with neither a blank nor \"*\", the first is record %" PRId64,
+             counted(f.a, "record begins", "records begin").c_str(), f.b);
+        break;
+    case Damage::memo_version:
+        warn("WARNING - Memo fields, but version byte 0x%02X declares no memo file", static_cast<unsigned>(f.a));
+        break;
+    case Damage::memo_file_missing: warn("WARNING - No memo file (.DBT or .FPT) beside the table"); break;
+    }
+}
+
+void print_note(const NoteFinding& f)
+{
+    switch (f.kind) {
+    case Note::no_marker:
+        std::fputs("\t           note: no end-of-file marker behind the last record\n", stdout);
+        break;
+    case Note::bytes_behind_marker:
+        std::printf("\t           note: %s behind the end-of-file marker\n", counted(f.a, "byte", "bytes").c_str());
+        break;
+    case Note::gap_behind_terminator:
+        std::printf("\t           note: %s between the header terminator and the records\n",
+                    counted(f.a, "byte", "bytes").c_str());
+        break;
+    case Note::record_size_own:
+        std::printf("\t           note: the records are %" PRId64 " bytes long, 1 + the field lengths is %" PRId64 "\n",
+                    f.a, f.b);
+        break;
+    }
+}
+
+std::string count_word(const Rescue& rescue)
+{
+    return rescue.count_by_estimate ? std::string("'?'") : std::to_string(rescue.count);
+}
+
+void print_cut(const std::string& table, const Rescue& rescue)
+{
+    if (rescue.cut) {
+        print_command("truncate -s " + std::to_string(rescue.cut_size) + " " + table);
+        print_command("printf '\\032' >> " + table);
+    }
+}
+
+void print_sound_table_route(const std::string& table, const Rescue& rescue)
+{
+    print_command("tabmend " + table + " SOUND '?'");
+    print_cut(table, rescue);
+}
+
+const char* salvage_obstacle(const Rescue& rescue)
+{
+    switch (rescue.obstacle) {
+    case Obstacle::backlink: return "the records lie behind a 263-byte backlink, which tabglean does not write";
+    case Obstacle::gap: return "the records do not start right behind the header terminator";
+    case Obstacle::fpt_memo: return "its memo file is a .FPT, which no version byte of tabglean's names";
+    case Obstacle::version: return "its version byte is none that tabglean writes";
+    case Obstacle::stale_slots: return "slots behind the field list would count in tabglean's record size";
+    default: return "";
+    }
+}
+
 }  // namespace
 
 std::string shell_word(const std::string& word)
 {
-    bool safe = !word.empty() && word[0] != '-';
-    for (const char c : word) {
+    // A leading "-" would be read as an option, quoted or not.
+    const std::string path = !word.empty() && word[0] == '-' ? "./" + word : word;
+    bool safe = !path.empty();
+    for (const char c : path) {
         safe = safe && is_safe_in_shell(c);
     }
     if (safe) {
-        return word;
+        return path;
     }
     std::string quoted = "'";
-    for (const char c : word) {
+    for (const char c : path) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
@@ -50,173 +163,173 @@ std::string salvage_name(const std::string& table_name)
     return (has_extension ? table_name.substr(0, last_dot) : table_name) + "_SALVAGE.DBF";
 }
 
-void print_header_part(const std::string& name, const HeaderCheck& header, std::int64_t file_size,
-                       std::span<const std::uint8_t> head)
+void print_header_part(const std::string& name, const TableFacts& facts, std::span<const std::uint8_t> head)
 {
+    const IntroFields& intro = facts.intro;
+    const DescriptorList& list = facts.list;
     std::fputs("\n", stdout);
     std::printf("\t     Table name: %s\n", name.c_str());
-    std::printf("\t         layout: %s\n", header.layout == TableLayout::II ? "dBASE II" : "dBASE III/IV");
-    std::printf("\t   version byte: 0x%02X\n", static_cast<unsigned>(header.version));
-    std::printf("\t   last updated: %04u-%02u-%02u\n", 1900U + header.date.year,
-                static_cast<unsigned>(header.date.month), static_cast<unsigned>(header.date.day));
-    std::printf("\t   record count: %" PRIu32 "\n", header.stated_count);
-    std::printf("\t    header size: %u\n", static_cast<unsigned>(header.stated_header_size));
-    std::printf("\t    record size: %u\n", static_cast<unsigned>(header.stated_record_size));
-    std::printf("\t      file size: %" PRId64 "\n", file_size);
+    std::printf("\t         layout: %s\n", layout_name(intro.layout));
+    std::printf("\t   version byte: 0x%02X\n", static_cast<unsigned>(intro.version));
+    std::printf("\t   last updated: %04u-%02u-%02u\n", 1900U + intro.date.year,
+                static_cast<unsigned>(intro.date.month), static_cast<unsigned>(intro.date.day));
+    std::printf("\t   record count: %" PRIu32 "\n", intro.record_count);
+    std::printf("\t    header size: %u\n", static_cast<unsigned>(intro.header_size));
+    std::printf("\t    record size: %u\n", static_cast<unsigned>(intro.record_size));
+    std::printf("\t      file size: %" PRId64 "\n", facts.file_size);
 
     std::fputs("\n\tFields ....\n", stdout);
-    const std::size_t slot = slot_size(header.layout);
-    for (unsigned k = 0; k < header.slots_listed; ++k) {
-        print_listing_line(header.layout, head.subspan(intro_size(header.layout) + k * slot, slot), k + 1);
+    const std::size_t slot = slot_size(intro.layout);
+    for (unsigned k = 0; k < list.slots_listed; ++k) {
+        print_listing_line(intro.layout, head.subspan(intro_size(intro.layout) + k * slot, slot), k + 1,
+                           ListingBytes::visible);
     }
-    const char* ending = header.layout == TableLayout::II
-                             ? (header.fields == II_SLOT_COUNT ? "filling all 32 slots" : "ending at a blank slot")
-                             : (header.terminated ? "ending at the header terminator"
-                                                  : "with no header terminator behind them");
-    std::printf("\t    descriptors: %u, %s\n", static_cast<unsigned>(header.fields), ending);
-    std::printf("\t  by the fields: header size %" PRIu32 ", record size %" PRIu32 "\n",
-                header.backlink == Backlink::present ? header.implied_header_size + BACKLINK_SIZE
-                                                     : header.implied_header_size,
-                header.implied_record_size);
+    const char* ending = intro.layout == TableLayout::II
+                             ? (!list.whole ? "then a slot that describes no field"
+                                : list.fields == II_SLOT_COUNT ? "filling all 32 slots"
+                                                               : "ending at a blank slot")
+                             : (list.whole ? "ending at the header terminator"
+                                           : "with no header terminator behind them");
+    std::printf("\t    descriptors: %u, %s\n", static_cast<unsigned>(list.fields), ending);
+    std::printf("\t  by the fields: header size %" PRIu32 ", record size %" PRIu32 "\n", list.end,
+                list.record_size);
 }
 
-int print_findings_and_verdict(const std::string& name, const TableFacts& facts)
+void print_records_part(const TableFacts& facts)
 {
-    const HeaderCheck& header = facts.header;
-    const TailCheck& tail = facts.tail;
-    int findings = 0;
-    const bool list_whole = header.terminated && header.fields > 0;
-
-    if (!header.version_known) {
-        warn("WARNING - Version byte 0x%02X is none that a dBASE table carries",
-             static_cast<unsigned>(header.version));
-        ++findings;
-    }
-    if (header.layout == TableLayout::III_IV && !header.terminated) {
-        warn("WARNING - No header terminator behind the field descriptors");
-        ++findings;
-    }
-    if (list_whole && !header.header_size_fits) {
-        const unsigned stated = header.stated_header_size;
-        const std::uint32_t plain = header.implied_header_size;
-        if (header.backlink == Backlink::cannot_tell) {
-            warn("WARNING - Stated header size %u is neither %" PRIu32 " nor %" PRIu32
-                 " with a backlink; the version byte cannot tell which", stated, plain, plain + BACKLINK_SIZE);
-        } else if (header.backlink == Backlink::present) {
-            warn("WARNING - Stated header size %u differs from where the descriptors and the backlink end, %" PRIu32,
-                 stated, plain + BACKLINK_SIZE);
-        } else {
-            warn("WARNING - Stated header size %u differs from where the descriptors end, %" PRIu32, stated, plain);
-        }
-        ++findings;
-    }
-    if (list_whole && !header.record_size_fits) {
-        warn("WARNING - Stated record size %u differs from 1 + the field lengths, %" PRIu32,
-             static_cast<unsigned>(header.stated_record_size), header.implied_record_size);
-        ++findings;
-    }
-
     std::fputs("\n\tWalking records ....\n", stdout);
-    bool count_off = false;
-    bool partial = false;
-    bool no_marker = false;
-    if (!tail.computable) {
-        std::printf("\t     size gives: no count (%s)\n",
-                    header.record_size == 0 ? "record size 0" : "the file ends inside the header");
-        if (header.record_size == 0) {
-            warn("WARNING - Record size is 0: the records cannot be counted");
-        } else {
-            warn("WARNING - The file ends inside its header of %" PRIu32 " bytes", header.header_size);
-        }
-        ++findings;
-    } else {
-        std::printf("\t     size gives: %" PRId64 " records\n", tail.records);
-        partial = tail.left_over > 0 && facts.first_left_over != EOF_MARKER;
-        no_marker = tail.left_over == 0;
-        if (no_marker) {
-            std::fputs("\t      left over: nothing\n", stdout);
-        } else if (partial) {
-            std::printf("\t      left over: %" PRId64 " bytes, a partial record\n", tail.left_over);
-        } else if (tail.left_over == 1) {
+    const RecordPlacement& placement = facts.placement;
+    const RecordWalk& walk = placement.walk;
+    if (!placement.walked) {
+        std::fputs("\t     records at: none the sizes allow\n", stdout);
+        return;
+    }
+    if (!placement.found) {
+        std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32 ", as stated, but do not line up\n",
+                    walk.header_size, walk.record_size);
+        std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither\n",
+                    walk.records - walk.deleted - walk.odd, walk.deleted, walk.odd);
+        return;
+    }
+    std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32 ", %s\n", walk.header_size,
+                walk.record_size, placement_origin(facts));
+    std::printf("\t        records: %" PRId64 "\n", walk.records);
+    switch (walk.tail) {
+    case RecordTail::nothing: std::fputs("\t      left over: nothing\n", stdout); break;
+    case RecordTail::partial:
+        std::printf("\t      left over: %s, a partial record\n", counted(walk.partial_size, "byte", "bytes").c_str());
+        break;
+    case RecordTail::marker:
+        if (walk.behind_marker == 0) {
             std::fputs("\t      left over: an end-of-file marker\n", stdout);
         } else {
-            std::printf("\t      left over: an end-of-file marker and %" PRId64 " bytes behind it\n",
-                        tail.left_over - 1);
+            std::printf("\t      left over: an end-of-file marker and %s behind it\n",
+                        counted(walk.behind_marker, "byte", "bytes").c_str());
         }
-        std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither\n",
-                    tail.records - facts.flags.deleted - facts.flags.odd_flags, facts.flags.deleted,
-                    facts.flags.odd_flags);
-        count_off = header.stated_count != tail.records;
-        if (count_off) {
-            warn("WARNING - Stated record count %" PRIu32 " differs from the size's %" PRId64,
-                 header.stated_count, tail.records);
-            ++findings;
-        }
-        if (no_marker) {
-            warn("WARNING - No end-of-file marker behind the last record");
-            ++findings;
-        } else if (partial) {
-            warn("WARNING - A partial record of %" PRId64 " bytes at the end", tail.left_over);
-            ++findings;
-        } else if (tail.left_over > 1) {
-            warn("WARNING - %" PRId64 " bytes behind the end-of-file marker", tail.left_over - 1);
-            ++findings;
-        }
-        if (facts.flags.odd_flags > 0) {
-            warn("WARNING - %" PRId64 " records begin with neither a blank nor \"*\", the first is record %" PRId64,
-                 facts.flags.odd_flags, facts.flags.first_odd + 1);
-            ++findings;
-        }
+        break;
     }
+    std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, 0 neither\n",
+                walk.records - walk.deleted, walk.deleted);
+}
 
-    if (findings == 0) {
+void print_findings(const Verdict& verdict)
+{
+    for (const DamageFinding& damage : verdict.damages) {
+        print_warning(damage);
+    }
+    if (!verdict.notes.empty()) {
+        std::fputs("\n", stdout);
+    }
+    for (const NoteFinding& note : verdict.notes) {
+        print_note(note);
+    }
+}
+
+void print_verdict(const std::string& name, const Verdict& verdict)
+{
+    if (is_sound(verdict)) {
         std::fputs("\n\t        verdict: sound\n", stdout);
-        return 0;
+        return;
     }
     std::fputs("\n\t        verdict: not sound\n", stdout);
+    const Rescue& rescue = verdict.rescue;
     const std::string table = shell_word(name);
     const std::string salvage = shell_word(salvage_name(name));
-    const bool intro_off = list_whole && (!header.header_size_fits || !header.record_size_fits ||
-                                          !header.version_known);
-    if (!list_whole) {
-        std::fputs("\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
-                   "\tOnly a sound table of the same structure (SOUND) can rescue it:\n", stdout);
-        print_command("tabmend " + table + " SOUND ?");
-    } else if (intro_off) {
+    switch (rescue.route) {
+    case Route::count:
+        std::fputs(rescue.cut ? "\tThe header is sound but for its record count, and a partial record ends the file.\n"
+                                "\tRescue it with:\n"
+                              : "\tThe header is sound but for its record count. Rescue it with:\n",
+                   stdout);
+        print_command("tabmend " + table + " " + table + " " + count_word(rescue));
+        print_cut(table, rescue);
+        break;
+    case Route::salvage:
         std::fputs("\tThe field descriptors survived, the intro did not. Rescue it with:\n", stdout);
-        if (header.layout == TableLayout::II) {
+        if (rescue.type_char == '2') {
             print_command("tabglean " + table + " " + salvage + " 2");
-        } else if (header.salvage_guess_stops) {
-            print_command("tabglean " + table + " " + salvage + (header.fields > 128 ? " 4" : " 3") + " /?");
+        } else if (rescue.guess) {
+            print_command("tabglean " + table + " " + salvage + " " + rescue.type_char + " /?");
         } else {
-            print_command("tabglean " + table + " " + salvage + (header.fields > 128 ? " 4" : " 3"));
+            print_command("tabglean " + table + " " + salvage + " " + rescue.type_char);
             std::printf("\t\t(answer Y for fields 1 to %u and n for field %u)\n",
-                        static_cast<unsigned>(header.fields), header.fields + 1U);
+                        static_cast<unsigned>(rescue.fields), rescue.fields + 1U);
         }
-        print_command("tabmend " + table + " " + salvage + " ?");
-    } else if (count_off || partial) {
-        std::fputs("\tThe header is sound but for its record count. Rescue it with:\n", stdout);
-        print_command("tabmend " + table + " " + table + " ?");
-    }
-    if (list_whole && tail.computable && (partial || no_marker)) {
-        if (partial) {
-            print_command("truncate -s " + std::to_string(header.header_size + tail.records * header.record_size) +
-                          " " + table);
-        }
-        print_command("printf '\\032' >> " + table);
-    }
-    if (list_whole && intro_off) {
+        print_command("tabmend " + table + " " + salvage + " " + count_word(rescue));
+        print_cut(table, rescue);
         std::fputs("\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n",
                    stdout);
-        print_command("tabmend " + table + " SOUND ?");
+        print_command("tabmend " + table + " SOUND '?'");
+        break;
+    case Route::sound_table:
+        switch (rescue.obstacle) {
+        case Obstacle::descriptors_gone:
+            std::fputs("\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
+                       "\tOnly a sound table of the same structure (SOUND) can rescue it:\n",
+                       stdout);
+            break;
+        case Obstacle::lines_up_nowhere:
+        case Obstacle::lines_up_unsure:
+            std::fputs("\tThe records show no one header size for certain, so no rescue is printed that\n"
+                       "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n",
+                       stdout);
+            break;
+        default:
+            std::printf("\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
+                        "\tthis header: %s.\n"
+                        "\tA sound table of the same structure (SOUND) can rescue it:\n",
+                        salvage_obstacle(rescue));
+            break;
+        }
+        if (rescue.obstacle == Obstacle::lines_up_nowhere || rescue.obstacle == Obstacle::lines_up_unsure) {
+            print_command("tabmend " + table + " SOUND '?'");
+        } else {
+            print_sound_table_route(table, rescue);
+        }
+        break;
+    case Route::none:
+        switch (rescue.obstacle) {
+        case Obstacle::ends_in_header:
+            std::fputs("\tThe file ends inside its header: no records are left to rescue.\n", stdout);
+            break;
+        case Obstacle::damaged_records:
+            std::fputs("\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
+                       "\tor the records do not lie where the header says: no header rescue mends that.\n",
+                       stdout);
+            break;
+        case Obstacle::marker_amid_records:
+            std::fputs("\tAn end-of-file marker stands at a record start, yet sound records follow it:\n"
+                       "\tnothing shows how many records the table holds, so no count is printed.\n",
+                       stdout);
+            break;
+        default: break;
+        }
+        break;
     }
-    if (facts.flags.odd_flags > 0) {
-        std::fputs("\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-                   "\tor the records do not lie where the header says: no header rescue mends that.\n",
-                   stdout);
+    if (rescue.memo_file_missing) {
+        std::fputs("\tNo header rescue brings a missing memo file back.\n", stdout);
     }
     std::printf("\tThen check again: tabcheck %s\n", table.c_str());
-    return findings;
 }
 
 }  // namespace tabkit

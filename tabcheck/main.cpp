@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "check_report.h"
-#include "header_check.h"
 #include "platform.h"
-#include "record_walk.h"
+#include "table_facts.h"
+#include "table_kinds.h"
 #include "tool_frame.h"
+#include "verdict.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int main(int argc, char** argv)
         fatal("Unable to find file info on -> ", name);
     }
     std::fputs("\tReading header ....\n", stdout);
-    std::vector<std::uint8_t> head(CHECK_HEAD_SIZE);
+    std::vector<std::uint8_t> head(DESCRIPTOR_HEAD_SIZE);
     const std::size_t got = std::fread(head.data(), 1, head.size(), files.damaged);
     if (std::ferror(files.damaged)) {
         fatal("Unable to read header from -> ", name);
@@ -42,22 +43,20 @@ int main(int argc, char** argv)
         fatal("Unable to read header length from -> ", name);
     }
     head.resize(got);
-
-    TableFacts facts{};
-    facts.header = check_header(head, file_size);
-    print_header_part(name, facts.header, file_size, head);
-    facts.tail = check_tail(facts.header, file_size);
-    facts.first_left_over = EOF;
-    if (facts.tail.computable) {
-        facts.flags = walk_record_flags(files.damaged, facts.header.header_size, facts.header.record_size,
-                                        facts.tail.records, name);
-        facts.first_left_over = std::fgetc(files.damaged);  // the byte behind the last whole record
-        if (std::ferror(files.damaged)) {
-            fatal("Unable to read records from -> ", name);
-        }
+    if (is_dbase7_version(head[0])) {
+        // Another layout: its descriptors read as II or III/IV slots would be nonsense.
+        fatal("Unable to check a dBASE 7 table, which these tools do not rescue -> ", name);
     }
-    const int findings = print_findings_and_verdict(name, facts);
+
+    TableFacts facts = read_header_facts(head, file_size);
+    print_header_part(name, facts, head);
+    find_records(files.damaged, name, facts);
+    print_records_part(facts);
+
+    const Verdict verdict = judge_table(facts);
+    print_findings(verdict);
+    print_verdict(name, verdict);
 
     close_files();
-    return findings == 0 ? 0 : 1;
+    return is_sound(verdict) ? 0 : 1;
 }

@@ -18,6 +18,7 @@ struct ScanTotals {
     std::uint16_t fields_written = 0;
     std::uint16_t nonblank_slots = 0;
     std::uint16_t record_size = 1;  // 1 for the deletion flag, plus every field length written
+    bool memo_fields = false;       // a slot written has a memo field's type
 };
 
 ExtractSettings settings_from_arguments(int argc, char** argv);

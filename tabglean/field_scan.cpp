@@ -6,6 +6,7 @@
 #include <string>
 
 #include "field_listing.h"
+#include "table_kinds.h"
 #include "table_layout.h"
 #include "tool_frame.h"
 
@@ -95,6 +96,7 @@ ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_n
             fatal("Unable to write field info to -> ", output_name);
         }
         ++totals.fields_written;
+        totals.memo_fields = totals.memo_fields || is_memo_type(field_type(slot));
         totals.record_size =
             static_cast<std::uint16_t>(totals.record_size + field_length(settings.layout, slot));
     }

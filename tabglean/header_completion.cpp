@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <span>
 
+#include "table_kinds.h"
 #include "table_layout.h"
 #include "tool_frame.h"
 
@@ -14,19 +15,11 @@ namespace {
 // Every header written carries this date, so that two runs give the same bytes.
 constexpr TableDate FIXED_DATE{89, 12, 25};
 
-const char* type_name(const ExtractSettings& settings)
-{
-    if (settings.layout == TableLayout::II) {
-        return "dBASE II";
-    }
-    return settings.type_char == '3' ? "dBASE III" : "dBASE IV";
-}
-
 void check_field_count(const ExtractSettings& settings, const ScanTotals& totals)
 {
     const bool doubtful =
         (settings.layout == TableLayout::II && totals.fields_written != II_SLOT_COUNT) ||
-        (settings.type_char == '3' && totals.fields_written > 128);
+        (settings.type_char == '3' && totals.fields_written > III_MAX_FIELDS);
     if (doubtful) {
         warn("WARNING - Found %d fields, number of fields may be incorrect",
              static_cast<int>(totals.fields_written));
@@ -55,6 +48,8 @@ void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
     const std::uint16_t header_size = header_size_for(settings.layout, totals.fields_written);
     HeaderIntro intro_bytes{};
     build_intro(settings.layout, FIXED_DATE, header_size, totals.record_size, intro_bytes);
+    // Readers find the memo file's format by the version byte alone.
+    intro_bytes[0] = salvage_version(settings.layout, settings.type_char, totals.memo_fields);
     const std::span<const std::uint8_t> intro(intro_bytes.data(), intro_size(settings.layout));
 
     std::fputs("\tWriting new header intro ....\n", stdout);
@@ -71,7 +66,7 @@ void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
         settings.layout == TableLayout::II ? totals.nonblank_slots : totals.fields_written;
     std::fputs("\n", stdout);
     std::printf("\tFixed header name: %s\n", output_name.c_str());
-    std::printf("\t             type: %s\n", type_name(settings));
+    std::printf("\t             type: %s\n", salvage_type_name(settings.layout, settings.type_char));
     std::printf("\t      Header size: %u\n", static_cast<unsigned>(header_size));
     std::printf("\t     Total fields: %u\n", total_fields);
     std::printf("\t      Record size: %u\n", static_cast<unsigned>(totals.record_size));

@@ -285,9 +285,11 @@ TEST_P(RandomTabglean, KeepsItsPromises)
                                bad.begin() + static_cast<long>(intro)));
         unsigned record_size = 1;
         unsigned nonblank = 0;
+        bool memo = false;
         for (std::size_t k = 0; k < fields; ++k) {
             const auto* s = out.data() + intro + k * slot;
             record_size += s[ii ? 12 : 16];
+            memo = memo || s[11] == 'M';
             nonblank += (s[0] != 0 && s[0] != 0x0D) ? 1U : 0U;
             if (!ii && arguments.size() == 4) {
                 EXPECT_EQ(s[10], 0) << "a guess takes only terminated names";
@@ -306,7 +308,9 @@ TEST_P(RandomTabglean, KeepsItsPromises)
             EXPECT_EQ(summary_value(run.out, "Header size"), 521);
         } else {
             const std::size_t header_size = 32 * fields + 33;
-            Bytes expected{3, 89, 12, 25, 0, 0, 0, 0, static_cast<std::uint8_t>(header_size),
+            // A memo field makes the version byte name the memo file's format.
+            const std::uint8_t version = !memo ? 0x03 : type == std::string("3") ? 0x83 : 0x8B;
+            Bytes expected{version, 89, 12, 25, 0, 0, 0, 0, static_cast<std::uint8_t>(header_size),
                            static_cast<std::uint8_t>(header_size >> 8),
                            static_cast<std::uint8_t>(record_size),
                            static_cast<std::uint8_t>(record_size >> 8)};

@@ -1,0 +1,183 @@
+#include "record_placement.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "table_kinds.h"
+#include "tool_frame.h"
+
+namespace tabkit {
+
+namespace {
+
+// 128 KiB: few reads, yet small enough to stay in the processor's cache (1 MiB
+// blocks walked a cached 4 GiB table seven times slower than cat reads it).
+constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 17;
+
+constexpr std::uint8_t IN_USE_FLAG = ' ';
+constexpr std::uint8_t DELETED_FLAG = '*';
+
+bool fits(std::int64_t file_size, std::uint32_t header_size, std::uint32_t record_size)
+{
+    return record_size != 0 && header_size <= file_size;
+}
+
+// Lines up, and the tail shows the records' end as well.
+bool lines_up(const RecordWalk& walk)
+{
+    return walk.odd == 0 && !walk.stopped;
+}
+
+bool clean_end(const RecordWalk& walk)
+{
+    return walk.tail != RecordTail::partial;
+}
+
+}  // namespace
+
+RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t header_size,
+                        std::uint32_t record_size, bool stop_at_odd, const std::string& name)
+{
+    RecordWalk walk;
+    walk.header_size = header_size;
+    walk.record_size = record_size;
+    walk.by_size = (file_size - header_size) / record_size;
+    walk.records = walk.by_size;
+    const std::int64_t records_end = header_size + walk.by_size * record_size;
+    // The byte behind the last whole record tells a marker from a partial record.
+    const std::int64_t read_end = std::min(file_size, records_end + 1);
+
+    // The one seek, to the header's end, which a 16-bit header size keeps small;
+    // everything after it is read in order.
+    if (std::fseek(table, static_cast<long>(header_size), SEEK_SET) != 0) {
+        fatal("Unable to seek records in -> ", name);
+    }
+    std::vector<std::uint8_t> block(BLOCK_SIZE);
+    std::int64_t block_start = header_size;  // file offset of block[0]
+    std::int64_t next_start = header_size;   // file offset of record `record`'s flag
+    std::int64_t record = 0;
+    bool marker_seen = false;
+    bool behind_all_sound = true;
+    int byte_behind = -1;
+    while (block_start < read_end) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(BLOCK_SIZE, read_end - block_start));
+        if (std::fread(block.data(), 1, wanted, table) != wanted) {
+            // The size said these bytes are there: a short read is a failing one.
+            fatal("Unable to read records from -> ", name);
+        }
+        const std::int64_t block_end = block_start + static_cast<std::int64_t>(wanted);
+        for (; record < walk.by_size && next_start < block_end; next_start += record_size, ++record) {
+            const std::uint8_t flag = block[static_cast<std::size_t>(next_start - block_start)];
+            if (marker_seen) {
+                behind_all_sound = behind_all_sound && (flag == IN_USE_FLAG || flag == DELETED_FLAG);
+            } else if (flag == IN_USE_FLAG) {
+            } else if (flag == DELETED_FLAG) {
+                ++walk.deleted;
+            } else if (flag == EOF_MARKER) {
+                // No flag is ever the marker: the records end here.
+                marker_seen = true;
+                walk.records = record;
+            } else {
+                if (walk.odd++ == 0) {
+                    walk.first_odd = record;
+                }
+                if (stop_at_odd) {
+                    walk.stopped = true;
+                    return walk;
+                }
+            }
+        }
+        if (records_end >= block_start && records_end < block_end) {
+            byte_behind = block[static_cast<std::size_t>(records_end - block_start)];
+        }
+        block_start = block_end;
+    }
+
+    if (marker_seen) {
+        walk.tail = RecordTail::marker;
+        walk.behind_marker = file_size - (header_size + walk.records * record_size) - 1;
+        walk.records_behind_marker = behind_all_sound && walk.records + 1 < walk.by_size;
+    } else if (records_end == file_size) {
+        walk.tail = RecordTail::nothing;
+    } else if (byte_behind == EOF_MARKER) {
+        walk.tail = RecordTail::marker;
+        walk.behind_marker = file_size - records_end - 1;
+    } else {
+        walk.tail = RecordTail::partial;
+        walk.partial_size = file_size - records_end;
+    }
+    return walk;
+}
+
+RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const DescriptorList& list,
+                              std::uint32_t stated_header_size, std::uint32_t stated_record_size,
+                              const std::string& name)
+{
+    RecordPlacement placement;
+    // Stated sizes that agree with the descriptors stand: records that do not
+    // line up there are damaged themselves.
+    const bool stated_agrees = list.whole &&
+                               (stated_header_size == list.end || stated_header_size == list.end + BACKLINK_SIZE) &&
+                               stated_record_size == list.record_size;
+    if (fits(file_size, stated_header_size, stated_record_size) &&
+        (!list.whole || stated_header_size >= list.end)) {
+        placement.walk = walk_records(table, file_size, stated_header_size, stated_record_size, false, name);
+        placement.walked = true;
+        // Sizes of their own need records to show them, or an exact end.
+        if (lines_up(placement.walk) &&
+            (stated_agrees || placement.walk.records > 0 || clean_end(placement.walk))) {
+            placement.found = true;
+            placement.certain = true;
+            return placement;
+        }
+    }
+    if (!list.whole || stated_agrees) {
+        return placement;
+    }
+
+    // Each other pair of sizes once, the stated header size first.
+    const std::uint32_t header_sizes[] = {stated_header_size, list.end, list.end + BACKLINK_SIZE};
+    const PlacementOrigin origins[] = {PlacementOrigin::stated, PlacementOrigin::descriptors,
+                                       PlacementOrigin::backlink};
+    const std::uint32_t record_sizes[] = {list.record_size, stated_record_size};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> tried{{stated_header_size, stated_record_size}};
+    std::vector<RecordPlacement> lined_up;
+    std::size_t clean = 0;
+    for (std::size_t h = 0; h < 3; ++h) {
+        for (const std::uint32_t record_size : record_sizes) {
+            const std::pair<std::uint32_t, std::uint32_t> sizes{header_sizes[h], record_size};
+            if (std::find(tried.begin(), tried.end(), sizes) != tried.end() || sizes.first < list.end ||
+                !fits(file_size, sizes.first, sizes.second)) {
+                continue;
+            }
+            tried.push_back(sizes);
+            RecordPlacement candidate;
+            candidate.walk = walk_records(table, file_size, sizes.first, sizes.second, true, name);
+            if (lines_up(candidate.walk)) {
+                candidate.found = true;
+                candidate.walked = true;
+                candidate.origin = origins[h];
+                if (clean_end(candidate.walk)) {
+                    ++clean;
+                }
+                lined_up.push_back(candidate);
+            }
+        }
+    }
+    if (lined_up.empty()) {
+        return placement;
+    }
+    std::size_t chosen = 0;
+    while (clean > 0 && !clean_end(lined_up[chosen].walk)) {
+        ++chosen;
+    }
+    // A lone pair of sizes that fits, with records to show it or a clean end,
+    // is proof; two that fit alike are none.
+    const bool certain = clean == 1 || (lined_up.size() == 1 && lined_up[0].walk.records > 0);
+    placement = lined_up[chosen];
+    placement.certain = certain;
+    return placement;
+}
+
+}  // namespace tabkit

@@ -1,0 +1,73 @@
+#include "table_kinds.h"
+
+#include <cstring>
+
+namespace tabkit {
+
+bool is_known_version(std::uint8_t version)
+{
+    switch (version) {
+    case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32:
+    case 0x43: case 0x63: case 0x83: case 0x8B: case 0x8C: case 0x8E: case 0xCB: case 0xF5: case 0xFB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_backlink_version(std::uint8_t version)
+{
+    return version == 0x30 || version == 0x31 || version == 0x32;
+}
+
+bool is_dbase7_version(std::uint8_t version)
+{
+    return version == 0x04 || version == 0x8C;
+}
+
+MemoFormat memo_format_for_version(std::uint8_t version)
+{
+    switch (version) {
+    case 0x83: return MemoFormat::dbt_iii;
+    case 0x8B: case 0x8C: case 0xCB: return MemoFormat::dbt_iv;
+    case 0x30: case 0x31: case 0x32: case 0xF5: case 0xFB: return MemoFormat::fpt;
+    default: return MemoFormat::none;
+    }
+}
+
+bool is_known_field_type(char type)
+{
+    // dBASE: C N L D M F B G P; FoxPro adds Y T I V @ O + 0 (null flags) Q W.
+    return type != '\0' && std::strchr("CNLDMFBGPYTIV@O+0QW", type) != nullptr;
+}
+
+bool is_memo_type(char type)
+{
+    return type == 'M';
+}
+
+std::uint8_t salvage_version(TableLayout layout, char type_char, bool memo_fields)
+{
+    if (layout == TableLayout::II) {
+        return version_for_layout(layout);
+    }
+    if (!memo_fields) {
+        return version_for_layout(layout);
+    }
+    return type_char == '3' ? std::uint8_t{0x83} : std::uint8_t{0x8B};
+}
+
+const char* layout_name(TableLayout layout)
+{
+    return layout == TableLayout::II ? "dBASE II" : "dBASE III/IV";
+}
+
+const char* salvage_type_name(TableLayout layout, char type_char)
+{
+    if (layout == TableLayout::II) {
+        return "dBASE II";
+    }
+    return type_char == '3' ? "dBASE III" : "dBASE IV";
+}
+
+}  // namespace tabkit

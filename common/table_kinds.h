@@ -1,0 +1,40 @@
+// Facts about the kinds of table met beyond the two layouts: version bytes,
+// memo files, the backlink, the field types. Nothing here touches a file.
+#pragma once
+
+#include <cstdint>
+
+#include "table_layout.h"
+
+namespace tabkit {
+
+// Visual FoxPro keeps this many bytes behind the header terminator, counted
+// in the stated header size.
+inline constexpr std::uint32_t BACKLINK_SIZE = 263;
+
+// dBASE III's own limit on fields; tabglean warns past it when told "3".
+inline constexpr std::uint16_t III_MAX_FIELDS = 128;
+
+// The memo file a version byte goes with.
+enum class MemoFormat { none, dbt_iii, dbt_iv, fpt };
+
+bool is_known_version(std::uint8_t version);
+bool is_backlink_version(std::uint8_t version);  // 0x30, 0x31, 0x32
+bool is_dbase7_version(std::uint8_t version);    // 0x04, 0x8C: another layout altogether
+MemoFormat memo_format_for_version(std::uint8_t version);
+
+// A field type byte that some dBASE or FoxPro version defines.
+bool is_known_field_type(char type);
+bool is_memo_type(char type);
+
+// The version byte tabglean writes: 2 for II; for III/IV 3, or with a memo
+// field 0x83 when told "3" and 0x8B otherwise.
+std::uint8_t salvage_version(TableLayout layout, char type_char, bool memo_fields);
+
+// "dBASE II" or "dBASE III/IV".
+const char* layout_name(TableLayout layout);
+
+// "dBASE II", "dBASE III" or "dBASE IV", as tabglean's type argument names them.
+const char* salvage_type_name(TableLayout layout, char type_char);
+
+}  // namespace tabkit
