@@ -115,8 +115,6 @@ RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const De
                               const std::string& name)
 {
     RecordPlacement placement;
-    // Stated sizes that agree with the descriptors stand: records that do not
-    // line up there are damaged themselves.
     const bool stated_agrees = list.whole &&
                                (stated_header_size == list.end || stated_header_size == list.end + BACKLINK_SIZE) &&
                                stated_record_size == list.record_size;
@@ -132,7 +130,7 @@ RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const De
             return placement;
         }
     }
-    if (!list.whole || stated_agrees) {
+    if (!list.whole) {
         return placement;
     }
 
@@ -154,7 +152,12 @@ RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const De
             tried.push_back(sizes);
             RecordPlacement candidate;
             candidate.walk = walk_records(table, file_size, sizes.first, sizes.second, true, name);
-            if (lines_up(candidate.walk)) {
+            // Against stated sizes that agree with the descriptors, only records
+            // that end exactly where the file does count.
+            // A record size of the intro's own needs records to show it.
+            const bool proven = (!stated_agrees || (clean_end(candidate.walk) && candidate.walk.records > 0)) &&
+                                (sizes.second == list.record_size || candidate.walk.records > 0);
+            if (lines_up(candidate.walk) && proven) {
                 candidate.found = true;
                 candidate.walked = true;
                 candidate.origin = origins[h];

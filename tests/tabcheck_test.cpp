@@ -1,8 +1,9 @@
 // tabcheck end to end: its findings, its verdict with the rescue commands, its
-// exit status, and the table it reads left byte for byte as it was.
-#include <sys/stat.h>
-
+// exit status, and the table it reads left byte for byte as it was; then the
+// printed rescues run through sh, and the judgement itself on plain facts.
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,10 +13,10 @@
 #include "glean_fixture.h"
 #include "run_program.h"
 #include "table_fixture.h"
+#include "verdict.h"
 
 namespace tabkit::test {
 namespace {
-
 
 std::string tabcheck_path()
 {
@@ -34,9 +35,15 @@ Bytes with_byte(Bytes bytes, std::size_t at, std::uint8_t value)
     return bytes;
 }
 
-Bytes zero_intro(Bytes bytes)
+Bytes with_bytes(Bytes bytes, std::size_t at, const Bytes& values)
 {
-    std::fill(bytes.begin(), bytes.begin() + 32, std::uint8_t{0});
+    std::copy(values.begin(), values.end(), bytes.begin() + static_cast<long>(at));
+    return bytes;
+}
+
+Bytes zero_intro(Bytes bytes, std::size_t size = 32)
+{
+    std::fill(bytes.begin(), bytes.begin() + static_cast<long>(size), std::uint8_t{0});
     return bytes;
 }
 
@@ -46,33 +53,131 @@ Bytes cut(Bytes bytes, std::size_t size)
     return bytes;
 }
 
-// A name field of 10 letters and its NUL, the people table's record bytes 9 and 10 zero,
-// so that a guess would take the terminator's slot for a field.
-Bytes guess_would_overrun()
+Bytes slots_of(const std::vector<Bytes>& slots)
 {
-    Bytes table = people_table();
-    table[129 + 9] = 0;
-    return table;
+    Bytes all;
+    for (const Bytes& slot : slots) {
+        all = all + slot;
+    }
+    return all;
 }
 
-TEST(ShellWord, QuotesAllButPlainNames)
+// A slot whose 11 name bytes are given whole, NUL or not.
+Bytes raw_slot3(const Bytes& name_bytes, char type, std::uint8_t length)
 {
-    EXPECT_EQ(shell_word("ORDERS.DBF"), "ORDERS.DBF");
-    EXPECT_EQ(shell_word("data/old-2024_v1.dbf"), "data/old-2024_v1.dbf");
-    EXPECT_EQ(shell_word("my table.dbf"), "'my table.dbf'");
-    EXPECT_EQ(shell_word("x;rm -rf ~.dbf"), "'x;rm -rf ~.dbf'");
-    EXPECT_EQ(shell_word("$(reboot).dbf"), "'$(reboot).dbf'");
-    EXPECT_EQ(shell_word("it's.dbf"), "'it'\\''s.dbf'");
-    EXPECT_EQ(shell_word("-n.dbf"), "'-n.dbf'");
-    EXPECT_EQ(shell_word("C:\\DATA.DBF"), "'C:\\DATA.DBF'");
+    return with_bytes(slot3("", type, length), 0, name_bytes);
 }
 
-TEST(SalvageName, ReplacesTheExtension)
+// A III/IV table with `gap` bytes between terminator and records, and an end as given.
+Bytes table3_with(std::uint8_t version, const std::vector<Bytes>& slots, const Bytes& gap, const Bytes& records,
+                  std::uint32_t count, const Bytes& end)
 {
-    EXPECT_EQ(salvage_name("ORDERS.DBF"), "ORDERS_SALVAGE.DBF");
-    EXPECT_EQ(salvage_name("data/orders.dbf"), "data/orders_SALVAGE.DBF");
-    EXPECT_EQ(salvage_name("old.dir/ORDERS"), "old.dir/ORDERS_SALVAGE.DBF");
-    EXPECT_EQ(salvage_name("dir/.hidden"), "dir/.hidden_SALVAGE.DBF");
+    unsigned record_size = 1;
+    for (const Bytes& slot : slots) {
+        record_size += slot[16];
+    }
+    const auto header_size = static_cast<std::uint16_t>(32 * slots.size() + 33 + gap.size());
+    return intro3(count, header_size, static_cast<std::uint16_t>(record_size), version) + slots_of(slots) +
+           Bytes{0x0D} + gap + records + end;
+}
+
+// A Visual FoxPro table: the 263-byte backlink of a free table, no end-of-file marker.
+Bytes foxpro_table()
+{
+    return table3_with(0x30, people_slots(), Bytes(263, 0), people_records(), 2, {});
+}
+
+// NAME C 10 and NOTE M 10, two records whose memos are blocks 1 and 2.
+std::vector<Bytes> memo_slots()
+{
+    return {slot3("NAME", 'C', 10), slot3("NOTE", 'M', 10)};
+}
+
+Bytes memo_records()
+{
+    return bytes_of(" Ada                1") + bytes_of(" Bob                2");
+}
+
+Bytes memo_table(std::uint8_t version)
+{
+    return table3_with(version, memo_slots(), {}, memo_records(), 2, {0x1A});
+}
+
+// dBASE III memo files end each memo with two markers; dBASE IV's blocks open with FF FF 08 00.
+Bytes dbt_iii()
+{
+    return Bytes{3} + Bytes(511, 0) + bytes_of("first\x1A\x1A") + Bytes(505, 0);
+}
+
+Bytes dbt_iv()
+{
+    return Bytes{3} + Bytes(511, 0) + Bytes{0xFF, 0xFF, 0x08, 0x00, 13, 0, 0, 0} + bytes_of("first") +
+           Bytes(499, 0);
+}
+
+// A dBASE II table: NAME C 20 and PRICE N 9 2 in 32 slots, nine records.
+Bytes ii_slots()
+{
+    return slot2("NAME", 'C', 20) + slot2("PRICE", 'N', 9, 2) + repeat(Bytes(16, 0), 30);
+}
+
+Bytes ii_records()
+{
+    Bytes records;
+    for (int i = 0; i < 9; ++i) {
+        records = records + bytes_of(" Item0" + std::to_string(i) + "                1234.50");
+    }
+    return records;
+}
+
+Bytes ii_table()
+{
+    return intro2(9, 30) + ii_slots() + Bytes{0x0D} + ii_records() + Bytes{0x1A};
+}
+
+// tabglean's II rule: the terminator only behind 32 fields in use.
+Bytes ii_salvaged()
+{
+    return with_bytes(with_byte(ii_table(), 520, 0x00), 1, Bytes{9, 0, 12, 25, 89});
+}
+
+// The first 32 bytes as tabglean builds them, with the count tabmend stores.
+Bytes salvaged_intro(std::uint8_t version, std::uint32_t count, std::uint16_t header_size,
+                     std::uint16_t record_size)
+{
+    return with_bytes(intro3(count, header_size, record_size, version), 1, Bytes{89, 12, 25});
+}
+
+// 1311 records of 100 bytes: their end lies 28 bytes past a 128 KiB block.
+Bytes block_boundary_table()
+{
+    Bytes records;
+    for (int i = 0; i < 1311; ++i) {
+        Bytes record = bytes_of(" row " + std::to_string(i));
+        record.resize(100, ' ');
+        records = records + record;
+    }
+    return table3({slot3("TEXT", 'C', 99)}, records, 1311);
+}
+
+Bytes fields_2046_table()
+{
+    std::vector<Bytes> slots;
+    for (int i = 0; i < 2046; ++i) {
+        slots.push_back(slot3("F" + std::to_string(i), 'C', 1));
+    }
+    return table3(slots, Bytes{' '} + Bytes(2046, 'x'), 1);
+}
+
+Bytes names_behind_nul_slots()
+{
+    return slots_of({raw_slot3(bytes_of(std::string("PROCODE\0g\x15r", 11)), 'C', 10),
+                     raw_slot3(bytes_of("ELEVENCHARS"), 'N', 3), slot3("BORN", 'D', 8)});
+}
+
+Bytes names_behind_nul_table()
+{
+    return intro3(2, 129, 22) + names_behind_nul_slots() + Bytes{0x0D} + people_records() + Bytes{0x1A};
 }
 
 class Tabcheck : public ScratchTest {
@@ -82,6 +187,28 @@ protected:
         return run_program(tabcheck_path(), {name}, dir());
     }
 };
+
+TEST(ShellWord, QuotesAllButPlainNamesAndNeverStartsWithADash)
+{
+    EXPECT_EQ(shell_word("ORDERS.DBF"), "ORDERS.DBF");
+    EXPECT_EQ(shell_word("data/old-2024_v1.dbf"), "data/old-2024_v1.dbf");
+    EXPECT_EQ(shell_word("my table.dbf"), "'my table.dbf'");
+    EXPECT_EQ(shell_word("x;rm -rf ~.dbf"), "'x;rm -rf ~.dbf'");
+    EXPECT_EQ(shell_word("$(reboot).dbf"), "'$(reboot).dbf'");
+    EXPECT_EQ(shell_word("it's.dbf"), "'it'\\''s.dbf'");
+    EXPECT_EQ(shell_word("-s0.DBF"), "./-s0.DBF");
+    EXPECT_EQ(shell_word("-n x.dbf"), "'./-n x.dbf'");
+    EXPECT_EQ(shell_word("C:\\DATA.DBF"), "'C:\\DATA.DBF'");
+    EXPECT_EQ(shell_word("7?.DBF"), "'7?.DBF'");
+}
+
+TEST(SalvageName, ReplacesTheExtension)
+{
+    EXPECT_EQ(salvage_name("ORDERS.DBF"), "ORDERS_SALVAGE.DBF");
+    EXPECT_EQ(salvage_name("data/orders.dbf"), "data/orders_SALVAGE.DBF");
+    EXPECT_EQ(salvage_name("old.dir/ORDERS"), "old.dir/ORDERS_SALVAGE.DBF");
+    EXPECT_EQ(salvage_name("dir/.hidden"), "dir/.hidden_SALVAGE.DBF");
+}
 
 TEST_F(Tabcheck, SoundTableReportsEverythingAndPasses)
 {
@@ -112,7 +239,8 @@ TEST_F(Tabcheck, SoundTableReportsEverythingAndPasses)
               "\t  by the fields: header size 129, record size 22\n"
               "\n"
               "\tWalking records ....\n"
-              "\t     size gives: 2 records\n"
+              "\t     records at: header size 129, record size 22, as stated\n"
+              "\t        records: 2\n"
               "\t      left over: an end-of-file marker\n"
               "\t   record flags: 2 in use, 0 deleted, 0 neither\n"
               "\n"
@@ -120,173 +248,653 @@ TEST_F(Tabcheck, SoundTableReportsEverythingAndPasses)
     EXPECT_EQ(read("PEOPLE.DBF"), table);
 }
 
-struct Damage {
+struct Kind {
     const char* label;
     Bytes table;
     std::string warnings;  // behind the banner
-    std::string verdict;   // from the verdict line on
+    std::string records;   // standard output from the records part on
+    Bytes memo = {};       // T.DBT beside the table, where not empty
 };
 
-class TabcheckVerdicts : public Tabcheck, public ::testing::WithParamInterface<Damage> {};
+class TabcheckKinds : public Tabcheck, public ::testing::WithParamInterface<Kind> {};
 
-TEST_P(TabcheckVerdicts, FindsTheDamageAndNamesTheRescue)
+TEST_P(TabcheckKinds, JudgesTheTableAndLeavesItAsItWas)
 {
-    const Damage& d = GetParam();
-    write("T.DBF", d.table);
+    const Kind& k = GetParam();
+    write("T.DBF", k.table);
+    if (!k.memo.empty()) {
+        write("T.DBT", k.memo);
+    }
 
     const RunResult run = check("T");
 
-    EXPECT_EQ(run.status, d.verdict == "sound" ? 0 : 1);
-    EXPECT_EQ(run.err, CHECK_BANNER + d.warnings);
-    const auto at = run.out.find("\t        verdict: ");
+    const bool sound = k.records.find("verdict: sound\n") != std::string::npos;
+    EXPECT_EQ(run.status, sound ? 0 : 1);
+    EXPECT_EQ(run.err, CHECK_BANNER + k.warnings);
+    const auto at = run.out.find("\tWalking records ....\n");
     ASSERT_NE(at, std::string::npos) << run.out;
-    EXPECT_EQ(run.out.substr(at + 18), d.verdict + (d.verdict == "sound" ? "\n" : "")) << run.out;
-    EXPECT_EQ(read("T.DBF"), d.table);
+    EXPECT_EQ(run.out.substr(at), k.records);
+    EXPECT_EQ(read("T.DBF"), k.table);
+    if (!k.memo.empty()) {
+        EXPECT_EQ(read("T.DBT"), k.memo);
+    }
 }
 
+std::string records_at(const std::string& where, unsigned records, const std::string& left_over,
+                       const std::string& flags)
+{
+    return "\tWalking records ....\n\t     records at: " + where + "\n\t        records: " + std::to_string(records) +
+           "\n\t      left over: " + left_over + "\n\t   record flags: " + flags + "\n";
+}
+
+const std::string PEOPLE_AS_STATED = "header size 129, record size 22, as stated";
+const std::string PEOPLE_RECORDS =
+    records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither");
+const std::string SOUND = "\n\t        verdict: sound\n";
+const std::string NOT_SOUND = "\n\t        verdict: not sound\n";
 const std::string CHECK_AGAIN = "\tThen check again: tabcheck T.DBF\n";
-const std::string COUNT_ONLY =
-    "not sound\n\tThe header is sound but for its record count. Rescue it with:\n"
-    "\t\ttabmend T.DBF T.DBF ?\n";
-const std::string SALVAGE_GUESS =
-    "not sound\n\tThe field descriptors survived, the intro did not. Rescue it with:\n"
-    "\t\ttabglean T.DBF T_SALVAGE.DBF 3 /?\n"
-    "\t\ttabmend T.DBF T_SALVAGE.DBF ?\n"
+const std::string INTRO_LOST =
+    "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+    "WARNING - Stated header size 0 differs from where the records start, 129\n"
+    "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+    "WARNING - Stated record count 0 differs from the records present, 2\n";
+const std::string SALVAGE_OR_SOUND =
     "\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n"
-    "\t\ttabmend T.DBF SOUND ?\n";
+    "\t\ttabmend T.DBF SOUND '?'\n";
+const std::string BACKLINK_OBSTACLE =
+    "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
+    "\tthis header: the records lie behind a 263-byte backlink, which tabglean does not write.\n"
+    "\tA sound table of the same structure (SOUND) can rescue it:\n"
+    "\t\ttabmend T.DBF SOUND '?'\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Damages, TabcheckVerdicts,
+    Sound, TabcheckKinds,
     ::testing::Values(
-        Damage{"count_behind", with_byte(people_table(), 4, 1),
-               "WARNING - Stated record count 1 differs from the size's 2\n", COUNT_ONLY + CHECK_AGAIN},
-        Damage{"intro_zeroed", zero_intro(people_table()),
-               "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
-               "WARNING - Stated header size 0 is neither 129 nor 392 with a backlink; the version byte "
-               "cannot tell which\n"
-               "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
-               "WARNING - Stated record count 0 differs from the size's 2\n",
-               SALVAGE_GUESS + CHECK_AGAIN},
-        Damage{"guess_would_overrun", with_byte(with_byte(guess_would_overrun(), 10, 0), 11, 0),
-               "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n",
-               "not sound\n\tThe field descriptors survived, the intro did not. Rescue it with:\n"
-               "\t\ttabglean T.DBF T_SALVAGE.DBF 3\n"
-               "\t\t(answer Y for fields 1 to 3 and n for field 4)\n"
-               "\t\ttabmend T.DBF T_SALVAGE.DBF ?\n"
-               "\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n"
-               "\t\ttabmend T.DBF SOUND ?\n" + CHECK_AGAIN},
-        Damage{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A},
-               "WARNING - Version byte 0x47 is none that a dBASE table carries\n"
-               "WARNING - No header terminator behind the field descriptors\n"
-               "WARNING - The file ends inside its header of 18247 bytes\n",
-               "not sound\n\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
-               "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
-               "\t\ttabmend T.DBF SOUND ?\n" + CHECK_AGAIN},
-        Damage{"cut_mid_record", cut(people_table(), 129 + 22 + 9),
-               "WARNING - Stated record count 2 differs from the size's 1\n"
-               "WARNING - A partial record of 9 bytes at the end\n",
-               COUNT_ONLY + "\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + CHECK_AGAIN},
-        Damage{"cut_at_record_boundary", cut(people_table(), 129 + 22),
-               "WARNING - Stated record count 2 differs from the size's 1\n"
-               "WARNING - No end-of-file marker behind the last record\n",
-               COUNT_ONLY + "\t\tprintf '\\032' >> T.DBF\n" + CHECK_AGAIN},
-        Damage{"no_end_of_file_marker", cut(people_table(), 129 + 44),
-               "WARNING - No end-of-file marker behind the last record\n",
-               "not sound\n\t\tprintf '\\032' >> T.DBF\n" + CHECK_AGAIN},
-        Damage{"data_behind_marker", people_table() + bytes_of("junk"),
-               "WARNING - 4 bytes behind the end-of-file marker\n", "not sound\n" + CHECK_AGAIN},
-        Damage{"odd_deletion_flags", with_byte(with_byte(people_table(), 129 + 22, 'X'), 129, '*'),
-               "WARNING - 1 records begin with neither a blank nor \"*\", the first is record 2\n",
-               "not sound\n"
-               "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-               "\tor the records do not lie where the header says: no header rescue mends that.\n" +
-                   CHECK_AGAIN},
-        Damage{"backlink_present", with_byte(with_byte(table3(people_slots(), {}, 0), 0, 0x30), 8, 129),
-               "WARNING - Stated header size 129 differs from where the descriptors and the backlink "
-               "end, 392\n"
-               "WARNING - The file ends inside its header of 392 bytes\n",
-               SALVAGE_GUESS + CHECK_AGAIN},
-        Damage{"backlink_sound",
-               with_byte(with_byte(with_byte(table3(people_slots(), {}, 0), 0, 0x30), 8, 0x88), 9, 1) +
-                   Bytes(263 - 1, 0) + Bytes{0x1A},
-               "", "sound"},
-        Damage{"unknown_version_but_consistent", with_byte(people_table(), 0, 0x77),
-               "WARNING - Version byte 0x77 is none that a dBASE table carries\n",
-               SALVAGE_GUESS + CHECK_AGAIN}),
+        Kind{"no_end_of_file_marker", cut(people_table(), 173), "",
+             records_at(PEOPLE_AS_STATED, 2, "nothing", "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + SOUND},
+        Kind{"marker_twice", people_table() + Bytes{0x1A}, "",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker and 1 byte behind it",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1 byte behind the end-of-file marker\n" + SOUND},
+        Kind{"line_feed_behind_marker", people_table() + Bytes{0x0A}, "",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker and 1 byte behind it",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1 byte behind the end-of-file marker\n" + SOUND},
+        Kind{"header_of_32n_plus_34", table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A}), "",
+             records_at("header size 130, record size 22, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1 byte between the header terminator and the records\n" + SOUND},
+        Kind{"dbase_ii_padded_to_2048", ii_table() + Bytes(2048 - 792, 0x5A), "",
+             records_at("header size 521, record size 30, as stated", 9,
+                        "an end-of-file marker and 1256 bytes behind it", "9 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1256 bytes behind the end-of-file marker\n" + SOUND},
+        Kind{"records_end_past_a_block", block_boundary_table(), "",
+             records_at("header size 65, record size 100, as stated", 1311, "an end-of-file marker",
+                        "1311 in use, 0 deleted, 0 neither") + SOUND},
+        Kind{"names_with_bytes_behind_nul", names_behind_nul_table(), "", PEOPLE_RECORDS + SOUND},
+        Kind{"no_fields", intro3(3, 33, 1) + Bytes{0x0D} + bytes_of("   ") + Bytes{0x1A}, "",
+             records_at("header size 33, record size 1, as stated", 3, "an end-of-file marker",
+                        "3 in use, 0 deleted, 0 neither") + SOUND},
+        Kind{"record_size_1", intro3(3, 65, 1) + slot3("X", 'C', 0) + Bytes{0x0D} + bytes_of(" * ") + Bytes{0x1A},
+             "",
+             records_at("header size 65, record size 1, as stated", 3, "an end-of-file marker",
+                        "2 in use, 1 deleted, 0 neither") + SOUND},
+        Kind{"fields_2046", fields_2046_table(), "",
+             records_at("header size 65505, record size 2047, as stated", 1, "an end-of-file marker",
+                      "1 in use, 0 deleted, 0 neither") + SOUND},
+        Kind{"foxpro_backlink", foxpro_table(), "",
+             records_at("header size 392, record size 22, as stated", 2, "nothing", "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + SOUND},
+        Kind{"memo_dbase_iii", memo_table(0x83), "",
+             records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") + SOUND,
+             dbt_iii()}),
     LabelName{});
 
-TEST_F(Tabcheck, DbaseTwoTables)
-{
-    Bytes slots = slot2("NAME", 'C', 20) + slot2("PRICE", 'N', 9, 2);
-    slots = slots + repeat(Bytes(16, 0), 30);
-    // A deletion flag, NAME in 20 bytes, PRICE in 9.
-    const Bytes records = bytes_of(" Widget                1234.50") + bytes_of("*Gadget                   9.99");
-    ASSERT_EQ(records.size(), 60U);
-    Bytes table = intro2(2, 30) + slots + Bytes{0x0D} + records + Bytes{0x1A};
-    write("TWO.DBF", table);
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, TabcheckKinds,
+    ::testing::Values(
+        Kind{"count_zero", with_byte(people_table(), 4, 0),
+             "WARNING - Stated record count 0 differs from the records present, 2\n",
+             PEOPLE_RECORDS + NOT_SOUND + "\tThe header is sound but for its record count. Rescue it with:\n"
+                                          "\t\ttabmend T.DBF T.DBF '?'\n" + CHECK_AGAIN},
+        Kind{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
+             "WARNING - Stated record count 2 differs from the records present, 1\n",
+             records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",
+                        "1 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 22 bytes behind the end-of-file marker\n" + NOT_SOUND +
+                 "\tThe header is sound but for its record count. Rescue it with:\n"
+                 "\t\ttabmend T.DBF T.DBF 1\n" + CHECK_AGAIN},
+        Kind{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
+             "WARNING - Stated record count 2 differs from the records present, 1\n"
+             "WARNING - A partial record of 9 bytes at the end\n",
+             records_at(PEOPLE_AS_STATED, 1, "9 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND +
+                 "\tThe header is sound but for its record count, and a partial record ends the file.\n"
+                 "\tRescue it with:\n"
+                 "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" +
+                 CHECK_AGAIN},
+        Kind{"cut_one_byte_into_a_record", cut(people_table(), 129 + 22 + 1),
+             "WARNING - Stated record count 2 differs from the records present, 1\n"
+             "WARNING - A partial record of 1 byte at the end\n",
+             records_at(PEOPLE_AS_STATED, 1, "1 byte, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND +
+                 "\tThe header is sound but for its record count, and a partial record ends the file.\n"
+                 "\tRescue it with:\n"
+                 "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" +
+                 CHECK_AGAIN},
+        Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
+             records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3 /?\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()), INTRO_LOST,
+             records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3\n"
+                             "\t\t(answer Y for fields 1 to 3 and n for field 4)\n"
+                             "\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"foxpro_intro_zeroed", zero_intro(foxpro_table()),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 392\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - Stated record count 0 differs from the records present, 2\n",
+             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
+                 BACKLINK_OBSTACLE + CHECK_AGAIN},
+        Kind{"foxpro_record_size_zeroed", with_bytes(foxpro_table(), 10, {0, 0}),
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n",
+             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
+                 BACKLINK_OBSTACLE + CHECK_AGAIN},
+        Kind{"foxpro_intro_zeroed_and_cut", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 392\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - Stated record count 0 differs from the records present, 1\n"
+             "WARNING - A partial record of 5 bytes at the end\n",
+             records_at("header size 392, record size 22, behind a 263-byte backlink", 1,
+                        "5 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + BACKLINK_OBSTACLE + "\t\ttruncate -s 414 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" +
+                 CHECK_AGAIN},
+        Kind{"memo_fields_version_3", memo_table(0x03),
+             "WARNING - Memo fields, but version byte 0x03 declares no memo file\n",
+             records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3 /?\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN,
+             dbt_iii()},
+        Kind{"memo_file_missing", memo_table(0x83), "WARNING - No memo file (.DBT or .FPT) beside the table\n",
+             records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tNo header rescue brings a missing memo file back.\n" + CHECK_AGAIN},
+        Kind{"memo_dbase_iv_intro_zeroed", zero_intro(memo_table(0x8B)),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 97\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 21\n"
+             "WARNING - Stated record count 0 differs from the records present, 2\n",
+             records_at("header size 97, record size 21, where the descriptors end", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 4 /?\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN,
+             dbt_iv()},
+        Kind{"dbase_ii_intro_zeroed", zero_intro(ii_table(), 8),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n"
+             "WARNING - Stated record count 0 differs from the records present, 9\n",
+             records_at("header size 521, record size 30, where the descriptors end", 9, "an end-of-file marker",
+                        "9 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 2\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"dbase_ii_stale_slot_behind_the_list",
+             with_byte(with_bytes(ii_table(), 8 + 32, with_byte(slot2("OLDNOTE", 'C', 40), 0, 0)), 6, 0),
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n",
+             records_at("header size 521, record size 30, where the descriptors end", 9, "an end-of-file marker",
+                        "9 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND +
+                 "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
+                 "\tthis header: slots behind the field list would count in tabglean's record size.\n"
+                 "\tA sound table of the same structure (SOUND) can rescue it:\n"
+                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+        Kind{"dbase_ii_cut_inside_its_header", cut(ii_table(), 300),
+             "WARNING - The file ends inside its header of 521 bytes\n",
+             "\tWalking records ....\n\t     records at: none the sizes allow\n" + NOT_SOUND +
+                 "\tThe file ends inside its header: no records are left to rescue.\n" + CHECK_AGAIN},
+        Kind{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A},
+             "WARNING - Version byte 0x47 is none that a dBASE table carries\n"
+             "WARNING - No header terminator behind the field descriptors\n"
+             "WARNING - The file ends inside its header of 18247 bytes\n",
+             "\tWalking records ....\n\t     records at: none the sizes allow\n" + NOT_SOUND +
+                 "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
+                 "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
+                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+        Kind{"odd_deletion_flags", with_byte(with_byte(people_table(), 129 + 22, 'X'), 129, '*'),
+             "WARNING - 1 record begins with neither a blank nor \"*\", the first is record 2\n",
+             "\tWalking records ....\n"
+             "\t     records at: header size 129, record size 22, as stated, but do not line up\n"
+             "\t   record flags: 0 in use, 1 deleted, 1 neither\n" + NOT_SOUND +
+                 "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
+                 "\tor the records do not lie where the header says: no header rescue mends that.\n" +
+                 CHECK_AGAIN},
+        Kind{"unknown_version_but_consistent", with_byte(people_table(), 0, 0x77),
+             "WARNING - Version byte 0x77 is none that a dBASE table carries\n",
+             PEOPLE_RECORDS + NOT_SOUND +
+                 "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                 "\t\ttabglean T.DBF T_SALVAGE.DBF 3 /?\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"foxpro_two_version_kept", with_bytes(with_byte(foxpro_table(), 0, 0xF5), 8, {129, 0}),
+             "WARNING - Stated header size 129 differs from where the records start, 392\n",
+             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
+                 BACKLINK_OBSTACLE + CHECK_AGAIN}),
+    LabelName{});
 
-    RunResult run = check("TWO");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, CHECK_BANNER);
-    EXPECT_NE(run.out.find("\t         layout: dBASE II\n"), std::string::npos);
-    EXPECT_NE(run.out.find("\t   last updated: 1988-03-14\n"), std::string::npos);
-    EXPECT_NE(run.out.find("\t    descriptors: 2, ending at a blank slot\n"
-                           "\t  by the fields: header size 521, record size 30\n"),
-              std::string::npos);
-    EXPECT_NE(run.out.find("\t   record flags: 1 in use, 1 deleted, 0 neither\n"), std::string::npos);
-    EXPECT_EQ(read("TWO.DBF"), table);
-
-    table[6] = 0;  // record size gone
-    write("TWO.DBF", table);
-    run = check("TWO");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, CHECK_BANNER + "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n");
-    EXPECT_NE(run.out.find("\t\ttabglean TWO.DBF TWO_SALVAGE.DBF 2\n\t\ttabmend TWO.DBF TWO_SALVAGE.DBF ?\n"),
-              std::string::npos);
-}
-
-TEST_F(Tabcheck, CommandsQuoteTheUsersName)
+TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
 {
     write("my table;x.dbf", with_byte(people_table(), 4, 9));
-    const RunResult run = check("my table;x.dbf");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("\t\ttabmend 'my table;x.dbf' 'my table;x.dbf' ?\n"), std::string::npos);
-    EXPECT_NE(run.out.find("\tThen check again: tabcheck 'my table;x.dbf'\n"), std::string::npos);
+    write("-s0.DBF", with_byte(people_table(), 4, 9));
+    write("7", Bytes{});  // a one-character name that an unquoted ? would match
+
+    const RunResult quoted = check("my table;x.dbf");
+    EXPECT_EQ(quoted.status, 1);
+    EXPECT_NE(quoted.out.find("\t\ttabmend 'my table;x.dbf' 'my table;x.dbf' '?'\n"), std::string::npos);
+    EXPECT_NE(quoted.out.find("\tThen check again: tabcheck 'my table;x.dbf'\n"), std::string::npos);
+
+    const RunResult dashed = check("-s0");
+    EXPECT_EQ(dashed.status, 1);
+    EXPECT_NE(dashed.out.find("\t\ttabmend ./-s0.DBF ./-s0.DBF '?'\n"), std::string::npos) << dashed.out;
 }
 
-TEST_F(Tabcheck, UnreadableTablesAreFatal)
+TEST_F(Tabcheck, NoControlByteOfTheTableReachesTheTerminal)
+{
+    write("T.DBF", with_bytes(people_table(), 32, bytes_of("\x1B]0;owned\x07")));
+    const RunResult named = check("T");
+    EXPECT_EQ(named.status, 0);
+    EXPECT_NE(named.out.find("\t       1  \\x1B]0;owned\\x07 C  10  0\n"), std::string::npos) << named.out;
+
+    // Every byte value in every slot: the output holds no control byte but tab and line feed.
+    Bytes garbage = intro3(0, 0, 0, 0x77);
+    for (int i = 0; i < 4096; ++i) {
+        garbage.push_back(static_cast<std::uint8_t>((i * 37 + 11) % 256));
+    }
+    write("G.DBF", garbage);
+    const RunResult run = check("G");
+    for (const char c : run.out + run.err) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_TRUE(byte >= 0x20 || byte == '\t' || byte == '\n') << "control byte " << static_cast<int>(byte);
+    }
+}
+
+TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
 {
     std::filesystem::create_directory(path("DIR.DBF"));
     write("TINY.DBF", Bytes(15, 3));
+    // dBASE 7: a 68-byte intro and 48-byte descriptors.
+    const Bytes dbase7 = Bytes{0x04} + Bytes(67, 0) + bytes_of("NAME") + Bytes(28, 0) + bytes_of("C") +
+                         Bytes(15, 0) + Bytes{0x0D};
+    write("SEVEN.DBF", dbase7);
+    write("SEVENM.DBF", with_byte(dbase7, 0, 0x8C));
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
         std::string err;
     };
-    for (const Case& c : {Case{{}, "", "Usage:  TABCHECK Table\n"},
-                          Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n"},
-                          Case{{"DIR"}, "\tReading header ....\n", "Unable to read header from -> DIR.DBF\n"},
-                          Case{{"TINY"}, "\tReading header ....\n",
-                               "Unable to read header length from -> TINY.DBF\n"}}) {
+    for (const Case& c :
+         {Case{{}, "", "Usage:  TABCHECK Table\n"}, Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n"},
+          Case{{"DIR"}, "\tReading header ....\n", "Unable to read header from -> DIR.DBF\n"},
+          Case{{"TINY"}, "\tReading header ....\n", "Unable to read header length from -> TINY.DBF\n"},
+          Case{{"SEVEN"}, "\tReading header ....\n",
+               "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVEN.DBF\n"},
+          Case{{"SEVENM"}, "\tReading header ....\n",
+               "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVENM.DBF\n"}}) {
+        SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
         const RunResult run = run_program(tabcheck_path(), c.arguments, dir());
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, CHECK_BANNER + c.err);
     }
     EXPECT_EQ(read("TINY.DBF"), Bytes(15, 3));
+    EXPECT_EQ(read("SEVEN.DBF"), dbase7);
 }
 
-TEST_F(Tabcheck, RescuedTableIsSound)
+// ---- the printed rescues, run as a user pastes them ---------------------------
+
+// The command lines of the first rescue tabcheck prints, with the answers the
+// interactive tabglean needs; the alternative behind "or," is left out.
+struct PrintedRescue {
+    std::vector<std::string> commands;
+    std::string answers;
+};
+
+PrintedRescue printed_rescue(const std::string& out)
 {
-    Bytes damaged = people_table();
-    std::fill(damaged.begin(), damaged.begin() + 32, std::uint8_t{0});
-    write("T.DBF", damaged);
-    ASSERT_EQ(run_program(tabglean_path(), {"T", "T_SALVAGE", "3", "/?"}, dir()).status, 0);
-    ASSERT_EQ(run_program(tabmend_path(), {"T", "T_SALVAGE", "?"}, dir()).status, 0);
-    const RunResult run = check("T");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, CHECK_BANNER);
+    PrintedRescue rescue;
+    std::istringstream lines(out.substr(out.find("verdict: not sound")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("\tor,", 0) == 0) {
+            break;
+        }
+        if (line.rfind("\t\t(answer Y for fields 1 to ", 0) == 0) {
+            const int fields = std::stoi(line.substr(28));
+            for (int i = 0; i < fields; ++i) {
+                rescue.answers += "Y\n";
+            }
+            rescue.answers += "n\n";
+        } else if (line.rfind("\t\t", 0) == 0) {
+            rescue.commands.push_back(line.substr(2));
+        }
+    }
+    return rescue;
 }
+
+std::string with_programs(std::string command)
+{
+    for (const auto& [program, path] : {std::pair<std::string, std::string>{"tabmend ", tabmend_path()},
+                                        {"tabglean ", tabglean_path()}}) {
+        if (command.rfind(program, 0) == 0) {
+            return path + command.substr(program.size() - 1);
+        }
+    }
+    return command;
+}
+
+struct RoundTrip {
+    const char* label;
+    Bytes damaged;
+    Bytes rescued;    // every byte of the table after the printed commands
+    Bytes sound = {}; // SOUND, where the rescue needs one
+    Bytes memo = {};
+};
+
+class TabcheckRescues : public Tabcheck, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(TabcheckRescues, PrintedCommandsRestoreTheTable)
+{
+    const RoundTrip& r = GetParam();
+    write("T.DBF", r.damaged);
+    if (!r.sound.empty()) {
+        write("S.DBF", r.sound);
+    }
+    if (!r.memo.empty()) {
+        write("T.DBT", r.memo);
+    }
+    const RunResult first = check("T");
+    ASSERT_EQ(first.status, 1) << first.out;
+    const PrintedRescue rescue = printed_rescue(first.out);
+    ASSERT_FALSE(rescue.commands.empty()) << first.out;
+
+    for (std::string command : rescue.commands) {
+        if (const auto at = command.find("SOUND"); at != std::string::npos) {
+            command.replace(at, 5, "S.DBF");
+        }
+        SCOPED_TRACE(command);
+        RunOptions options;
+        options.input = rescue.answers;
+        const RunResult step = run_program("/bin/sh", {"-c", with_programs(command)}, dir(), options);
+        ASSERT_EQ(step.status, 0) << step.out << step.err;
+    }
+    EXPECT_EQ(read("T.DBF"), r.rescued);
+    const RunResult again = check("T");
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printed, TabcheckRescues,
+    ::testing::Values(
+        RoundTrip{"count_zero", with_byte(people_table(), 4, 0), people_table()},
+        RoundTrip{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
+                  with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1)},
+        RoundTrip{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
+                  with_byte(cut(people_table(), 129 + 22), 4, 1) + Bytes{0x1A}},
+        RoundTrip{"intro_zeroed", zero_intro(people_table()),
+                  with_bytes(people_table(), 0, salvaged_intro(3, 2, 129, 22))},
+        RoundTrip{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()),
+                  with_bytes(names_behind_nul_table(), 0, salvaged_intro(3, 2, 129, 22))},
+        RoundTrip{"intro_zeroed_and_cut", cut(zero_intro(people_table()), 129 + 22 + 3),
+                  with_bytes(cut(people_table(), 129 + 22), 0, salvaged_intro(3, 1, 129, 22)) + Bytes{0x1A}},
+        RoundTrip{"memo_intro_zeroed", zero_intro(memo_table(0x83)),
+                  with_bytes(memo_table(0x83), 0, salvaged_intro(0x83, 2, 97, 21)), {}, dbt_iii()},
+        RoundTrip{"memo_dbase_iv_intro_zeroed", zero_intro(memo_table(0x8B)),
+                  with_bytes(memo_table(0x8B), 0, salvaged_intro(0x8B, 2, 97, 21)), {}, dbt_iv()},
+        RoundTrip{"dbase_ii_intro_zeroed", zero_intro(ii_table(), 8), ii_salvaged()},
+        RoundTrip{"foxpro_intro_zeroed", zero_intro(foxpro_table()), foxpro_table(),
+                  table3_with(0x30, people_slots(), Bytes(263, 0), {}, 0, {})},
+        RoundTrip{"foxpro_intro_zeroed_and_cut", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
+                  with_byte(cut(foxpro_table(), 392 + 22), 4, 1) + Bytes{0x1A},
+                  table3_with(0x30, people_slots(), Bytes(263, 0), {}, 0, {})},
+        RoundTrip{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A}, people_table(),
+                  table3(people_slots(), {}, 0)}),
+    LabelName{});
+
+// ---- the judgement on plain facts --------------------------------------------
+
+DescriptorList whole_list(std::uint16_t fields, std::uint32_t record_size)
+{
+    DescriptorList list;
+    list.fields = fields;
+    list.slots_listed = fields;
+    list.whole = true;
+    list.end = 32U * fields + 33U;
+    list.record_size = record_size;
+    list.salvage_record_size = record_size;
+    list.guess_takes_list = true;
+    return list;
+}
+
+RecordWalk walk_at(std::uint32_t header_size, std::uint32_t record_size, std::int64_t records, RecordTail tail)
+{
+    RecordWalk walk;
+    walk.header_size = header_size;
+    walk.record_size = record_size;
+    walk.by_size = records;
+    walk.records = records;
+    walk.tail = tail;
+    return walk;
+}
+
+// A III table of 3 fields, header 129, record size 22, 10 records and the marker.
+TableFacts facts_of_sound_table()
+{
+    TableFacts facts;
+    facts.file_size = 129 + 220 + 1;
+    facts.intro = IntroFields{0x03, TableLayout::III_IV, TableDate{124, 3, 14}, 10, 129, 22};
+    facts.list = whole_list(3, 22);
+    facts.placement.found = true;
+    facts.placement.certain = true;
+    facts.placement.walked = true;
+    facts.placement.walk = walk_at(129, 22, 10, RecordTail::marker);
+    return facts;
+}
+
+struct Judgement {
+    const char* label;
+    TableFacts facts;
+    std::vector<Damage> damages;
+    std::vector<Note> notes;
+    Route route;
+    Obstacle obstacle;
+    char type_char = '3';
+    std::int64_t count = 0;
+    bool count_by_estimate = true;
+};
+
+std::vector<Damage> kinds(const std::vector<DamageFinding>& findings)
+{
+    std::vector<Damage> all;
+    for (const DamageFinding& f : findings) {
+        all.push_back(f.kind);
+    }
+    return all;
+}
+
+std::vector<Note> kinds(const std::vector<NoteFinding>& findings)
+{
+    std::vector<Note> all;
+    for (const NoteFinding& f : findings) {
+        all.push_back(f.kind);
+    }
+    return all;
+}
+
+class Judge : public ::testing::TestWithParam<Judgement> {};
+
+TEST_P(Judge, FindsTheDamageAndChoosesTheRescue)
+{
+    const Judgement& j = GetParam();
+    const Verdict verdict = judge_table(j.facts);
+    EXPECT_EQ(kinds(verdict.damages), j.damages);
+    EXPECT_EQ(kinds(verdict.notes), j.notes);
+    EXPECT_EQ(verdict.rescue.route, j.route);
+    EXPECT_EQ(verdict.rescue.obstacle, j.obstacle);
+    if (j.route == Route::salvage) {
+        EXPECT_EQ(verdict.rescue.type_char, j.type_char);
+    }
+    if (j.route == Route::salvage || j.route == Route::count) {
+        EXPECT_EQ(verdict.rescue.count, j.count);
+        EXPECT_EQ(verdict.rescue.count_by_estimate, j.count_by_estimate);
+    }
+}
+
+TableFacts with_intro_lost(TableFacts facts)
+{
+    facts.intro = IntroFields{0x00, TableLayout::III_IV, TableDate{0, 0, 0}, 0, 0, 0};
+    return facts;
+}
+
+TableFacts with_marker_at(TableFacts facts, std::int64_t records, bool sound_records_behind)
+{
+    facts.placement.walk.records = records;
+    facts.placement.walk.behind_marker = (facts.placement.walk.by_size - records) * 22;
+    facts.placement.walk.records_behind_marker = sound_records_behind;
+    return facts;
+}
+
+TableFacts with_fields(TableFacts facts, std::uint16_t fields)
+{
+    facts.list.fields = fields;
+    facts.list.end = 32U * fields + 33U;
+    facts.placement.walk.header_size = facts.list.end;
+    facts.file_size = facts.list.end + 221;
+    return facts;
+}
+
+TableFacts with_memo(TableFacts facts, std::uint8_t version, MemoFormat memo)
+{
+    facts.intro.version = version;
+    facts.list.memo_fields = true;
+    facts.memo.format = memo;
+    return facts;
+}
+
+TableFacts unsure(TableFacts facts)
+{
+    facts.placement.certain = false;
+    return facts;
+}
+
+TableFacts lines_up_nowhere(TableFacts facts)
+{
+    facts.placement.found = false;
+    facts.placement.walk.odd = 3;
+    facts.placement.walk.first_odd = 0;
+    return facts;
+}
+
+TableFacts gone(TableFacts facts)
+{
+    facts.list.whole = false;
+    return facts;
+}
+
+TableFacts shorter(TableFacts facts, std::int64_t size)
+{
+    facts.file_size = size;
+    facts.placement = RecordPlacement{};
+    return facts;
+}
+
+TableFacts behind_backlink(TableFacts facts, std::uint8_t version)
+{
+    facts.intro.version = version;
+    facts.placement.walk.header_size = 129 + 263;
+    facts.file_size += 263;
+    return facts;
+}
+
+const std::vector<Damage> INTRO_DAMAGE{Damage::unknown_version, Damage::header_size_off, Damage::record_size_off,
+                                       Damage::count_off};
+
+INSTANTIATE_TEST_SUITE_P(
+    Facts, Judge,
+    ::testing::Values(
+        Judgement{"sound", facts_of_sound_table(), {}, {}, Route::none, Obstacle::none},
+        Judgement{"no_marker_is_a_note",
+                  [] {
+                      TableFacts f = facts_of_sound_table();
+                      f.placement.walk.tail = RecordTail::nothing;
+                      return f;
+                  }(),
+                  {}, {Note::no_marker}, Route::none, Obstacle::none},
+        Judgement{"count_by_estimate",
+                  [] {
+                      TableFacts f = facts_of_sound_table();
+                      f.intro.record_count = 0;
+                      return f;
+                  }(),
+                  {Damage::count_off}, {}, Route::count, Obstacle::none, '3', 10, true},
+        Judgement{"count_up_to_an_early_marker", with_marker_at(facts_of_sound_table(), 7, false),
+                  {Damage::count_off}, {Note::bytes_behind_marker}, Route::count, Obstacle::none, '3', 7, false},
+        Judgement{"marker_amid_sound_records", with_marker_at(facts_of_sound_table(), 7, true),
+                  {Damage::count_off}, {Note::bytes_behind_marker}, Route::none, Obstacle::marker_amid_records},
+        Judgement{"intro_lost", with_intro_lost(facts_of_sound_table()), INTRO_DAMAGE, {}, Route::salvage,
+                  Obstacle::none, '3', 10, true},
+        Judgement{"intro_lost_past_128_fields", with_fields(with_intro_lost(facts_of_sound_table()), 129),
+                  INTRO_DAMAGE, {}, Route::salvage, Obstacle::none, '4', 10, true},
+        Judgement{"intro_lost_memo_dbt_iv", with_memo(with_intro_lost(facts_of_sound_table()), 0, MemoFormat::dbt_iv),
+                  INTRO_DAMAGE, {}, Route::salvage, Obstacle::none, '4', 10, true},
+        Judgement{"intro_lost_memo_fpt", with_memo(with_intro_lost(facts_of_sound_table()), 0, MemoFormat::fpt),
+                  INTRO_DAMAGE, {}, Route::sound_table, Obstacle::fpt_memo},
+        Judgement{"intro_lost_memo_file_missing",
+                  with_memo(with_intro_lost(facts_of_sound_table()), 0, MemoFormat::none),
+                  {Damage::unknown_version, Damage::header_size_off, Damage::record_size_off, Damage::count_off,
+                   Damage::memo_file_missing},
+                  {}, Route::salvage, Obstacle::none, '3', 10, true},
+        Judgement{"intro_lost_behind_backlink", behind_backlink(with_intro_lost(facts_of_sound_table()), 0),
+                  INTRO_DAMAGE, {}, Route::sound_table, Obstacle::backlink},
+        Judgement{"version_kept_that_tabglean_does_not_write",
+                  [] {
+                      TableFacts f = facts_of_sound_table();
+                      f.intro.version = 0xFB;
+                      f.intro.record_size = 0;
+                      return f;
+                  }(),
+                  {Damage::record_size_off}, {}, Route::sound_table, Obstacle::version},
+        Judgement{"lines_up_unsure", unsure(with_intro_lost(facts_of_sound_table())),
+                  {Damage::unknown_version, Damage::header_size_off, Damage::record_size_off,
+                   Damage::lines_up_unsure, Damage::count_off},
+                  {}, Route::sound_table, Obstacle::lines_up_unsure},
+        Judgement{"lines_up_nowhere", lines_up_nowhere(with_intro_lost(facts_of_sound_table())),
+                  {Damage::unknown_version, Damage::odd_flags, Damage::lines_up_nowhere}, {}, Route::sound_table,
+                  Obstacle::lines_up_nowhere},
+        Judgement{"records_damaged_themselves", lines_up_nowhere(facts_of_sound_table()), {Damage::odd_flags}, {},
+                  Route::none, Obstacle::damaged_records},
+        Judgement{"descriptors_gone", gone(with_intro_lost(facts_of_sound_table())),
+                  {Damage::unknown_version, Damage::no_terminator, Damage::header_size_off, Damage::record_size_off,
+                   Damage::count_off},
+                  {}, Route::sound_table, Obstacle::descriptors_gone},
+        Judgement{"ends_inside_its_header", shorter(facts_of_sound_table(), 100), {Damage::ends_in_header}, {},
+                  Route::none, Obstacle::ends_in_header}),
+    LabelName{});
 
 }  // namespace
 }  // namespace tabkit::test

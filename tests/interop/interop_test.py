@@ -219,17 +219,18 @@ def tabcheck(path):
 def expected_commands(kind, bad, header_size, record_size, records):
     salvage = bad[:-len(".dbf")] + "_SALVAGE.DBF"
     if kind in ("count_zero", "count_behind"):
-        return ["tabmend %s %s ?" % (bad, bad)]
+        return ["tabmend %s %s '?'" % (bad, bad)]
     if kind.startswith("intro"):
-        return ["tabglean %s %s 3 /?" % (bad, salvage), "tabmend %s %s ?" % (bad, salvage),
-                "tabmend %s SOUND ?" % bad]
+        return ["tabglean %s %s 3 /?" % (bad, salvage), "tabmend %s %s '?'" % (bad, salvage),
+                "tabmend %s SOUND '?'" % bad]
     if kind == "header_overwritten":
-        return ["tabmend %s SOUND ?" % bad]
+        return ["tabmend %s SOUND '?'" % bad]
     if kind == "cut_mid_record":
         keep = records // 2
-        return ["tabmend %s %s ?" % (bad, bad), "truncate -s %d %s" % (header_size + keep * record_size, bad),
+        return ["tabmend %s %s '?'" % (bad, bad), "truncate -s %d %s" % (header_size + keep * record_size, bad),
                 "printf '\\032' >> %s" % bad]
-    return ["tabmend %s %s ?" % (bad, bad), "printf '\\032' >> %s" % bad]
+    # Cut at the marker: only the count is wrong; a missing marker is no damage.
+    return ["tabmend %s %s '?'" % (bad, bad)]
 
 
 def rescue(way, directory, fields, cut_short):
