@@ -61,6 +61,7 @@ DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
         if (head[at] == HEADER_TERMINATOR) {
             list.whole = true;
             list.end = static_cast<std::uint32_t>(at + 1);
+            list.null_behind_terminator = at + 1 < head.size() && head[at + 1] == 0x00;
             // tabglean ends at a short slot, at 2046 fields, or where its guess says.
             const bool guess_stops_here = at + size > head.size() || list.fields == III_IV_MAX_SLOTS ||
                                           !guess_takes_slot(layout, head.subspan(at, size));

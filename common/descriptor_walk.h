@@ -22,6 +22,7 @@ struct DescriptorList {
     bool memo_fields = false;        // a field of memo type
     bool guess_takes_list = false;   // tabglean's guess would take exactly these fields
     std::uint32_t salvage_record_size = 1;  // the record size tabglean's header would state
+    bool null_behind_terminator = false;  // III/IV: a 0x00 right behind the terminator, as some writers pad
     bool stale_slots = false;        // II: slots behind the list add lengths to tabglean's record size
 };
 

@@ -134,15 +134,17 @@ RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const De
         return placement;
     }
 
-    // Each other pair of sizes once, the stated header size first.
-    const std::uint32_t header_sizes[] = {stated_header_size, list.end, list.end + BACKLINK_SIZE};
+    // Each other pair of sizes once, the stated header size first; one pad
+    // byte behind the terminator only where a 0x00 stands there.
+    const std::uint32_t header_sizes[] = {stated_header_size, list.end, list.end + BACKLINK_SIZE, list.end + 1};
     const PlacementOrigin origins[] = {PlacementOrigin::stated, PlacementOrigin::descriptors,
-                                       PlacementOrigin::backlink};
+                                       PlacementOrigin::backlink, PlacementOrigin::descriptors};
+    const std::size_t header_choices = list.null_behind_terminator ? 4 : 3;
     const std::uint32_t record_sizes[] = {list.record_size, stated_record_size};
     std::vector<std::pair<std::uint32_t, std::uint32_t>> tried{{stated_header_size, stated_record_size}};
     std::vector<RecordPlacement> lined_up;
     std::size_t clean = 0;
-    for (std::size_t h = 0; h < 3; ++h) {
+    for (std::size_t h = 0; h < header_choices; ++h) {
         for (const std::uint32_t record_size : record_sizes) {
             const std::pair<std::uint32_t, std::uint32_t> sizes{header_sizes[h], record_size};
             if (std::find(tried.begin(), tried.end(), sizes) != tried.end() || sizes.first < list.end ||
@@ -175,9 +177,9 @@ RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const De
     while (clean > 0 && !clean_end(lined_up[chosen].walk)) {
         ++chosen;
     }
-    // A lone pair of sizes that fits, with records to show it or a clean end,
-    // is proof; two that fit alike are none.
-    const bool certain = clean == 1 || (lined_up.size() == 1 && lined_up[0].walk.records > 0);
+    // Only a lone pair of sizes whose records end exactly where the file does
+    // is proof: flags alone line up by chance where a column is all blanks.
+    const bool certain = clean == 1;
     placement = lined_up[chosen];
     placement.certain = certain;
     return placement;

@@ -25,6 +25,18 @@ bool is_dbase7_version(std::uint8_t version)
     return version == 0x04 || version == 0x8C;
 }
 
+bool looks_like_dbase7(std::span<const std::uint8_t> head)
+{
+    constexpr std::size_t INTRO = 68;
+    constexpr std::size_t DESCRIPTOR = 48;
+    if (head.size() < 12 || !is_dbase7_version(head[0])) {
+        return false;
+    }
+    const std::size_t header_size = read_le16(head[8], head[9]);
+    return header_size > INTRO && (header_size - INTRO - 1) % DESCRIPTOR == 0 && header_size <= head.size() &&
+           head[header_size - 1] == HEADER_TERMINATOR;
+}
+
 MemoFormat memo_format_for_version(std::uint8_t version)
 {
     switch (version) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "table_layout.h"
 
@@ -21,6 +22,11 @@ enum class MemoFormat { none, dbt_iii, dbt_iv, fpt };
 bool is_known_version(std::uint8_t version);
 bool is_backlink_version(std::uint8_t version);  // 0x30, 0x31, 0x32
 bool is_dbase7_version(std::uint8_t version);    // 0x04, 0x8C: another layout altogether
+
+// A dBASE 7 header: its version byte, and the terminator where its stated
+// header size says, behind a 68-byte intro and 48-byte descriptors. `head`
+// holds the file's first bytes.
+bool looks_like_dbase7(std::span<const std::uint8_t> head);
 MemoFormat memo_format_for_version(std::uint8_t version);
 
 // A field type byte that some dBASE or FoxPro version defines.

@@ -117,7 +117,7 @@ void print_cut(const std::string& table, const Rescue& rescue)
 
 void print_sound_table_route(const std::string& table, const Rescue& rescue)
 {
-    print_command("tabmend " + table + " SOUND '?'");
+    print_command("tabmend " + table + " SOUND " + count_word(rescue));
     print_cut(table, rescue);
 }
 
@@ -129,6 +129,7 @@ const char* salvage_obstacle(const Rescue& rescue)
     case Obstacle::fpt_memo: return "its memo file is a .FPT, which no version byte of tabglean's names";
     case Obstacle::version: return "its version byte is none that tabglean writes";
     case Obstacle::stale_slots: return "slots behind the field list would count in tabglean's record size";
+    case Obstacle::record_size: return "the records are not 1 + the field lengths long";
     default: return "";
     }
 }
@@ -279,7 +280,7 @@ void print_verdict(const std::string& name, const Verdict& verdict)
         print_cut(table, rescue);
         std::fputs("\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n",
                    stdout);
-        print_command("tabmend " + table + " SOUND '?'");
+        print_command("tabmend " + table + " SOUND " + count_word(rescue));
         break;
     case Route::sound_table:
         switch (rescue.obstacle) {

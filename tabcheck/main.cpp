@@ -43,7 +43,7 @@ int main(int argc, char** argv)
         fatal("Unable to read header length from -> ", name);
     }
     head.resize(got);
-    if (is_dbase7_version(head[0])) {
+    if (looks_like_dbase7(head)) {
         // Another layout: its descriptors read as II or III/IV slots would be nonsense.
         fatal("Unable to check a dBASE 7 table, which these tools do not rescue -> ", name);
     }

@@ -146,7 +146,15 @@ Obstacle plan_salvage_type(const TableFacts& facts, const Verdict& verdict, Resc
     const std::uint8_t version = facts.intro.version;
     if (facts.intro.layout == TableLayout::II) {
         rescue.type_char = '2';
-        return list.stale_slots ? Obstacle::stale_slots : Obstacle::none;
+        if (list.stale_slots) {
+            return Obstacle::stale_slots;
+        }
+    }
+    if (facts.placement.walk.record_size != list.salvage_record_size) {
+        return Obstacle::record_size;
+    }
+    if (facts.intro.layout == TableLayout::II) {
+        return Obstacle::none;
     }
     if (facts.placement.walk.header_size == list.end + BACKLINK_SIZE) {
         return Obstacle::backlink;
@@ -225,11 +233,9 @@ Rescue plan_rescue(const TableFacts& facts, const Verdict& verdict)
     }
     rescue.obstacle = plan_salvage_type(facts, verdict, rescue);
     if (rescue.obstacle != Obstacle::none) {
+        // A sound table of the same structure has the sizes the records lie by.
         rescue.route = Route::sound_table;
-        if (walk.tail == RecordTail::partial) {
-            rescue.cut = true;
-            rescue.cut_size = walk.header_size + walk.records * walk.record_size;
-        }
+        set_count(rescue, walk, walk.header_size, walk.record_size, facts.file_size);
         return rescue;
     }
     rescue.route = Route::salvage;

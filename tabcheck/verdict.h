@@ -68,6 +68,7 @@ enum class Obstacle {
     fpt_memo,             // tabglean's version bytes name a .DBT memo file
     version,              // a version byte tabglean does not write
     stale_slots,          // II slots behind the list would count in tabglean's record size
+    record_size,          // the records are not 1 + the field lengths long
     memo_file_missing,    // nothing in a header brings it back
 };
 

@@ -3,7 +3,6 @@
 // printed rescues run through sh, and the judgement itself on plain facts.
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 
 #include "check_report.h"
 #include "glean_fixture.h"
+#include "printed_rescue.h"
 #include "run_program.h"
 #include "table_fixture.h"
 #include "verdict.h"
@@ -298,6 +298,10 @@ const std::string INTRO_LOST =
     "WARNING - Stated header size 0 differs from where the records start, 129\n"
     "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
     "WARNING - Stated record count 0 differs from the records present, 2\n";
+const std::string UNSURE =
+    "\tThe records show no one header size for certain, so no rescue is printed that\n"
+    "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"
+    "\t\ttabmend T.DBF SOUND '?'\n";
 const std::string SALVAGE_OR_SOUND =
     "\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n"
     "\t\ttabmend T.DBF SOUND '?'\n";
@@ -417,12 +421,35 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated header size 0 differs from where the records start, 392\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - The records line up at more than one header size, or nothing shows which\n"
              "WARNING - Stated record count 0 differs from the records present, 1\n"
              "WARNING - A partial record of 5 bytes at the end\n",
              records_at("header size 392, record size 22, behind a 263-byte backlink", 1,
                         "5 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + BACKLINK_OBSTACLE + "\t\ttruncate -s 414 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" +
-                 CHECK_AGAIN},
+                 NOT_SOUND + UNSURE + CHECK_AGAIN},
+        Kind{"intro_zeroed_and_cut", cut(zero_intro(people_table()), 129 + 22 + 3),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 129\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - The records line up at more than one header size, or nothing shows which\n"
+             "WARNING - Stated record count 0 differs from the records present, 1\n"
+             "WARNING - A partial record of 3 bytes at the end\n",
+             records_at("header size 129, record size 22, where the descriptors end", 1,
+                        "3 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + UNSURE + CHECK_AGAIN},
+        Kind{"header_of_32n_plus_34_intro_zeroed",
+             zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 130\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - Stated record count 0 differs from the records present, 2\n",
+             records_at("header size 130, record size 22, where the descriptors end", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1 byte between the header terminator and the records\n" + NOT_SOUND +
+                 "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
+                 "\tthis header: the records do not start right behind the header terminator.\n"
+                 "\tA sound table of the same structure (SOUND) can rescue it:\n"
+                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
         Kind{"memo_fields_version_3", memo_table(0x03),
              "WARNING - Memo fields, but version byte 0x03 declares no memo file\n",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
@@ -539,9 +566,9 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
 {
     std::filesystem::create_directory(path("DIR.DBF"));
     write("TINY.DBF", Bytes(15, 3));
-    // dBASE 7: a 68-byte intro and 48-byte descriptors.
-    const Bytes dbase7 = Bytes{0x04} + Bytes(67, 0) + bytes_of("NAME") + Bytes(28, 0) + bytes_of("C") +
-                         Bytes(15, 0) + Bytes{0x0D};
+    // dBASE 7: a 68-byte intro and 48-byte descriptors, header size 117.
+    const Bytes dbase7 = Bytes{0x04} + Bytes(7, 0) + Bytes{117, 0} + Bytes(58, 0) + bytes_of("NAME") +
+                         Bytes(28, 0) + bytes_of("C") + Bytes(15, 0) + Bytes{0x0D};
     write("SEVEN.DBF", dbase7);
     write("SEVENM.DBF", with_byte(dbase7, 0, 0x8C));
     struct Case {
@@ -569,45 +596,6 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
 
 // ---- the printed rescues, run as a user pastes them ---------------------------
 
-// The command lines of the first rescue tabcheck prints, with the answers the
-// interactive tabglean needs; the alternative behind "or," is left out.
-struct PrintedRescue {
-    std::vector<std::string> commands;
-    std::string answers;
-};
-
-PrintedRescue printed_rescue(const std::string& out)
-{
-    PrintedRescue rescue;
-    std::istringstream lines(out.substr(out.find("verdict: not sound")));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("\tor,", 0) == 0) {
-            break;
-        }
-        if (line.rfind("\t\t(answer Y for fields 1 to ", 0) == 0) {
-            const int fields = std::stoi(line.substr(28));
-            for (int i = 0; i < fields; ++i) {
-                rescue.answers += "Y\n";
-            }
-            rescue.answers += "n\n";
-        } else if (line.rfind("\t\t", 0) == 0) {
-            rescue.commands.push_back(line.substr(2));
-        }
-    }
-    return rescue;
-}
-
-std::string with_programs(std::string command)
-{
-    for (const auto& [program, path] : {std::pair<std::string, std::string>{"tabmend ", tabmend_path()},
-                                        {"tabglean ", tabglean_path()}}) {
-        if (command.rfind(program, 0) == 0) {
-            return path + command.substr(program.size() - 1);
-        }
-    }
-    return command;
-}
-
 struct RoundTrip {
     const char* label;
     Bytes damaged;
@@ -633,16 +621,8 @@ TEST_P(TabcheckRescues, PrintedCommandsRestoreTheTable)
     const PrintedRescue rescue = printed_rescue(first.out);
     ASSERT_FALSE(rescue.commands.empty()) << first.out;
 
-    for (std::string command : rescue.commands) {
-        if (const auto at = command.find("SOUND"); at != std::string::npos) {
-            command.replace(at, 5, "S.DBF");
-        }
-        SCOPED_TRACE(command);
-        RunOptions options;
-        options.input = rescue.answers;
-        const RunResult step = run_program("/bin/sh", {"-c", with_programs(command)}, dir(), options);
-        ASSERT_EQ(step.status, 0) << step.out << step.err;
-    }
+    const RunResult steps = run_printed_rescue(rescue, dir(), "S.DBF");
+    ASSERT_EQ(steps.status, 0) << steps.out << steps.err;
     EXPECT_EQ(read("T.DBF"), r.rescued);
     const RunResult again = check("T");
     EXPECT_EQ(again.status, 0) << again.out << again.err;
@@ -660,8 +640,6 @@ INSTANTIATE_TEST_SUITE_P(
                   with_bytes(people_table(), 0, salvaged_intro(3, 2, 129, 22))},
         RoundTrip{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()),
                   with_bytes(names_behind_nul_table(), 0, salvaged_intro(3, 2, 129, 22))},
-        RoundTrip{"intro_zeroed_and_cut", cut(zero_intro(people_table()), 129 + 22 + 3),
-                  with_bytes(cut(people_table(), 129 + 22), 0, salvaged_intro(3, 1, 129, 22)) + Bytes{0x1A}},
         RoundTrip{"memo_intro_zeroed", zero_intro(memo_table(0x83)),
                   with_bytes(memo_table(0x83), 0, salvaged_intro(0x83, 2, 97, 21)), {}, dbt_iii()},
         RoundTrip{"memo_dbase_iv_intro_zeroed", zero_intro(memo_table(0x8B)),
@@ -669,9 +647,15 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"dbase_ii_intro_zeroed", zero_intro(ii_table(), 8), ii_salvaged()},
         RoundTrip{"foxpro_intro_zeroed", zero_intro(foxpro_table()), foxpro_table(),
                   table3_with(0x30, people_slots(), Bytes(263, 0), {}, 0, {})},
-        RoundTrip{"foxpro_intro_zeroed_and_cut", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
-                  with_byte(cut(foxpro_table(), 392 + 22), 4, 1) + Bytes{0x1A},
-                  table3_with(0x30, people_slots(), Bytes(263, 0), {}, 0, {})},
+        RoundTrip{"dbase_ii_padded_intro_zeroed", zero_intro(ii_table() + Bytes(2048 - 792, 0x5A), 8),
+                  ii_salvaged() + Bytes(2048 - 792, 0x5A)},
+        RoundTrip{"record_size_1_intro_zeroed",
+                  zero_intro(intro3(3, 33, 1) + Bytes{0x0D} + bytes_of("   ") + Bytes{0x1A}),
+                  salvaged_intro(3, 3, 33, 1) + Bytes{0x0D} + bytes_of("   ") + Bytes{0x1A}},
+        RoundTrip{"header_of_32n_plus_34_intro_zeroed",
+                  zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
+                  table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A}),
+                  table3_with(3, people_slots(), {0}, {}, 0, {0x1A})},
         RoundTrip{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A}, people_table(),
                   table3(people_slots(), {}, 0)}),
     LabelName{});

@@ -1,0 +1,257 @@
+// Seeded round trips: random tables of every kind, damaged at random, checked
+// by tabcheck, the rescue it prints run through sh, then checked again. Whatever
+// the table and the damage: tabcheck changes nothing, no whole record changes,
+// and a printed rescue leaves a sound table, so that no round trip repeats.
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "printed_rescue.h"
+#include "run_program.h"
+#include "table_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+constexpr int RUNS_PER_SEED = 25;
+
+struct Dice {
+    std::mt19937 engine;
+};
+
+std::size_t below(Dice& dice, std::size_t n)
+{
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(dice.engine);
+}
+
+bool coin(Dice& dice)
+{
+    return below(dice, 2) == 0;
+}
+
+enum class TableKind { iii, iii_memo, iv_memo, foxpro, foxpro_memo, ii };
+
+struct Table {
+    TableKind kind;
+    Bytes bytes;
+    std::size_t header_size;
+    std::size_t record_size;
+    std::size_t records;
+    Bytes memo;              // the memo file beside it, if any
+    std::string memo_name;
+    Bytes sound;             // a sound header-only table of the same structure
+};
+
+Bytes le32(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+Bytes random_name(Dice& dice, std::size_t k)
+{
+    Bytes name = bytes_of("F" + std::to_string(k));
+    name.resize(11, 0);
+    if (coin(dice) && coin(dice)) {
+        name[9] = static_cast<std::uint8_t>('a' + below(dice, 26));  // a stale byte behind the NUL
+    }
+    return name;
+}
+
+Bytes random_record(Dice& dice, std::size_t size)
+{
+    Bytes record(size, ' ');
+    record[0] = below(dice, 4) == 0 ? '*' : ' ';
+    for (std::size_t i = 1; i < size; ++i) {
+        record[i] = static_cast<std::uint8_t>(" ABCxyz0123456789.-"[below(dice, 19)]);
+    }
+    return record;
+}
+
+Table random_table(Dice& dice)
+{
+    Table t;
+    t.kind = static_cast<TableKind>(below(dice, 6));
+    const bool memo = t.kind == TableKind::iii_memo || t.kind == TableKind::iv_memo || t.kind == TableKind::foxpro_memo;
+    const bool foxpro = t.kind == TableKind::foxpro || t.kind == TableKind::foxpro_memo;
+    const bool ii = t.kind == TableKind::ii;
+    const std::size_t fields = below(dice, 6) + (memo || ii ? 1 : 0);
+    t.records = below(dice, 30);
+
+    std::vector<Bytes> slots;
+    t.record_size = 1;
+    for (std::size_t k = 0; k < fields; ++k) {
+        const bool memo_field = memo && k == fields - 1;
+        const char type = memo_field ? 'M' : "CNDL"[below(dice, 4)];
+        const auto length = static_cast<std::uint8_t>(memo_field ? (foxpro ? 4 : 10) : 1 + below(dice, 12));
+        Bytes slot = ii ? slot2("", type, length) : slot3("", type, length);
+        const Bytes name = random_name(dice, k);
+        std::copy(name.begin(), name.end(), slot.begin());
+        slots.push_back(slot);
+        t.record_size += length;
+    }
+    Bytes records;
+    for (std::size_t r = 0; r < t.records; ++r) {
+        records = records + random_record(dice, t.record_size);
+    }
+    const Bytes end = foxpro ? Bytes{} : Bytes{0x1A};
+    const auto rs = static_cast<std::uint16_t>(t.record_size);
+    if (ii) {
+        Bytes all;
+        for (const Bytes& slot : slots) {
+            all = all + slot;
+        }
+        all = all + repeat(Bytes(16, 0), 32 - slots.size());
+        t.header_size = 521;
+        const Bytes header = intro2(static_cast<std::uint16_t>(t.records), rs) + all + Bytes{0x0D};
+        t.bytes = header + records + end;
+        Bytes sound = header;
+        sound[1] = 0;
+        sound[2] = 0;
+        t.sound = sound + end;
+        return t;
+    }
+    Bytes all;
+    for (const Bytes& slot : slots) {
+        all = all + slot;
+    }
+    const Bytes backlink = foxpro ? Bytes(263, 0) : Bytes{};
+    t.header_size = 32 + 32 * slots.size() + 1 + backlink.size();
+    const std::uint8_t version = t.kind == TableKind::iii_memo ? 0x83
+                                 : t.kind == TableKind::iv_memo ? 0x8B
+                                 : foxpro                       ? 0x30
+                                                                : 0x03;
+    Bytes intro = intro3(static_cast<std::uint32_t>(t.records), static_cast<std::uint16_t>(t.header_size), rs, version);
+    intro[29] = 0x57;  // a language driver, lost with the intro
+    if (t.kind == TableKind::foxpro_memo) {
+        intro[28] = 0x02;
+    }
+    t.bytes = intro + all + Bytes{0x0D} + backlink + records + end;
+    Bytes sound_intro = intro;
+    std::fill(sound_intro.begin() + 4, sound_intro.begin() + 8, std::uint8_t{0});
+    t.sound = sound_intro + all + Bytes{0x0D} + backlink + end;
+    if (memo) {
+        t.memo_name = foxpro ? "T.FPT" : "T.DBT";
+        t.memo = t.kind == TableKind::iv_memo
+                     ? Bytes{1} + Bytes(511, 0) + Bytes{0xFF, 0xFF, 0x08, 0x00} + le32(8) + bytes_of("memo") +
+                           Bytes(500, 0)
+                     : Bytes{1} + Bytes(511, 0) + bytes_of("memo\x1A\x1A") + Bytes(506, 0);
+    }
+    return t;
+}
+
+enum class DamageKind { none, count, intro_zeroed, intro_garbage, record_size_zeroed, cut, cut_at_end,
+                        header_overwritten };
+
+Bytes damaged(Dice& dice, const Table& t, DamageKind kind)
+{
+    Bytes bytes = t.bytes;
+    const std::size_t intro = t.kind == TableKind::ii ? 8 : 32;
+    switch (kind) {
+    case DamageKind::none: break;
+    case DamageKind::count:
+        bytes[t.kind == TableKind::ii ? 1 : 4] = static_cast<std::uint8_t>(below(dice, 256));
+        break;
+    case DamageKind::intro_zeroed: std::fill(bytes.begin(), bytes.begin() + static_cast<long>(intro), 0); break;
+    case DamageKind::intro_garbage:
+        for (std::size_t i = 0; i < intro; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(below(dice, 256));
+        }
+        break;
+    case DamageKind::record_size_zeroed:
+        bytes[t.kind == TableKind::ii ? 6 : 10] = 0;
+        bytes[t.kind == TableKind::ii ? 7 : 11] = 0;
+        break;
+    case DamageKind::cut:
+        bytes.resize(t.header_size + below(dice, bytes.size() - t.header_size + 1));
+        break;
+    case DamageKind::cut_at_end: bytes.resize(bytes.size() - 1 - below(dice, 3)); break;
+    case DamageKind::header_overwritten:
+        for (std::size_t i = 0; i < t.header_size; ++i) {
+            bytes[i] = static_cast<std::uint8_t>(below(dice, 256));
+        }
+        break;
+    }
+    return bytes;
+}
+
+class RandomRescue : public ScratchTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
+{
+    Dice dice{std::mt19937(GetParam())};
+    for (int run = 0; run < RUNS_PER_SEED; ++run) {
+        SCOPED_TRACE("seed " + std::to_string(GetParam()) + " run " + std::to_string(run));
+        const Table t = random_table(dice);
+        const auto kind = static_cast<DamageKind>(below(dice, 8));
+        if (t.bytes.size() < t.header_size + 1) {
+            continue;
+        }
+        const Bytes bad = damaged(dice, t, kind);
+        SCOPED_TRACE("kind " + std::to_string(static_cast<int>(t.kind)) + " damage " +
+                     std::to_string(static_cast<int>(kind)));
+        std::filesystem::remove(path("T.DBT"));
+        std::filesystem::remove(path("T.FPT"));
+        std::filesystem::remove(path("T_SALVAGE.DBF"));
+        write("T.DBF", bad);
+        write("S.DBF", t.sound);
+        if (!t.memo.empty()) {
+            write(t.memo_name, t.memo);
+        }
+
+        const RunResult first = run_program(TABCHECK_PATH, {"T"}, dir());
+        ASSERT_TRUE(first.status == 0 || first.status == 1) << first.out << first.err;
+        ASSERT_EQ(read("T.DBF"), bad) << "tabcheck changed the table";
+        if (kind == DamageKind::none) {
+            EXPECT_EQ(first.status, 0) << "a sound table called not sound\n" << first.out << first.err;
+        }
+        if (first.status == 0) {
+            continue;
+        }
+        // A first rescue may leave a second, smaller one (a count that only
+        // the restored header shows); a third round would be a repeat.
+        std::string out = first.out;
+        std::vector<std::string> done;
+        for (int round = 0; round < 2; ++round) {
+            const PrintedRescue rescue = printed_rescue(out);
+            if (rescue.commands.empty()) {
+                break;  // a refusal, with its reason printed
+            }
+            ASSERT_TRUE(std::find(done.begin(), done.end(), out.substr(out.find("verdict"))) == done.end())
+                << "the same rescue again\n" << out;
+            done.push_back(out.substr(out.find("verdict")));
+            const RunResult steps = run_printed_rescue(rescue, dir(), "S.DBF");
+            ASSERT_EQ(steps.status, 0) << out << steps.err;
+            const RunResult again = run_program(TABCHECK_PATH, {"T"}, dir());
+            out = again.out;
+            if (again.status == 0) {
+                break;
+            }
+        }
+        // Every record that survived whole is where it was, byte for byte.
+        const Bytes after = read("T.DBF");
+        const std::size_t whole = std::min(t.records, (std::min(bad.size(), t.bytes.size()) - t.header_size) /
+                                                          t.record_size);
+        for (std::size_t r = 0; r < whole; ++r) {
+            const std::size_t at = t.header_size + r * t.record_size;
+            ASSERT_GE(after.size(), at + t.record_size) << "record " << r << " cut off\n" << first.out;
+            EXPECT_TRUE(std::equal(after.begin() + static_cast<long>(at),
+                                   after.begin() + static_cast<long>(at + t.record_size),
+                                   t.bytes.begin() + static_cast<long>(at)))
+                << "record " << r << " changed\n" << first.out;
+        }
+        if (!done.empty()) {
+            const RunResult last = run_program(TABCHECK_PATH, {"T"}, dir());
+            EXPECT_EQ(last.status, 0) << "the rescue did not finish\n" << first.out << last.out << last.err;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomRescue, ::testing::Range(5000U, 5020U));
+
+}  // namespace
+}  // namespace tabkit::test
