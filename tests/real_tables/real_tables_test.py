@@ -52,6 +52,10 @@ READ_SECONDS = 20      # one reader on one table
 PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
 BLOCK = 131072
 
+# Outcomes that break the rules; every other outcome is allowed.
+BAD = {"FALSE ALARM", "RESCUE HARMED", "rescue failed", "not sound after", "no rescue", "wrong status",
+       "changed", "raw control bytes"}
+
 PROGRAMS = {}          # name -> path, of the programs under test
 PROGRAM_PATH = ""      # PATH for the printed commands: the programs' folders first
 
@@ -232,7 +236,7 @@ def generated_tables(folder):
         "no-eof-marker": base[:-1],
         "eof-twice": base + b"\x1a",
         "eof-then-lf": base + b"\n",
-        "name-stale-bytes": base[:32] + b"NAME\0g\x15r\0\0\0" + base[43:],
+        "name-stale-bytes": base[:32] + b"NAME\0\0\0\0g\x15r" + base[43:],
         "name-11-chars": base[:32] + b"NAMEISELEVN" + base[43:],
         "header-32n+34": base[:8] + (header_size + 1).to_bytes(2, "little") + base[10:header_size] +
                          b"\0" + base[header_size:],
@@ -435,6 +439,8 @@ def compare_rescued(rescued, expected, intro_lost):
     layout, _, header_size, record_size, count = layout_of(expected)
     free = ({3, 4, 5} if layout == "II" else {1, 2, 3, 29}) if intro_lost else set()
     end = header_size + count * record_size
+    if len(rescued) < header_size:
+        return "the file ends at %d, inside the header of %d bytes" % (len(rescued), header_size)
     if len(rescued) < end or rescued[header_size:end] != expected[header_size:end]:
         first = next((i for i in range(header_size, min(end, len(rescued)))
                       if rescued[i] != expected[i]), min(end, len(rescued)))
@@ -463,8 +469,10 @@ def short(out, err):
 
 
 def check_table(job):
+    """Everything about one table; gives (label, facts, read in full, report lines,
+    violations, outcome classes, tabcheck's words)."""
     label, source, work = job
-    lines, violations, log = [], [], []
+    lines, violations, classes, log = [], [], [], []
     with open(source, "rb") as f:
         data = f.read()
     name = os.path.basename(source)
@@ -479,10 +487,12 @@ def check_table(job):
             shutil.copyfile(memo, os.path.join(folder, os.path.basename(memo)))
         return os.path.join(folder, name)
 
-    def outcome(case, text, bad=False):
-        lines.append("%-4s %-55s %-14s %s" % ("FAIL" if bad else "ok", label, case, text))
+    def outcome(case, kind, text):
+        bad = kind in BAD
+        classes.append(kind)
+        lines.append("%-4s %-50s %-14s %s: %s" % ("FAIL" if bad else "ok", label, case, kind, text))
         if bad:
-            violations.append("%s %s: %s" % (label, case, text))
+            violations.append("%s %s: %s: %s" % (label, case, kind, text))
 
     def record(case, status, out, err):
         log.append("==== %s %s: tabcheck exit %s\n---- stdout\n%s---- stderr\n%s" % (
@@ -490,16 +500,16 @@ def check_table(job):
 
     def clean_output(case, out, err):
         if CONTROL.search(out) or CONTROL.search(err):
-            outcome(case, "raw control bytes on the terminal: %r" % CONTROL.findall(out + err)[:6], True)
+            outcome(case, "raw control bytes", "on the terminal: %r" % CONTROL.findall(out + err)[:6])
 
     def follow(folder, table, commands, expected, intro_lost):
         """Runs the printed rescue once (and, where it offers a route of its own without a
-        sound table, that route apart); gives (route, problem or None, commands shown)."""
+        sound table, that route apart); gives (route, kind, problem or None, commands shown)."""
         damaged = open(table, "rb").read()
         routes = [("", commands)]
         own = [c for c in commands if not re.search(r"\bSOUND\b", c[0])]
         if len(own) < len(commands) and any(c[0].startswith("tabglean") for c in own):
-            routes.append((" without SOUND", own))
+            routes.append((" own", own))
         results = []
         for route, chosen in routes:
             if route:
@@ -508,16 +518,20 @@ def check_table(job):
             shown = " ; ".join(c for c, _ in chosen)
             problem = run_commands(run_folder, chosen, sound_copy)
             if problem:
-                results.append((route, problem, shown))
+                results.append((route, "rescue failed", problem, shown))
                 continue
             problem = compare_rescued(open(table, "rb").read(), expected, intro_lost)
             if memo and open(os.path.join(run_folder, os.path.basename(memo)), "rb").read() != memo_bytes:
                 problem = (problem + "; " if problem else "") + "the memo file changed"
             again, out, err = run_tabcheck(run_folder, name)
             record(os.path.basename(folder) + route + " after the rescue", again, out, err)
-            if not problem and again != 0:
-                problem = "tabcheck again exit %s: %s" % (again, short(out, err))
-            results.append((route, problem, shown))
+            if problem:
+                results.append((route, "RESCUE HARMED", problem, shown))
+            elif again != 0:
+                results.append((route, "not sound after", "tabcheck again exit %s: %s" % (again, short(out, err)),
+                                shown))
+            else:
+                results.append((route, "rescued", None, shown))
         return results
 
     shutil.rmtree(work, ignore_errors=True)
@@ -527,18 +541,18 @@ def check_table(job):
     full, how = read_in_full(pristine, data)
     facts = describe(data, memo)
     if open(pristine, "rb").read() != data:
-        outcome("readers", "a reader changed the table", True)
+        outcome("readers", "changed", "a reader changed the table")
     status, out, err = run_tabcheck(pristine_folder, name)
     record("pristine", status, out, err)
     clean_output("pristine", out, err)
     if not full:
-        outcome("pristine", "not read in full (%s); tabcheck exit %s [%s]" % (how, status, facts))
-        return label, facts, False, lines, violations, log
+        outcome("pristine", "not read in full", "%s; tabcheck exit %s [%s]" % (how, status, facts))
+        return label, facts, False, lines, violations, classes, log
     if status != 0:
-        outcome("pristine", "FALSE ALARM: read in full by %s, tabcheck exit %s: %s [%s]" % (
-            how, status, short(out, err), facts), True)
+        outcome("pristine", "FALSE ALARM", "read in full (%s), tabcheck exit %s: %s [%s]" % (
+            how, status, short(out, err), facts))
     else:
-        outcome("pristine", "sound (read in full by %s) [%s]" % (how, facts))
+        outcome("pristine", "sound", "read in full (%s) [%s]" % (how, facts))
 
     for case, damaged, expected, want, intro_lost in damages(data):
         folder = os.path.join(work, case)
@@ -547,47 +561,40 @@ def check_table(job):
         record(case, status, out, err)
         clean_output(case, out, err)
         if open(table, "rb").read() != damaged:
-            outcome(case, "tabcheck changed the table", True)
+            outcome(case, "changed", "tabcheck changed the table")
         said = short(out, err)
         commands = printed_commands(out)
         if want == 0:
             if status == 0:
-                outcome(case, "sound, as it is")
+                outcome(case, "sound", "as it is")
                 continue
-            alarm = "FALSE ALARM on a table still sound: exit %s: %s" % (status, said)
             if not commands:
-                outcome(case, alarm, True)
+                outcome(case, "FALSE ALARM", "exit %s: %s" % (status, said))
                 continue
-            # What its advice would do to the table.
-            for route, problem, shown in follow(folder, table, commands, damaged, False):
-                outcome(case + route, alarm + "; the advice " +
-                        ("harms the table: %s" % problem if problem else "leaves the records whole"), True)
+            # What its advice would do to a table that needs none.
+            advice = ["%s%s" % (route.strip() + ": " if route else "", problem or "leaves the table whole")
+                      for route, kind, problem, shown in follow(folder, table, commands, damaged, False)]
+            outcome(case, "FALSE ALARM", "exit %s: %s; following its advice: %s" % (
+                status, said, "; ".join(advice)))
             continue
         if status != 1:
-            outcome(case, "exit %s, not 1: %s" % (status, said), True)
+            outcome(case, "wrong status", "exit %s, not 1: %s" % (status, said))
             continue
         if not commands:
             reasons = reason_lines(out, err)
             if reasons:
-                outcome(case, "refused: %s" % reasons[0])
+                outcome(case, "refused", reasons[0])
             else:
-                outcome(case, "no command printed and no program named: %s" % said, True)
+                outcome(case, "no rescue", "no command printed and no program named: %s" % said)
             continue
         programs = {shlex.split(c)[0] if c.strip() else "" for c, _ in commands}
         absent = sorted(p for p in programs if p.startswith("tab") and p not in PROGRAMS)
         if absent:
-            outcome(case, "refused: needs %s, not given here: %s" % (", ".join(absent), said))
+            outcome(case, "refused", "needs %s, not given here: %s" % (", ".join(absent), said))
             continue
-        for route, problem, shown in follow(folder, table, commands, expected, intro_lost):
-            if problem and problem.startswith("`"):
-                outcome(case + route, "printed rescue failed: %s" % problem, True)
-            elif problem and problem.startswith("tabcheck again"):
-                outcome(case + route, "rescued bytes right, but %s; commands: %s" % (problem, shown), True)
-            elif problem:
-                outcome(case + route, "RESCUE HARMED the table: %s; commands: %s" % (problem, shown), True)
-            else:
-                outcome(case + route, "rescued: %s" % shown)
-    return label, facts, True, lines, violations, log
+        for route, kind, problem, shown in follow(folder, table, commands, expected, intro_lost):
+            outcome(case + route, kind, "%s%s" % (problem + "; commands: " if problem else "", shown))
+    return label, facts, True, lines, violations, classes, log
 
 
 def describe(data, memo):
@@ -664,25 +671,24 @@ def main():
     with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
         results = list(pool.map(check_table, jobs))
 
-    violations, logs, full, kinds = [], [], 0, {}
-    for label, facts, read_full, lines, table_violations, log in results:
+    violations, logs, full, kinds, classes = [], [], 0, {}, {}
+    for label, facts, read_full, lines, table_violations, table_classes, log in results:
         for line in lines:
             print(line)
         violations += table_violations
         logs += log
         full += read_full
+        for kind in table_classes:
+            classes[kind] = classes.get(kind, 0) + 1
         kinds.setdefault(facts.split()[0], [0, 0])[0] += 1
         kinds[facts.split()[0]][1] += read_full
-    with open(os.path.join(cache, "tabcheck-output.log"), "w") as f:
+    with open(os.path.join(cache, "tabcheck-output.log"), "w", errors="backslashreplace") as f:
         f.write("\n".join(logs))
     packages = len(PACKAGES) - len(missing)
-    alarms = sum("FALSE ALARM" in v for v in violations)
-    harmed = sum("HARMED" in v or "rescue failed" in v for v in violations)
     from_packages = sum(1 for label, _ in tables if label.split(":")[0] in PACKAGES)
-    print("\n%d tables (%d from %d packages, %d written here), %d read in full; %d violations "
-          "(%d false alarms, %d harmful or failed rescues)" % (
-              len(tables), from_packages, packages, len(tables) - from_packages, full,
-              len(violations), alarms, harmed))
+    print("\n%d tables (%d from %d packages, %d written here), %d read in full; %d violations" % (
+        len(tables), from_packages, packages, len(tables) - from_packages, full, len(violations)))
+    print("outcomes: " + ", ".join("%s %d" % (k, v) for k, v in sorted(classes.items(), key=lambda kv: -kv[1])))
     print("by version byte (tables, read in full): " +
           ", ".join("%s %d/%d" % (k, v[1], v[0]) for k, v in sorted(kinds.items())))
     for package in missing:
