@@ -53,8 +53,8 @@ PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
 BLOCK = 131072
 
 # Outcomes that break the rules; every other outcome is allowed.
-BAD = {"FALSE ALARM", "RESCUE HARMED", "rescue failed", "not sound after", "no rescue", "wrong status",
-       "changed", "raw control bytes"}
+BAD = {"FALSE ALARM", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
+       "not sound after, as the pristine", "no rescue", "wrong status", "changed", "raw control bytes"}
 
 PROGRAMS = {}          # name -> path, of the programs under test
 PROGRAM_PATH = ""      # PATH for the printed commands: the programs' folders first
@@ -453,8 +453,13 @@ def compare_rescued(rescued, expected, intro_lost):
             changed[:8], expected[changed[0]:changed[0] + 4].hex(), rescued[changed[0]:changed[0] + 4].hex())
     behind = rescued[end:]
     if behind not in (b"", b"\x1a", expected[end:]):
-        return "%d bytes behind the records: %r" % (len(behind), behind[:16])
+        return "INCOMPLETE: %d bytes left behind the records: %r" % (len(behind), behind[:16])
     return None
+
+
+def warnings(err):
+    return sorted(set(re.sub(r"\d+", "N", line) for line in err.decode(errors="replace").splitlines()
+                      if line.startswith("WARNING")))
 
 
 def short(out, err):
@@ -525,11 +530,14 @@ def check_table(job):
                 problem = (problem + "; " if problem else "") + "the memo file changed"
             again, out, err = run_tabcheck(run_folder, name)
             record(os.path.basename(folder) + route + " after the rescue", again, out, err)
-            if problem:
+            if problem and problem.startswith("INCOMPLETE: "):
+                results.append((route, "rescue incomplete", problem[len("INCOMPLETE: "):], shown))
+            elif problem:
                 results.append((route, "RESCUE HARMED", problem, shown))
             elif again != 0:
-                results.append((route, "not sound after", "tabcheck again exit %s: %s" % (again, short(out, err)),
-                                shown))
+                # The same words as on the pristine table: that false alarm again.
+                kind = "not sound after" + (", as the pristine" if warnings(err) == pristine_warnings else "")
+                results.append((route, kind, "tabcheck again exit %s: %s" % (again, short(out, err)), shown))
             else:
                 results.append((route, "rescued", None, shown))
         return results
@@ -543,6 +551,7 @@ def check_table(job):
     if open(pristine, "rb").read() != data:
         outcome("readers", "changed", "a reader changed the table")
     status, out, err = run_tabcheck(pristine_folder, name)
+    pristine_warnings = warnings(err)
     record("pristine", status, out, err)
     clean_output("pristine", out, err)
     if not full:
