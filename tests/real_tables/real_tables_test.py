@@ -53,7 +53,7 @@ PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
 BLOCK = 131072
 
 # Outcomes that break the rules; every other outcome is allowed.
-BAD = {"FALSE ALARM", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
+BAD = {"FALSE ALARM", "MISSED DAMAGE", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
        "not sound after, as the pristine", "no rescue", "wrong status", "changed", "raw control bytes"}
 
 PROGRAMS = {}          # name -> path, of the programs under test
@@ -181,12 +181,25 @@ def write_pydbf(path, dbf_type, layout, count, deleted=(), memo=False):
     table.close()
 
 
-def dbase2_table(records, pad_to):
+def iii_table(fields, records):
+    """A dBASE III table as the layout has it, 32 x n + 33 bytes of header."""
+    header_size = 32 + 32 * len(fields) + 1
+    record_size = 1 + sum(f[2] for f in fields)
+    data = bytes([3, 126, 12, 22]) + len(records).to_bytes(4, "little") + header_size.to_bytes(2, "little") + \
+        record_size.to_bytes(2, "little") + bytes(20)
+    data += b"".join(n.ljust(11, b"\0") + t + bytes(4) + bytes([length, decimals]) + bytes(14)
+                     for n, t, length, decimals in fields)
+    return data + b"\r" + b"".join(records) + b"\x1a"
+
+
+def dbase2_table(records, pad_to, stale_slot=False):
     """A dBASE II table: 8-byte intro, 32 slots of 16 bytes, terminator at 520."""
     fields = [(b"NAME", b"C", 10, 0), (b"QTY", b"N", 5, 0), (b"OK", b"L", 1, 0)]
     record_size = 1 + sum(f[2] for f in fields)
     data = bytes([2]) + len(records).to_bytes(2, "little") + bytes([7, 14, 94]) + record_size.to_bytes(2, "little")
     slots = b"".join(n.ljust(11, b"\0") + t + bytes([length, 0, 0, decimals]) for n, t, length, decimals in fields)
+    if stale_slot:
+        slots += bytes(16) + b"OLDNOTE".ljust(11, b"\0") + b"C" + bytes([40, 0, 0, 0])
     data += slots.ljust(512, b"\0") + b"\r"
     data += b"".join(records) + b"\x1a"
     stale = b"".join(b" OLD%-7d%5dF" % (i, i) for i in range(200))
@@ -248,12 +261,32 @@ def generated_tables(folder):
             f.write(data)
         tables.append(("quirk:" + label, path))
 
+    # A name that reads as an option, and a folder holding a one-character file name.
+    for label, name in (("dash-name", "-s0.DBF"), ("glob-trap", "GLOB.DBF")):
+        path = os.path.join(folder, label, name)
+        os.makedirs(os.path.dirname(path))
+        shutil.copyfile(tables[0][1], path)
+        tables.append(("quirk:" + label, path))
+
+    def by_bytes(label, name, data):
+        path = os.path.join(folder, label, name)
+        os.makedirs(os.path.dirname(path))
+        with open(path, "wb") as f:
+            f.write(data)
+        tables.append(("bytes:" + label, path))
+
+    # No fields at all (header 33, record size 1), here with the end-of-file marker.
+    by_bytes("no-fields-eof", "NOFIELDS.DBF", iii_table([], [b" "] * 71))
+    # As many fields as a header can hold: 2046, header size 65505.
+    fields = [(b"F%04d" % i, b"C", 1, 0) for i in range(2046)]
+    by_bytes("db3-2046-fields", "WIDE.DBF",
+             iii_table(fields, [b" " + bytes(65 + (i + k) % 26 for k in range(2046)) for i in range(3)]))
+
     records = [(b"*" if i == 4 else b" ") + b"%-10s%5dT" % (b"REC%d" % i, i * 7) for i in range(9)]
-    path = os.path.join(folder, "dbase2-padded", "OLDII.DBF")
-    os.makedirs(os.path.dirname(path))
-    with open(path, "wb") as f:
-        f.write(dbase2_table(records, 2048))
-    tables.append(("bytes:dbase2-padded", path))
+    by_bytes("dbase2", "PLAINII.DBF", dbase2_table(records, 0))
+    by_bytes("dbase2-padded", "OLDII.DBF", dbase2_table(records, 2048))
+    # A blank slot with the slot of a removed field behind it: OLDNOTE C 40.
+    by_bytes("dbase2-stale-slot", "STALEII.DBF", dbase2_table(records, 0, stale_slot=True))
     return tables
 
 
@@ -362,7 +395,7 @@ CONTROL = re.compile(rb"[\x00-\x08\x0b-\x1f\x7f]")
 
 def run_tabcheck(folder, name):
     try:
-        done = subprocess.run([PROGRAMS["tabcheck"], name], cwd=folder, capture_output=True,
+        done = subprocess.run([PROGRAMS["tabcheck"], "./" + name if name.startswith("-") else name], cwd=folder, capture_output=True,
                               stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS)
         return done.returncode, done.stdout, done.stderr
     except subprocess.TimeoutExpired as timeout:
@@ -394,6 +427,23 @@ def reason_lines(out, err):
         if re.search(r"\btab(rescue|mend|glean)\b", line):
             lines.append(line.strip())
     return lines
+
+
+def rescue_routes(commands):
+    """The routes a user can take. Where tabcheck offers both a salvage through tabglean and a
+    sound table (SOUND) in its place, those are two routes, each with the commands that do not
+    belong to the other; otherwise one route of all the commands."""
+    salvage = set()
+    for command, _ in commands:
+        words = shlex.split(command)
+        if words[:1] == ["tabglean"] and len(words) > 2:
+            salvage.add(words[2])
+    needs_sound = [c for c in commands if re.search(r"\bSOUND\b", c[0])]
+    if not salvage or not needs_sound:
+        return [("", commands)]
+    own = [c for c in commands if c not in needs_sound]
+    with_sound = [c for c in commands if not salvage & set(shlex.split(c[0]))]
+    return [(" own", own), (" SOUND", with_sound)]
 
 
 def run_commands(folder, commands, sound_path):
@@ -428,6 +478,8 @@ def damages(data):
     else:
         expected = with_count(data, keep)[:header_size + keep * record_size]
         made.append(("cut-10", cut, expected, 1, False))
+    if layout == "III":
+        made.append(("record-size-0", data[:10] + bytes(2) + data[12:], data, 1, True))
     if layout == "III" and len(data) >= header_size:
         wider = data[:8] + (header_size + 1).to_bytes(2, "little") + data[10:header_size] + b"\0" + data[header_size:]
         made.append(("header-32n+34", wider, None, 0, False))
@@ -490,6 +542,8 @@ def check_table(job):
             f.write(table_bytes)
         if memo:
             shutil.copyfile(memo, os.path.join(folder, os.path.basename(memo)))
+        if label.endswith("glob-trap"):
+            open(os.path.join(folder, "7"), "w").close()  # what an unquoted ? would match
         return os.path.join(folder, name)
 
     def outcome(case, kind, text):
@@ -508,17 +562,14 @@ def check_table(job):
             outcome(case, "raw control bytes", "on the terminal: %r" % CONTROL.findall(out + err)[:6])
 
     def follow(folder, table, commands, expected, intro_lost):
-        """Runs the printed rescue once (and, where it offers a route of its own without a
-        sound table, that route apart); gives (route, kind, problem or None, commands shown)."""
+        """Runs each printed route once, each on its own copy of the damaged table; gives
+        (route, kind, problem or None, commands shown)."""
         damaged = open(table, "rb").read()
-        routes = [("", commands)]
-        own = [c for c in commands if not re.search(r"\bSOUND\b", c[0])]
-        if len(own) < len(commands) and any(c[0].startswith("tabglean") for c in own):
-            routes.append((" own", own))
         results = []
+        routes = rescue_routes(commands)
         for route, chosen in routes:
             if route:
-                table = place(folder + "-own", damaged)
+                table = place(folder + "-" + route.strip(), damaged)
             run_folder = os.path.dirname(table)
             shown = " ; ".join(c for c, _ in chosen)
             problem = run_commands(run_folder, chosen, sound_copy)
@@ -585,6 +636,15 @@ def check_table(job):
                       for route, kind, problem, shown in follow(folder, table, commands, damaged, False)]
             outcome(case, "FALSE ALARM", "exit %s: %s; following its advice: %s" % (
                 status, said, "; ".join(advice)))
+            continue
+        if status == 0:
+            # Sound is right where no reader misreads the damaged copy.
+            full, how = read_in_full(table, damaged)
+            if full and layout_of(damaged)[4] == layout_of(expected)[4]:
+                outcome(case, "sound", "as every reader takes it (%s)" % how)
+            else:
+                outcome(case, "MISSED DAMAGE", "exit 0 (%s), but %s" % (said, how if not full else
+                        "the stated count is not the %d records present" % layout_of(expected)[4]))
             continue
         if status != 1:
             outcome(case, "wrong status", "exit %s, not 1: %s" % (status, said))
