@@ -3,33 +3,42 @@
 
 The corpus is taken at test time: the .DBF tables (with their .DBT/.FPT memo
 files) that Debian packages ship, fetched with `apt-get download` and unpacked
-with `dpkg -x` into the cache folder, so that a rerun downloads nothing; plus
-tables written here by Python's dbf module (dBASE III, Clipper, FoxPro and
-Visual FoxPro, with and without memo, empty, with deleted records, and with
-records that end just past a 128 KiB block) and a dBASE II table written byte
-by byte, padded behind its records as old writers did.
+with `dpkg -x` into the cache folder, so that a rerun downloads nothing. Beside
+them: tables written here by Python's dbf module (dBASE III, Clipper, FoxPro
+and Visual FoxPro, with and without memo, empty, with deleted records, and
+with records that end just past a 128 KiB block); quirks of real writers made
+from one of them (no end-of-file marker, bytes behind it, stale bytes behind a
+name's NUL, an 11-character name, a header of 32 x n + 34 bytes, a name that
+reads as an option, a folder holding a one-character file name); and tables
+written byte by byte (no fields, 2046 fields, dBASE II plain, padded behind
+its records as old writers did, and with a stale slot behind a blank one).
 
 A table counts as read in full when dbfread and Python's dbf module both read
-all its records without error (a dBASE II table, which neither reads, by the
-byte check below). Every table read in full must be called sound (exit 0).
+all its records without error; a dBASE II table, which neither reads, by the
+byte check below. Every table read in full must be called sound (exit 0).
 
-Then each such table is damaged in copies: record count set to 0, intro zeroed,
-last 10 bytes cut, and a header of 32 x n + 34 bytes (one 0x00 behind the
-terminator, the stated header size raised by one, which is still sound). The
-commands tabcheck prints for a damaged copy are run with sh in the copy's
-folder, SOUND filled in with a pristine copy in another folder, and then the
-records must equal the original's byte for byte, the header too but for the
-bytes that no evidence can restore once the intro is lost (the date and the
-language driver), and tabcheck must call the table sound. Where tabcheck
-prints no command, it must name the program that can rescue the table.
+Each such table is then damaged in copies: record count set to 0, intro
+zeroed, record size zeroed, last 10 bytes cut (which leaves a padded table
+sound), and a header of 32 x n + 34 bytes (one 0x00 in front of the records,
+the stated header size raised by one: still sound). tabcheck must call each
+damaged copy not sound (exit 1), unless every reader still reads it in full.
+The commands it prints are run once with sh in the copy's folder, SOUND filled
+in with a pristine copy in another folder; where it offers both a tabglean
+salvage and a sound table in its place, each route is run on a copy of its
+own. Then the records must equal the original's byte for byte (those left
+whole by a cut), the header too but for the bytes that no evidence can restore
+once the intro is rebuilt (the date and the language driver), and tabcheck
+must call the table sound. Where it prints no command it must name the program
+that can rescue the table. Its output must hold no raw control byte.
 
 Usage: real_tables_test.py CACHE TABMEND TABGLEAN TABCHECK [TABRESCUE]
-Exit status: 0 all held, 1 a violation (listed at the end), 2 bad usage,
-77 apt-get or dpkg are not usable here.
+The programs' folders lead PATH for the printed commands. Exit status: 0 all
+held, 1 a violation (all listed at the end), 2 bad usage, 77 apt-get or dpkg
+are not usable here. tabcheck's whole output for every run is kept in
+CACHE/tabcheck-output.log.
 """
 import codecs
 import concurrent.futures
-import datetime
 import glob
 import os
 import re
@@ -50,7 +59,6 @@ PACKAGES = [
 MEMO_EXTENSIONS = (".dbt", ".fpt")
 READ_SECONDS = 20      # one reader on one table
 PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
-BLOCK = 131072
 
 # Outcomes that break the rules; every other outcome is allowed.
 BAD = {"FALSE ALARM", "MISSED DAMAGE", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
@@ -159,7 +167,7 @@ def text(i, width):
     return s[:width]
 
 
-def write_pydbf(path, dbf_type, layout, count, deleted=(), memo=False):
+def write_pydbf(path, dbf_type, layout, count, deleted=()):
     import dbf
     table = dbf.Table(path, layout, dbf_type=dbf_type)
     table.open(mode=dbf.READ_WRITE)
@@ -395,7 +403,8 @@ CONTROL = re.compile(rb"[\x00-\x08\x0b-\x1f\x7f]")
 
 def run_tabcheck(folder, name):
     try:
-        done = subprocess.run([PROGRAMS["tabcheck"], "./" + name if name.startswith("-") else name], cwd=folder, capture_output=True,
+        argument = "./" + name if name.startswith("-") else name  # as a user names such a file
+        done = subprocess.run([PROGRAMS["tabcheck"], argument], cwd=folder, capture_output=True,
                               stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS)
         return done.returncode, done.stdout, done.stderr
     except subprocess.TimeoutExpired as timeout:
@@ -429,20 +438,27 @@ def reason_lines(out, err):
     return lines
 
 
+def words_of(command):
+    try:
+        return shlex.split(command)
+    except ValueError:  # quoting that sh would reject too; running it shows that
+        return command.split()
+
+
 def rescue_routes(commands):
     """The routes a user can take. Where tabcheck offers both a salvage through tabglean and a
     sound table (SOUND) in its place, those are two routes, each with the commands that do not
     belong to the other; otherwise one route of all the commands."""
     salvage = set()
     for command, _ in commands:
-        words = shlex.split(command)
+        words = words_of(command)
         if words[:1] == ["tabglean"] and len(words) > 2:
             salvage.add(words[2])
     needs_sound = [c for c in commands if re.search(r"\bSOUND\b", c[0])]
     if not salvage or not needs_sound:
         return [("", commands)]
     own = [c for c in commands if c not in needs_sound]
-    with_sound = [c for c in commands if not salvage & set(shlex.split(c[0]))]
+    with_sound = [c for c in commands if not salvage & set(words_of(c[0]))]
     return [(" own", own), (" SOUND", with_sound)]
 
 
@@ -548,7 +564,7 @@ def check_table(job):
 
     def outcome(case, kind, text):
         bad = kind in BAD
-        classes.append(kind)
+        classes.append((case == "pristine", kind))
         lines.append("%-4s %-50s %-14s %s: %s" % ("FAIL" if bad else "ok", label, case, kind, text))
         if bad:
             violations.append("%s %s: %s: %s" % (label, case, kind, text))
@@ -656,7 +672,7 @@ def check_table(job):
             else:
                 outcome(case, "no rescue", "no command printed and no program named: %s" % said)
             continue
-        programs = {shlex.split(c)[0] if c.strip() else "" for c, _ in commands}
+        programs = {(words_of(c) or [""])[0] for c, _ in commands}
         absent = sorted(p for p in programs if p.startswith("tab") and p not in PROGRAMS)
         if absent:
             outcome(case, "refused", "needs %s, not given here: %s" % (", ".join(absent), said))
@@ -740,26 +756,34 @@ def main():
     with concurrent.futures.ProcessPoolExecutor(max_workers=workers) as pool:
         results = list(pool.map(check_table, jobs))
 
-    violations, logs, full, kinds, classes = [], [], 0, {}, {}
+    violations, logs, full, kinds, classes, pristine_classes, memos = [], [], 0, {}, {}, {}, {}
     for label, facts, read_full, lines, table_violations, table_classes, log in results:
         for line in lines:
             print(line)
         violations += table_violations
         logs += log
         full += read_full
-        for kind in table_classes:
-            classes[kind] = classes.get(kind, 0) + 1
+        for pristine, kind in table_classes:
+            tally = pristine_classes if pristine else classes
+            tally[kind] = tally.get(kind, 0) + 1
         kinds.setdefault(facts.split()[0], [0, 0])[0] += 1
         kinds[facts.split()[0]][1] += read_full
+        memo = re.search(r"memo (\.\w+)", facts)
+        if memo:
+            memos[memo.group(1)] = memos.get(memo.group(1), 0) + 1
     with open(os.path.join(cache, "tabcheck-output.log"), "w", errors="backslashreplace") as f:
         f.write("\n".join(logs))
     packages = len(PACKAGES) - len(missing)
     from_packages = sum(1 for label, _ in tables if label.split(":")[0] in PACKAGES)
-    print("\n%d tables (%d from %d packages, %d written here), %d read in full; %d violations" % (
-        len(tables), from_packages, packages, len(tables) - from_packages, full, len(violations)))
-    print("outcomes: " + ", ".join("%s %d" % (k, v) for k, v in sorted(classes.items(), key=lambda kv: -kv[1])))
+    print("\n%d tables (%d from %d packages, %d written here): %s" % (
+        len(tables), from_packages, packages, len(tables) - from_packages,
+        ", ".join("%d %s" % (v, k) for k, v in sorted(pristine_classes.items(), key=lambda kv: -kv[1]))))
+    print("their damaged copies: " +
+          ", ".join("%d %s" % (v, k) for k, v in sorted(classes.items(), key=lambda kv: -kv[1])))
+    print("%d violations" % len(violations))
     print("by version byte (tables, read in full): " +
-          ", ".join("%s %d/%d" % (k, v[1], v[0]) for k, v in sorted(kinds.items())))
+          ", ".join("%s %d/%d" % (k, v[1], v[0]) for k, v in sorted(kinds.items())) +
+          "; with a memo file: " + (", ".join("%s %d" % kv for kv in sorted(memos.items())) or "none"))
     for package in missing:
         print("package not to be had, left out: " + package)
     print("took %.1f s (%.1f s fetching), %d workers; tabcheck's words: %s" % (
