@@ -34,7 +34,7 @@ that can rescue the table. Its output must hold no raw control byte.
 Usage: real_tables_test.py CACHE TABMEND TABGLEAN TABCHECK [TABRESCUE]
 The programs' folders lead PATH for the printed commands. Exit status: 0 all
 held, 1 a violation (all listed at the end), 2 bad usage, 77 apt-get or dpkg
-are not usable here. tabcheck's whole output for every run is kept in
+are not usable here (not one package to be had; under CI that is 1). tabcheck's whole output for every run is kept in
 CACHE/tabcheck-output.log.
 """
 import codecs
@@ -744,7 +744,15 @@ def main():
     try:
         tables, missing = package_tables(cache)
     except NoApt as error:
-        print("real tables: apt-get/dpkg not usable here (%s); skipped" % error, file=sys.stderr)
+        missing = [str(error)]
+        tables = []
+    if not tables:
+        # Not one package to be had: apt-get is not usable here (no lists, no rights, no network).
+        message = "real tables: apt-get/dpkg not usable here: " + "; ".join(missing)
+        if os.environ.get("CI") == "true":
+            print(message + "; required under CI", file=sys.stderr)
+            return 1
+        print(message + "; skipped", file=sys.stderr)
         return 77
     fetched = time.monotonic()
     work = os.path.join(cache, "work")
