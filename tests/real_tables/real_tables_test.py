@@ -81,6 +81,9 @@ def apt_download(packages, folder):
     wanted = [p for p in packages if not glob.glob(os.path.join(folder, p + "_*.deb"))]
     if not wanted:
         return []
+    # All in one call first; one by one where that fails, to learn which cannot be had.
+    subprocess.run(["apt-get", "download"] + wanted, cwd=folder, capture_output=True, stdin=subprocess.DEVNULL)
+    wanted = [p for p in wanted if not glob.glob(os.path.join(folder, p + "_*.deb"))]
     updated = False
     missing = []
     for package in wanted:
