@@ -270,7 +270,7 @@ void print_verdict(const std::string& name, const Verdict& verdict)
         if (rescue.type_char == '2') {
             print_command("tabglean " + table + " " + salvage + " 2");
         } else if (rescue.guess) {
-            print_command("tabglean " + table + " " + salvage + " " + rescue.type_char + " /?");
+            print_command("tabglean " + table + " " + salvage + " " + rescue.type_char + " '/?'");
         } else {
             print_command("tabglean " + table + " " + salvage + " " + rescue.type_char);
             std::printf("\t\t(answer Y for fields 1 to %u and n for field %u)\n",

@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(
              records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
-                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3 /?\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()), INTRO_LOST,
              records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
-                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3 /?\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iii()},
         Kind{"memo_file_missing", memo_table(0x83), "WARNING - No memo file (.DBT or .FPT) beside the table\n",
@@ -470,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
              records_at("header size 97, record size 21, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
-                             "\t\ttabglean T.DBF T_SALVAGE.DBF 4 /?\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 4 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iv()},
         Kind{"dbase_ii_intro_zeroed", zero_intro(ii_table(), 8),
@@ -516,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Version byte 0x77 is none that a dBASE table carries\n",
              PEOPLE_RECORDS + NOT_SOUND +
                  "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
-                 "\t\ttabglean T.DBF T_SALVAGE.DBF 3 /?\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"foxpro_two_version_kept", with_bytes(with_byte(foxpro_table(), 0, 0xF5), 8, {129, 0}),
              "WARNING - Stated header size 129 differs from where the records start, 392\n",

@@ -221,7 +221,7 @@ def expected_commands(kind, bad, header_size, record_size, records):
     if kind in ("count_zero", "count_behind"):
         return ["tabmend %s %s '?'" % (bad, bad)]
     if kind.startswith("intro"):
-        return ["tabglean %s %s 3 /?" % (bad, salvage), "tabmend %s %s '?'" % (bad, salvage),
+        return ["tabglean %s %s 3 '/?'" % (bad, salvage), "tabmend %s %s '?'" % (bad, salvage),
                 "tabmend %s SOUND '?'" % bad]
     if kind == "header_overwritten":
         return ["tabmend %s SOUND '?'" % bad]
