@@ -13,6 +13,7 @@
 namespace {
 
 constexpr tabkit::ProgramTexts TABCHECK_TEXTS{
+    "TABCHECK",
     "TABCHECK  Kestrow  v%s  %s\n-- Checks dBASE II/III/IV files for header damage\n",
     "100",
     "Dec 22 2026",
@@ -24,7 +25,7 @@ constexpr tabkit::ProgramTexts TABCHECK_TEXTS{
 int main(int argc, char** argv)
 {
     using namespace tabkit;
-    start_run(TABCHECK_TEXTS, argc, 1);
+    start_run(TABCHECK_TEXTS, argc, argv, 1);
     const std::string name = apply_default_extension(argv[1]);
     files.damaged = open_or_fail(name, "rb");
 
@@ -58,6 +59,5 @@ int main(int argc, char** argv)
     }
     const int findings = print_findings_and_verdict(name, facts);
 
-    close_files();
-    return findings == 0 ? 0 : 1;
+    return finish_run(findings == 0 ? 0 : 1);
 }
