@@ -230,8 +230,8 @@ TEST_F(ReadOnlyBadFile, ServesTabglean)
     const RunResult run = run_program(tabglean_path(), {"BAD", "OUT", "3", "/?"}, dir(), options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, GLEAN_BANNER);
-    EXPECT_EQ(read("BAD.DBF"), bad);
-    EXPECT_EQ(read("OUT.DBF"), header_only3(people_slots()));
+    EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(people_slots()));
 }
 
 // Failures no file system shows on demand, made by failing one call of the
@@ -277,10 +277,10 @@ TEST_P(CallFailures, ReportAndKeepTheBadFile)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, (mend ? MEND_BANNER : GLEAN_BANNER) + c.err);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(read("BAD.DBF"), bad);
-    EXPECT_EQ(read("GOOD.DBF"), table);
+    EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), table);
     if (!mend) {
-        EXPECT_EQ(read("OUT.DBF"), c.output);
+        EXPECT_BYTES_EQ(read("OUT.DBF"), c.output);
     }
 }
 
@@ -328,7 +328,7 @@ TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
         const RunResult run = run_program(TABCHECK_PATH, {"T"}, dir(), options);
         EXPECT_EQ(run.status, 2) << fail_call;
         EXPECT_EQ(run.err, CHECK_BANNER + err) << fail_call;
-        EXPECT_EQ(read("T.DBF"), table);
+        EXPECT_BYTES_EQ(read("T.DBF"), table);
     }
 }
 

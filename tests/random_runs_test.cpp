@@ -147,7 +147,7 @@ TEST_P(RandomTabmend, KeepsItsPromises)
         const RunResult run = run_program(tabmend_path(), {"BAD", "GOOD", count_argument}, dir());
 
         expect_reports(run, MEND_BANNER, "");
-        EXPECT_EQ(read("GOOD.DBF"), good);
+        EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
         const Bytes after = read("BAD.DBF");
         ASSERT_GE(after.size(), bad.size());
         if (run.status == 2) {
@@ -263,7 +263,7 @@ TEST_P(RandomTabglean, KeepsItsPromises)
         const RunResult run = run_program(tabglean_path(), arguments, dir(), options);
 
         expect_reports(run, GLEAN_BANNER, "Hit RETURN for more fields");
-        EXPECT_EQ(read("BAD.DBF"), bad);
+        EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
 
         // tabcheck on the same random table: it judges, it never writes.
         const RunResult check = run_program(TABCHECK_PATH, {"BAD"}, dir());
@@ -271,7 +271,7 @@ TEST_P(RandomTabglean, KeepsItsPromises)
         EXPECT_EQ(check.err.rfind(CHECK_BANNER, 0), 0U) << check.err;
         EXPECT_EQ(check.status == 2, check.err.find("\nUnable to") != std::string::npos) << check.err;
         EXPECT_EQ(check.status == 1, check.out.find("verdict: not sound") != std::string::npos) << check.out;
-        EXPECT_EQ(read("BAD.DBF"), bad);
+        EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
         if (run.status != 0) {
             continue;
         }

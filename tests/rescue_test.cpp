@@ -53,8 +53,8 @@ TEST_F(Rescue, WreckedIntroIsRebuiltAndRecordsStay)
         Bytes expected = sound;
         const Bytes intro{0x03, 0x59, 0x0C, 0x19, 100, 0, 0, 0, 0x81, 0x00, 0x16, 0x00};
         std::copy(intro.begin(), intro.end(), expected.begin());
-        EXPECT_EQ(read("BAD.DBF"), expected);
-        EXPECT_EQ(read("SALVAGE.DBF"), header_only3(people_slots()));
+        EXPECT_BYTES_EQ(read("BAD.DBF"), expected);
+        EXPECT_BYTES_EQ(read("SALVAGE.DBF"), header_only3(people_slots()));
     }
 }
 

@@ -57,8 +57,9 @@ Bytes zero_intro(Bytes bytes);
                                       const std::map<std::string, Bytes>& actual,
                                       const std::map<std::string, Bytes>& expected);
 
-#define EXPECT_BYTES_EQ(actual, expected) \
-    EXPECT_PRED_FORMAT2(::tabkit::test::same_bytes, actual, expected)
+// The expected block may hold commas (braced bytes).
+#define EXPECT_BYTES_EQ(actual, ...) \
+    EXPECT_PRED_FORMAT2(::tabkit::test::same_bytes, actual, (__VA_ARGS__))
 #define EXPECT_FILES_EQ(actual, expected) \
     EXPECT_PRED_FORMAT2(::tabkit::test::same_files, actual, expected)
 

@@ -126,7 +126,7 @@ TEST_F(TerminalRun, QuestionIsShownBeforeEachAnswerIsRead)
     const std::string summary = glean_summary("OUT.DBF", "dBASE III", 129, 3, 22);
     EXPECT_EQ(screen_until(summary, 5000), summary);
     EXPECT_EQ(exit_status(), 0);
-    EXPECT_EQ(read("OUT.DBF"), header_only3(people_slots()));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(people_slots()));
 }
 
 TEST_F(TerminalRun, PagingPromptFollowsTheTwentiethLineAndTakesOneLine)
