@@ -112,6 +112,7 @@ TEST_F(TerminalRun, QuestionIsShownBeforeEachAnswerIsRead)
     EXPECT_EQ(screen_until(QUESTION, 5000), GLEAN_BANNER + GLEAN_START + PEOPLE_LINES[0] + QUESTION);
     expect_waiting();
     for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE("question " + std::to_string(i + 1));
         type("y\n");
         EXPECT_EQ(screen_until(QUESTION, 5000), PEOPLE_LINES[i] + QUESTION);
         expect_waiting();
