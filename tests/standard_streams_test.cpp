@@ -5,6 +5,7 @@
 // turns the run into a fatal one, after the same work on the tables.
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,12 @@ enum class Program { tabmend, tabglean, tabcheck };
 struct Command {
     const char* label;
     Program program;
-    std::vector<std::string> arguments;
-    std::string input;
-    int status;            // of the normal run
-    const char* warnings;  // the normal run's standard error behind the banner; nullptr where
-                           // the wording is tabcheck's own and checked by its tests
-    const char* written;   // the line tabmend adds once the header is in place, or ""
+    std::vector<std::string> arguments;  // run with an empty standard input
+    int status;                          // of the normal run
+    // The normal run's standard error behind the banner; none where the wording
+    // is tabcheck's own, which its tests check.
+    std::optional<std::string> warnings;
+    const char* written;  // the line tabmend adds once the header is in place, or ""
 };
 
 struct StreamSetup {
@@ -43,19 +44,21 @@ struct StreamSetup {
 };
 
 const Command COMMANDS[] = {
-    {"mend_count_too_low", Program::tabmend, {"CUSTOMER", "CUSTSND", "5"}, "", 0,
+    {"mend_count_too_low", Program::tabmend, {"CUSTOMER", "CUSTSND", "5"}, 0,
      "WARNING - Number of records may be set too low\n",
      "The header was written to -> CUSTOMER.DBF\n"},
-    {"mend_fatal", Program::tabmend, {"CUSTOMER", "TINY", "?"}, "", 2,
+    {"mend_fatal", Program::tabmend, {"CUSTOMER", "TINY", "?"}, 2,
      "Unable to read header length from -> TINY.DBF\n", ""},
-    {"glean_asking", Program::tabglean, {"ORDERS", "OUT", "3"}, "", 0, "", ""},
-    {"glean_paging", Program::tabglean, {"ORDERS", "OUT", "2"}, "", 0,
+    {"glean_asking", Program::tabglean, {"ORDERS", "OUT", "3"}, 0, "", ""},
+    {"glean_paging", Program::tabglean, {"ORDERS", "OUT", "2"}, 0,
      "Hit RETURN for more fields", ""},
-    {"glean_fatal", Program::tabglean, {"DIR", "OUT", "3"}, "", 2,
+    // A listing of 300 lines fills the stream's buffer: writes fail long before the end.
+    {"glean_long_listing", Program::tabglean, {"WIDE", "OUT", "4", "/?"}, 0, page_prompts(15), ""},
+    {"glean_fatal", Program::tabglean, {"DIR", "OUT", "3"}, 2,
      "Unable to read field info from -> DIR.DBF\n", ""},
-    {"check_sound", Program::tabcheck, {"CUSTSND"}, "", 0, "", ""},
-    {"check_not_sound", Program::tabcheck, {"CUSTOMER"}, "", 1, nullptr, ""},
-    {"check_fatal", Program::tabcheck, {"DIR"}, "", 2, nullptr, ""},
+    {"check_sound", Program::tabcheck, {"CUSTSND"}, 0, "", ""},
+    {"check_not_sound", Program::tabcheck, {"CUSTOMER"}, 1, std::nullopt, ""},
+    {"check_fatal", Program::tabcheck, {"DIR"}, 2, std::nullopt, ""},
 };
 
 const StreamSetup SETUPS[] = {
@@ -88,8 +91,8 @@ std::string program_path(Program program)
 
 class SampleTables : public ScratchTest {
 protected:
-    // The shipped samples, a good file too short to hold a header, and a
-    // directory where a table is expected.
+    // The shipped samples, a table of 300 fields whose intro is gone, a good
+    // file too short to hold a header, and a directory where a table is expected.
     void lay_out(const std::string& name)
     {
         const fs::path where = path(name);
@@ -97,6 +100,11 @@ protected:
         for (const char* table : {"CUSTOMER.DBF", "CUSTSND.DBF", "ORDERS.DBF"}) {
             fs::copy_file(sample_path(table), where / table);
         }
+        Bytes wide(32, 0xEE);
+        for (unsigned i = 1; i <= 300; ++i) {
+            wide = wide + slot3("F" + std::to_string(i), 'N', 1);
+        }
+        write(name + "/WIDE.DBF", wide + Bytes{0x0D} + Bytes(301, ' '));
         write(name + "/TINY.DBF", Bytes(15, 3));
         fs::create_directory(where / "DIR.DBF");
     }
@@ -121,17 +129,14 @@ TEST_P(StandardStreams, SameTablesAsANormalRun)
     const auto& [command, setup] = GetParam();
     lay_out("normal");
     lay_out("run");
-    RunOptions normal_options;
-    normal_options.input = command.input;
-    const RunResult normal =
-        run_program(program_path(command.program), command.arguments, path("normal"), normal_options);
+    const RunResult normal = run_program(program_path(command.program), command.arguments, path("normal"));
     ASSERT_EQ(normal.status, command.status) << normal.err;
-    if (command.warnings != nullptr) {
-        ASSERT_EQ(normal.err, banner(command.program) + command.warnings);
+    ASSERT_NE(normal.out, "");  // every command has something to lose on standard output
+    if (command.warnings) {
+        ASSERT_EQ(normal.err, banner(command.program) + *command.warnings);
     }
 
     RunOptions options;
-    options.input = command.input;
     options.close_input = setup.close_input;
     options.close_output = setup.close_output;
     options.close_error = setup.close_error;
@@ -140,12 +145,10 @@ TEST_P(StandardStreams, SameTablesAsANormalRun)
 
     EXPECT_FILES_EQ(tables("run"), tables("normal"));
     const bool output_fails = setup.close_output || !std::string(setup.output_device).empty();
-    // A run that wrote nothing to standard output before its end has lost nothing there.
-    const bool output_lost = output_fails && !normal.out.empty();
-    EXPECT_EQ(run.status, output_lost ? 2 : normal.status);
+    EXPECT_EQ(run.status, output_fails ? 2 : normal.status);
     EXPECT_EQ(run.out, output_fails ? "" : normal.out);
     std::string err = normal.err;
-    if (output_lost) {
+    if (output_fails) {
         err += OUTPUT_FAILED + (normal.status == 0 ? command.written : "");
     }
     EXPECT_EQ(run.err, setup.close_error ? "" : err);
