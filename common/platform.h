@@ -11,6 +11,14 @@ namespace tabkit {
 // name; the stream's position is left alone. 0 on success, -1 on failure.
 int get_file_size(std::FILE* stream, std::int64_t* size);
 
+// Opens each of the standard descriptors 0, 1 and 2 that is closed on the null
+// device, so that no table can be opened on one of them and written to through
+// a standard stream. Input then reads as ended and standard error loses its
+// lines; standard output is opened for reading only, so that every write to it
+// fails as it would on the closed descriptor and the run says so at its end.
+// Where the null device cannot be opened the run ends at once with status 2.
+void ensure_standard_streams();
+
 bool is_terminal(std::FILE* stream);
 
 // True when `name` denotes an existing file that is the very file open in

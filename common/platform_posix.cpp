@@ -1,7 +1,12 @@
 #include "platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+#include <cstdlib>
 
 namespace tabkit {
 
@@ -13,6 +18,27 @@ int get_file_size(std::FILE* stream, std::int64_t* size)
     }
     *size = static_cast<std::int64_t>(info.st_size);
     return 0;
+}
+
+void ensure_standard_streams()
+{
+    for (const int descriptor : {0, 1, 2}) {
+        if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        const int opened = open("/dev/null", descriptor == 2 ? O_WRONLY : O_RDONLY);
+        if (opened < 0) {
+            std::_Exit(2);  // nothing can be reported safely, and no table is touched yet
+        }
+        if (opened != descriptor) {
+            // open() takes the lowest free descriptor, and the lower ones are open by
+            // now; should it differ all the same, move it where it belongs.
+            if (dup2(opened, descriptor) < 0) {
+                std::_Exit(2);
+            }
+            close(opened);
+        }
+    }
 }
 
 bool is_terminal(std::FILE* stream)

@@ -50,9 +50,7 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
 
     // The one seek, to the header's end, which a 16-bit header size keeps small;
     // everything after it is read in order.
-    if (std::fseek(table, static_cast<long>(header_size), SEEK_SET) != 0) {
-        fatal("Unable to seek records in -> ", name);
-    }
+    seek_or_fail(table, static_cast<long>(header_size), "Unable to seek records in -> ", name);
     std::vector<std::uint8_t> block(BLOCK_SIZE);
     std::int64_t block_start = header_size;  // file offset of block[0]
     std::int64_t next_start = header_size;   // file offset of record `record`'s flag
@@ -62,10 +60,8 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
     int byte_behind = -1;
     while (block_start < read_end) {
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(BLOCK_SIZE, read_end - block_start));
-        if (std::fread(block.data(), 1, wanted, table) != wanted) {
-            // The size said these bytes are there: a short read is a failing one.
-            fatal("Unable to read records from -> ", name);
-        }
+        // The size said these bytes are there: a short read is a failing one.
+        read_or_fail(table, std::span(block).first(wanted), "Unable to read records from -> ", name);
         const std::int64_t block_end = block_start + static_cast<std::int64_t>(wanted);
         for (; record < walk.by_size && next_start < block_end; next_start += record_size, ++record) {
             const std::uint8_t flag = block[static_cast<std::size_t>(next_start - block_start)];

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "check_report.h"
-#include "platform.h"
 #include "table_facts.h"
 #include "table_kinds.h"
 #include "tool_frame.h"
@@ -14,6 +13,7 @@
 namespace {
 
 constexpr tabkit::ProgramTexts TABCHECK_TEXTS{
+    "TABCHECK",
     "TABCHECK  Kestrow  v%s  %s\n-- Checks dBASE II/III/IV files for header damage\n",
     "100",
     "Dec 22 2026",
@@ -25,20 +25,14 @@ constexpr tabkit::ProgramTexts TABCHECK_TEXTS{
 int main(int argc, char** argv)
 {
     using namespace tabkit;
-    start_run(TABCHECK_TEXTS, argc, 1);
+    start_run(TABCHECK_TEXTS, argc, argv, 1);
     const std::string name = apply_default_extension(argv[1]);
     files.damaged = open_or_fail(name, "rb");
 
-    std::int64_t file_size = 0;
-    if (get_file_size(files.damaged, &file_size) != 0) {
-        fatal("Unable to find file info on -> ", name);
-    }
+    const std::int64_t file_size = size_or_fail(files.damaged, "Unable to find file info on -> ", name);
     std::fputs("\tReading header ....\n", stdout);
     std::vector<std::uint8_t> head(DESCRIPTOR_HEAD_SIZE);
-    const std::size_t got = std::fread(head.data(), 1, head.size(), files.damaged);
-    if (std::ferror(files.damaged)) {
-        fatal("Unable to read header from -> ", name);
-    }
+    const std::size_t got = read_to_end_or_fail(files.damaged, head, "Unable to read header from -> ", name);
     if (got < HEADER_PREFIX_SIZE) {
         fatal("Unable to read header length from -> ", name);
     }
@@ -57,6 +51,5 @@ int main(int argc, char** argv)
     print_findings(verdict);
     print_verdict(name, verdict);
 
-    close_files();
-    return is_sound(verdict) ? 0 : 1;
+    return finish_run(is_sound(verdict) ? 0 : 1);
 }

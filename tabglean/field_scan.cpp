@@ -55,23 +55,20 @@ ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_n
         if (settings.layout == TableLayout::II && totals.fields_written == II_SLOT_COUNT) {
             break;
         }
-        if (settings.layout == TableLayout::III_IV &&
-            totals.fields_written == III_IV_MAX_SLOTS) {
-            // A further slot would need a header size beyond 16 bits.
-            warn("WARNING - Header full, field list ends after %u fields",
-                 static_cast<unsigned>(totals.fields_written));
-            break;
-        }
-        if (std::fread(slot.data(), 1, slot.size(), files.damaged) != slot.size()) {
-            if (std::ferror(files.damaged)) {
-                // A failing read is not the end of the list: say so rather than
-                // hand on a field list cut short.
-                fatal("Unable to read field info from -> ", bad_name);
-            }
+        if (read_to_end_or_fail(files.damaged, slot, "Unable to read field info from -> ",
+                                bad_name) != slot.size()) {
             break;  // the bad file ended, a partial slot included
         }
         if (settings.layout == TableLayout::III_IV && settings.guess &&
             !name_field_terminated(slot)) {
+            break;
+        }
+        if (settings.layout == TableLayout::III_IV &&
+            totals.fields_written == III_IV_MAX_SLOTS) {
+            // This slot would need a header size beyond 16 bits. Where the list ends
+            // here anyway, nothing is cut off and nothing is said.
+            warn("WARNING - Header full, field list ends after %u fields",
+                 static_cast<unsigned>(totals.fields_written));
             break;
         }
         if (totals.record_size + field_length(settings.layout, slot) > MAX_RECORD_SIZE) {
@@ -92,9 +89,7 @@ ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_n
         if (asks && !user_accepts_slot()) {
             break;
         }
-        if (std::fwrite(slot.data(), 1, slot.size(), files.partner) != slot.size()) {
-            fatal("Unable to write field info to -> ", output_name);
-        }
+        write_or_fail(files.partner, slot, "Unable to write field info to -> ", output_name);
         ++totals.fields_written;
         totals.memo_fields = totals.memo_fields || is_memo_type(field_type(slot));
         totals.record_size =

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr tabkit::ProgramTexts TABGLEAN_TEXTS{
+    "TABGLEAN",
     "TABGLEAN  Kestrow  v%s  %s\n"
     "-- Extracts headers from damaged dBASE II/III/IV file headers\n",
     "107",
@@ -21,19 +22,12 @@ constexpr tabkit::ProgramTexts TABGLEAN_TEXTS{
     "                 ? = TABGLEAN Guesses fields",
 };
 
-void seek_field_area(std::FILE* stream, long offset, const std::string& name)
-{
-    if (std::fseek(stream, offset, SEEK_SET) != 0) {
-        tabkit::fatal("Unable to seek field location in -> ", name);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     using namespace tabkit;
-    start_run(TABGLEAN_TEXTS, argc);
+    start_run(TABGLEAN_TEXTS, argc, argv);
     files.close_order = CloseOrder::partner_first;
     const std::string bad_name = apply_default_extension(argv[1]);
     files.damaged = open_or_fail(bad_name, "rb");
@@ -47,13 +41,12 @@ int main(int argc, char** argv)
     const ExtractSettings settings = settings_from_arguments(argc, argv);
     std::fputs("\tReading damaged header ....\n", stdout);
     const auto field_area = static_cast<long>(intro_size(settings.layout));
-    seek_field_area(files.damaged, field_area, bad_name);
-    seek_field_area(files.partner, field_area, output_name);
+    seek_or_fail(files.damaged, field_area, "Unable to seek field location in -> ", bad_name);
+    seek_or_fail(files.partner, field_area, "Unable to seek field location in -> ", output_name);
     std::fputs("\tSelecting fields ....\n", stdout);
 
     const ScanTotals totals = scan_fields(settings, bad_name, output_name);
     complete_header(settings, totals, output_name);
 
-    close_files();
-    return 0;
+    return finish_run(0);
 }

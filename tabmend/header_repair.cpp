@@ -7,7 +7,6 @@
 #include <limits>
 #include <span>
 
-#include "platform.h"
 #include "record_count.h"
 #include "table_layout.h"
 #include "tool_frame.h"
@@ -21,7 +20,15 @@ const char* type_name(TableLayout layout)
     return layout == TableLayout::II ? "dBASE II" : "dBASE III/IV";
 }
 
-std::int32_t estimate_or_fail(std::int64_t bad_size, std::uint16_t header_size,
+// The largest count the layout's count field holds: 16 bits for II, and the
+// signed 32 bits in which III/IV counts are read and stored.
+std::int64_t largest_count(TableLayout layout)
+{
+    return layout == TableLayout::II ? std::numeric_limits<std::uint16_t>::max()
+                                     : std::numeric_limits<std::int32_t>::max();
+}
+
+std::int32_t estimate_or_fail(TableLayout layout, std::int64_t bad_size, std::uint16_t header_size,
                               std::uint16_t record_size, const std::string& bad_name,
                               const std::string& good_name)
 {
@@ -29,7 +36,7 @@ std::int32_t estimate_or_fail(std::int64_t bad_size, std::uint16_t header_size,
         fatal("Unable to estimate records, record size is 0 in -> ", good_name);
     }
     const std::int64_t estimate = estimate_records(bad_size, header_size, record_size);
-    if (estimate > std::numeric_limits<std::int32_t>::max()) {
+    if (estimate > largest_count(layout)) {
         // A wrapped estimate would store a count that describes the wrong records.
         fatal("Unable to estimate records, file too large for record count -> ", bad_name);
     }
@@ -41,16 +48,12 @@ std::int32_t estimate_or_fail(std::int64_t bad_size, std::uint16_t header_size,
 void repair_header(const std::string& bad_name, const std::string& good_name,
                    const char* count_argument)
 {
-    std::int64_t bad_size = 0;
-    if (get_file_size(files.damaged, &bad_size) != 0) {
-        fatal("Unable to find file info on -> ", bad_name);
-    }
+    const std::int64_t bad_size =
+        size_or_fail(files.damaged, "Unable to find file info on -> ", bad_name);
 
     std::fputs("\tReading clean header ....\n", stdout);
     HeaderPrefix prefix{};
-    if (std::fread(prefix.data(), 1, prefix.size(), files.partner) != prefix.size()) {
-        fatal("Unable to read header length from -> ", good_name);
-    }
+    read_or_fail(files.partner, prefix, "Unable to read header length from -> ", good_name);
     const TableLayout layout = layout_from_version(prefix[0]);
     const std::uint16_t header_size = intro_header_size(layout, prefix);
     const std::uint16_t record_size = intro_record_size(layout, prefix);
@@ -61,16 +64,12 @@ void repair_header(const std::string& bad_name, const std::string& good_name,
         fatal("Unable to allocate memory for header record", "");
     }
     const HeaderRecord header(header_bytes, header_size);
-    if (std::fseek(files.partner, 0, SEEK_SET) != 0) {
-        fatal("Unable to seek BOF of -> ", good_name);
-    }
-    if (std::fread(header.data(), 1, header.size(), files.partner) != header.size()) {
-        fatal("Unable to read header from -> ", good_name);
-    }
+    seek_or_fail(files.partner, 0, "Unable to seek BOF of -> ", good_name);
+    read_or_fail(files.partner, header, "Unable to read header from -> ", good_name);
 
     std::fputs("\tSetting record count ....\n", stdout);
     const std::int32_t estimate =
-        estimate_or_fail(bad_size, header_size, record_size, bad_name, good_name);
+        estimate_or_fail(layout, bad_size, header_size, record_size, bad_name, good_name);
     const std::int32_t count =
         count_argument[0] == '?' ? estimate : parse_record_count(count_argument);
     const CountField field = record_count_field(layout);
@@ -86,11 +85,7 @@ void repair_header(const std::string& bad_name, const std::string& good_name,
     }
 
     std::fputs("\tWriting clean header .... \n", stdout);
-    // The flush makes a write that fails only when the buffer goes out count as failed.
-    if (std::fwrite(header.data(), 1, header.size(), files.damaged) != header.size() ||
-        std::fflush(files.damaged) != 0) {
-        fatal("Unable to write header to -> ", bad_name);
-    }
+    write_and_flush_or_fail(files.damaged, header, "Unable to write header to -> ", bad_name);
 
     std::fputs("\n", stdout);
     std::printf("\tFixed file name: %s\n", bad_name.c_str());

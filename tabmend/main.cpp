@@ -8,6 +8,7 @@
 namespace {
 
 constexpr tabkit::ProgramTexts TABMEND_TEXTS{
+    "TABMEND",
     "TABMEND  Kestrow  v%s  %s\n-- Repairs damaged dBASE II/III/IV file headers\n",
     "126",
     "Feb 15 1990",
@@ -19,7 +20,7 @@ constexpr tabkit::ProgramTexts TABMEND_TEXTS{
 int main(int argc, char** argv)
 {
     using namespace tabkit;
-    start_run(TABMEND_TEXTS, argc);
+    start_run(TABMEND_TEXTS, argc, argv);
     files.close_order = CloseOrder::damaged_first;
     const std::string bad_name = apply_default_extension(argv[1]);
     files.damaged = open_or_fail(bad_name, "r+b");
@@ -28,6 +29,6 @@ int main(int argc, char** argv)
 
     repair_header(bad_name, good_name, argv[3]);
 
-    close_files();
-    return 0;
+    // The header is in place by now: a lost summary must not read as a failed repair.
+    return finish_run(0, "The header was written to -> " + bad_name);
 }

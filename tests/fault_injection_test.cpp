@@ -56,15 +56,6 @@ struct FaultCase {
     std::map<std::string, Bytes> created;  // regular files the run may leave, with their bytes
 };
 
-std::string prompts(int count)
-{
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += PAGE_PROMPT;
-    }
-    return text;
-}
-
 std::string glean_lines(unsigned count)
 {
     std::string out;
@@ -154,7 +145,7 @@ TEST_P(FaultInjection, ReportsAndLosesNoByte)
     if (c.setup == Scene::good_unreadable) {
         chmod(path("GOOD.DBF").c_str(), 0644);
     }
-    EXPECT_EQ(snapshot(), expected);
+    EXPECT_FILES_EQ(snapshot(), expected);
 }
 
 const std::string GLEAN_READING = "\tReading damaged header ....\n";
@@ -206,13 +197,12 @@ INSTANTIATE_TEST_SUITE_P(
         // A few slots wait in the stream's buffer until the end-of-file marker goes out.
         FaultCase{"glean_output_on_full_device", Program::tabglean, Scene::full_device,
                   {"BAD", "FULL", "3", "/?"},
-                  GLEAN_START + "\t       1  NAME       C  10  0\n" +
-                      "\t       2  AGE        N   3  0\n" + "\t       3  BORN       D   8  0\n",
+                  GLEAN_START + people_listing(),
                   "Unable to write EOF marker to -> FULL.DBF\n", {}},
         // 4 KiB of slots fill the buffer: the 129th slot finds it full and cannot go out.
         FaultCase{"glean_many_slots_on_full_device", Program::tabglean, Scene::many_slots,
                   {"BAD", "FULL", "4", "/?"}, GLEAN_START + glean_lines(129),
-                  prompts(6) + "Unable to write field info to -> FULL.DBF\n", {}}),
+                  page_prompts(6) + "Unable to write field info to -> FULL.DBF\n", {}}),
     LabelName{});
 
 class ReadOnlyBadFile : public ScratchTest {};
@@ -230,8 +220,8 @@ TEST_F(ReadOnlyBadFile, ServesTabglean)
     const RunResult run = run_program(tabglean_path(), {"BAD", "OUT", "3", "/?"}, dir(), options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, GLEAN_BANNER);
-    EXPECT_EQ(read("BAD.DBF"), bad);
-    EXPECT_EQ(read("OUT.DBF"), header_only3(people_slots()));
+    EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(people_slots()));
 }
 
 // Failures no file system shows on demand, made by failing one call of the
@@ -246,17 +236,10 @@ struct CallFailure {
     Bytes output;        // what OUT.DBF holds afterwards, where the program writes one
 };
 
-std::string people_listing()
-{
-    return "\t       1  NAME       C  10  0\n\t       2  AGE        N   3  0\n\t       3  BORN       D   8  0\n";
-}
-
 // The salvage of the people table as far as it gets without its intro.
 Bytes salvage_without_intro()
 {
-    Bytes out = header_only3(people_slots());
-    std::fill(out.begin(), out.begin() + 32, std::uint8_t{0});
-    return out;
+    return zero_intro(header_only3(people_slots()));
 }
 
 class CallFailures : public ScratchTest, public ::testing::WithParamInterface<CallFailure> {};
@@ -265,7 +248,7 @@ TEST_P(CallFailures, ReportAndKeepTheBadFile)
 {
     const CallFailure& c = GetParam();
     const Bytes bad = people_with_wrecked_intro();
-    const Bytes table = table3(people_slots(), people_records(), 2);
+    const Bytes table = people_table();
     write("BAD.DBF", bad);
     write("GOOD.DBF", table);
     RunOptions options;
@@ -277,10 +260,10 @@ TEST_P(CallFailures, ReportAndKeepTheBadFile)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, (mend ? MEND_BANNER : GLEAN_BANNER) + c.err);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(read("BAD.DBF"), bad);
-    EXPECT_EQ(read("GOOD.DBF"), table);
+    EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), table);
     if (!mend) {
-        EXPECT_EQ(read("OUT.DBF"), c.output);
+        EXPECT_BYTES_EQ(read("OUT.DBF"), c.output);
     }
 }
 
@@ -294,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
         CallFailure{"glean_seek_bad_to_fields", Program::tabglean, "fseek:1", {"BAD", "OUT", "3", "/?"},
                     GLEAN_READING, "Unable to seek field location in -> BAD.DBF\n", {}},
         CallFailure{"glean_write_slot", Program::tabglean, "fwrite:2", {"BAD", "OUT", "3", "/?"},
-                    GLEAN_START + "\t       1  NAME       C  10  0\n\t       2  AGE        N   3  0\n",
+                    GLEAN_START + PEOPLE_LINES[0] + PEOPLE_LINES[1],
                     "Unable to write field info to -> OUT.DBF\n", Bytes(32, 0) + people_slots()[0]},
         CallFailure{"glean_write_tail", Program::tabglean, "fwrite:4", {"BAD", "OUT", "3", "/?"},
                     GLEAN_START + people_listing(), "Unable to write EOF marker to -> OUT.DBF\n",
@@ -316,19 +299,20 @@ class TabcheckCallFailures : public ScratchTest {};
 
 TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
 {
-    const Bytes table = table3(people_slots(), people_records(), 2);
+    const Bytes table = people_table();
     write("T.DBF", table);
     for (const auto& [fail_call, err] :
          {std::pair<std::string, std::string>{"fseek:1", "Unable to seek records in -> T.DBF\n"},
           {"fread:2", "Unable to read records from -> T.DBF\n"},
           {"fread:1", "Unable to read header length from -> T.DBF\n"},
           {"fstat:1", "Unable to find file info on -> T.DBF\n"}}) {
+        SCOPED_TRACE(fail_call);
         RunOptions options;
         options.fail_call = fail_call;
-        const RunResult run = run_program(TABCHECK_PATH, {"T"}, dir(), options);
-        EXPECT_EQ(run.status, 2) << fail_call;
-        EXPECT_EQ(run.err, CHECK_BANNER + err) << fail_call;
-        EXPECT_EQ(read("T.DBF"), table);
+        const RunResult run = run_program(tabcheck_path(), {"T"}, dir(), options);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, CHECK_BANNER + err);
+        EXPECT_BYTES_EQ(read("T.DBF"), table);
     }
 }
 

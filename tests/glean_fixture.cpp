@@ -14,6 +14,25 @@ Bytes people_records()
     return bytes_of(" Alice      3019900101") + bytes_of(" Bob        4119830515");
 }
 
+Bytes people_table()
+{
+    return table3(people_slots(), people_records(), 2);
+}
+
+std::string people_listing()
+{
+    return PEOPLE_LINES[0] + PEOPLE_LINES[1] + PEOPLE_LINES[2];
+}
+
+std::string page_prompts(unsigned count)
+{
+    std::string text;
+    for (unsigned i = 0; i < count; ++i) {
+        text += PAGE_PROMPT;
+    }
+    return text;
+}
+
 Bytes people_with_wrecked_intro()
 {
     Bytes table = Bytes(32, 0xEE);
@@ -49,11 +68,8 @@ Bytes header_only3(const std::vector<Bytes>& slots)
         record_size += slot[16];
         all_slots = all_slots + slot;
     }
-    const unsigned header_size = 32U * static_cast<unsigned>(slots.size()) + 33U;
-    Bytes intro{0x03, 0x59, 0x0C, 0x19, 0, 0, 0, 0,
-                static_cast<std::uint8_t>(header_size), static_cast<std::uint8_t>(header_size >> 8),
-                static_cast<std::uint8_t>(record_size), static_cast<std::uint8_t>(record_size >> 8)};
-    intro.resize(32, 0);
+    const auto header_size = static_cast<std::uint16_t>(32U * slots.size() + 33U);
+    const Bytes intro = fixed_intro3(header_size, static_cast<std::uint16_t>(record_size));
     return intro + all_slots + Bytes{0x0D, 0x1A};
 }
 

@@ -16,9 +16,27 @@ inline const std::string QUESTION = "\tIs this a field? (Y/n) ";
 inline const std::string PAGE_PROMPT = "Hit RETURN for more fields";
 inline const std::string WRITING_INTRO = "\tWriting new header intro ....\n";
 
+// The listing of the people table's slots; the fourth slot is the terminator
+// and the first record.
+inline const std::string PEOPLE_LINES[] = {
+    "\t       1  NAME       C  10  0\n",
+    "\t       2  AGE        N   3  0\n",
+    "\t       3  BORN       D   8  0\n",
+    "\t       4  (blank)       57 57\n",
+};
+
 // The three fields of the people table and its two records.
 std::vector<Bytes> people_slots();
 Bytes people_records();
+
+// The people table, sound: header 129, record size 22, two records.
+Bytes people_table();
+
+// The listing lines of its three fields.
+std::string people_listing();
+
+// The paging prompt `count` times over.
+std::string page_prompts(unsigned count);
 
 // The people table with its 32-byte intro wrecked: three slots, terminator, records.
 Bytes people_with_wrecked_intro();

@@ -2,6 +2,8 @@
 // Each run must keep the promises that hold whatever the input: status 0 or 2,
 // 2 only behind a fatal report, the read-only file untouched, tabmend's writes
 // confined to the header, and every complete tabglean output self-consistent.
+#include <algorithm>
+#include <cctype>
 #include <random>
 #include <sstream>
 #include <string>
@@ -9,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "record_count.h"
 #include "run_program.h"
 #include "table_fixture.h"
 #include "table_layout.h"
@@ -131,6 +132,43 @@ Bytes random_good(Dice& dice)
     return good;
 }
 
+// The count a decimal text gives: blanks, one sign, digits up to the first
+// other character, taken modulo 2^32 and read as signed 32 bits.
+std::int32_t count_from_text(const std::string& text)
+{
+    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos) {
+        return 0;
+    }
+    const bool negative = text[at] == '-';
+    if (text[at] == '-' || text[at] == '+') {
+        ++at;
+    }
+    std::uint64_t value = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0; ++at) {
+        value = (value * 10 + static_cast<std::uint64_t>(text[at] - '0')) % (1ULL << 32);
+    }
+    if (negative) {
+        value = ((1ULL << 32) - value) % (1ULL << 32);
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}
+
+// The count field's bytes: the base-256 digits of the count's magnitude, low
+// first, each negated modulo 256 for a negative count (the stores are
+// truncating divisions, not two's complement).
+Bytes stored_count_bytes(bool ii, std::int32_t count)
+{
+    std::uint64_t magnitude = count < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(count))
+                                        : static_cast<std::uint64_t>(count);
+    Bytes bytes;
+    for (std::size_t i = 0; i < (ii ? 2U : 4U); ++i, magnitude /= 256) {
+        const auto digit = static_cast<unsigned>(magnitude % 256);
+        bytes.push_back(static_cast<std::uint8_t>(count < 0 ? (256 - digit) % 256 : digit));
+    }
+    return bytes;
+}
+
 class RandomTabmend : public ScratchTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(RandomTabmend, KeepsItsPromises)
@@ -147,12 +185,12 @@ TEST_P(RandomTabmend, KeepsItsPromises)
         const RunResult run = run_program(tabmend_path(), {"BAD", "GOOD", count_argument}, dir());
 
         expect_reports(run, MEND_BANNER, "");
-        EXPECT_EQ(read("GOOD.DBF"), good);
+        EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
         const Bytes after = read("BAD.DBF");
         ASSERT_GE(after.size(), bad.size());
         if (run.status == 2) {
             if (run.err.find("Unable to write header to") == std::string::npos) {
-                EXPECT_EQ(after, bad) << run.err;
+                EXPECT_BYTES_EQ(after, bad) << run.err;
             }
             continue;
         }
@@ -160,24 +198,21 @@ TEST_P(RandomTabmend, KeepsItsPromises)
         ASSERT_GE(good.size(), 16U);
         const bool ii = good[0] == 2;
         const std::size_t header_size = ii ? 521 : read_le16(good[8], good[9]);
-        const CountField field = record_count_field(ii ? TableLayout::II : TableLayout::III_IV);
-        ASSERT_EQ(after.size(), std::max(bad.size(), header_size));
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            const bool count_byte = i >= field.offset && i < field.offset + field.width;
-            if (i >= header_size) {
-                ASSERT_EQ(after[i], bad[i]) << i;
-            } else if (!count_byte) {
-                ASSERT_EQ(after[i], good[i]) << i;
-            }
-        }
-        // The count stored is the count shown, and the estimate is the size's.
-        Bytes stored(good.begin(), good.begin() + static_cast<long>(header_size));
-        const auto shown = summary_value(run.out, "# of records");
-        store_record_count(ii ? TableLayout::II : TableLayout::III_IV,
-                           static_cast<std::int32_t>(static_cast<std::uint32_t>(shown)), stored);
-        EXPECT_EQ(Bytes(after.begin(), after.begin() + static_cast<long>(header_size)), stored);
+        const std::size_t count_at = ii ? 1 : 4;
         const std::uint16_t record_size = ii ? read_le16(good[6], good[7]) : read_le16(good[10], good[11]);
-        const long long estimate = (static_cast<long long>(bad.size()) - static_cast<long long>(header_size)) / record_size;
+        ASSERT_NE(record_size, 0);
+        const std::int64_t estimate =
+            (static_cast<std::int64_t>(bad.size()) - static_cast<std::int64_t>(header_size)) / record_size;
+        const std::int32_t count = count_argument[0] == '?' ? static_cast<std::int32_t>(estimate)
+                                                            : count_from_text(count_argument);
+        Bytes expected(good.begin(), good.begin() + static_cast<long>(header_size));
+        const Bytes count_bytes = stored_count_bytes(ii, count);
+        std::copy(count_bytes.begin(), count_bytes.end(), expected.begin() + static_cast<long>(count_at));
+        if (bad.size() > header_size) {
+            expected.insert(expected.end(), bad.begin() + static_cast<long>(header_size), bad.end());
+        }
+        EXPECT_BYTES_EQ(after, expected);
+        EXPECT_EQ(summary_value(run.out, "# of records"), static_cast<long long>(static_cast<std::uint32_t>(count)));
         EXPECT_EQ(summary_value(run.out, "estimate"), static_cast<long long>(static_cast<std::uint32_t>(estimate)));
         EXPECT_EQ(summary_value(run.out, "size"), static_cast<long long>(bad.size()));
     }
@@ -263,15 +298,15 @@ TEST_P(RandomTabglean, KeepsItsPromises)
         const RunResult run = run_program(tabglean_path(), arguments, dir(), options);
 
         expect_reports(run, GLEAN_BANNER, "Hit RETURN for more fields");
-        EXPECT_EQ(read("BAD.DBF"), bad);
+        EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
 
         // tabcheck on the same random table: it judges, it never writes.
-        const RunResult check = run_program(TABCHECK_PATH, {"BAD"}, dir());
+        const RunResult check = run_program(tabcheck_path(), {"BAD"}, dir());
         ASSERT_TRUE(check.status == 0 || check.status == 1 || check.status == 2) << check.err;
         EXPECT_EQ(check.err.rfind(CHECK_BANNER, 0), 0U) << check.err;
         EXPECT_EQ(check.status == 2, check.err.find("\nUnable to") != std::string::npos) << check.err;
         EXPECT_EQ(check.status == 1, check.out.find("verdict: not sound") != std::string::npos) << check.out;
-        EXPECT_EQ(read("BAD.DBF"), bad);
+        EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
         if (run.status != 0) {
             continue;
         }
@@ -302,20 +337,16 @@ TEST_P(RandomTabglean, KeepsItsPromises)
         EXPECT_EQ(summary_value(run.out, "Total fields"), ii ? nonblank : fields);
         if (ii) {
             ASSERT_LE(fields, 32U);
-            EXPECT_EQ(Bytes(out.begin(), out.begin() + 8),
-                      (Bytes{2, 0, 0, 12, 25, 89, static_cast<std::uint8_t>(record_size),
-                             static_cast<std::uint8_t>(record_size >> 8)}));
+            EXPECT_BYTES_EQ(Bytes(out.begin(), out.begin() + 8),
+                            fixed_intro2(static_cast<std::uint16_t>(record_size)));
             EXPECT_EQ(summary_value(run.out, "Header size"), 521);
         } else {
             const std::size_t header_size = 32 * fields + 33;
             // A memo field makes the version byte name the memo file's format.
-            const std::uint8_t version = !memo ? 0x03 : type == std::string("3") ? 0x83 : 0x8B;
-            Bytes expected{version, 89, 12, 25, 0, 0, 0, 0, static_cast<std::uint8_t>(header_size),
-                           static_cast<std::uint8_t>(header_size >> 8),
-                           static_cast<std::uint8_t>(record_size),
-                           static_cast<std::uint8_t>(record_size >> 8)};
-            expected.resize(32, 0);
-            EXPECT_EQ(Bytes(out.begin(), out.begin() + 32), expected);
+            Bytes expected = fixed_intro3(static_cast<std::uint16_t>(header_size),
+                                          static_cast<std::uint16_t>(record_size));
+            expected[0] = !memo ? 0x03 : type == std::string("3") ? 0x83 : 0x8B;
+            EXPECT_BYTES_EQ(Bytes(out.begin(), out.begin() + 32), expected);
             EXPECT_EQ(summary_value(run.out, "Header size"), static_cast<long long>(header_size));
         }
     }

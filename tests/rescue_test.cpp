@@ -37,9 +37,8 @@ TEST_F(Rescue, WreckedIntroIsRebuiltAndRecordsStay)
     };
     for (const Way& way : {Way{{"BAD", "SALVAGE", "3", "/?"}, ""},
                            Way{{"BAD", "SALVAGE", "3"}, "\n\n\nn\n"}}) {
-        Bytes bad = sound;
-        std::fill(bad.begin(), bad.begin() + 32, std::uint8_t{0});
-        write("BAD.DBF", bad);
+        SCOPED_TRACE(way.answers.empty() ? "guessing" : "asking");
+        write("BAD.DBF", zero_intro(sound));
 
         RunOptions options;
         options.input = way.answers;
@@ -51,10 +50,11 @@ TEST_F(Rescue, WreckedIntroIsRebuiltAndRecordsStay)
 
         // The sound header with the fixed date, version 3 and the count of 100.
         Bytes expected = sound;
-        const Bytes intro{0x03, 0x59, 0x0C, 0x19, 100, 0, 0, 0, 0x81, 0x00, 0x16, 0x00};
+        Bytes intro = fixed_intro3(129, 22);
+        intro[4] = 100;
         std::copy(intro.begin(), intro.end(), expected.begin());
-        EXPECT_EQ(read("BAD.DBF"), expected);
-        EXPECT_EQ(read("SALVAGE.DBF"), header_only3(people_slots()));
+        EXPECT_BYTES_EQ(read("BAD.DBF"), expected);
+        EXPECT_BYTES_EQ(read("SALVAGE.DBF"), header_only3(people_slots()));
     }
 }
 

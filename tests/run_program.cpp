@@ -5,12 +5,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace tabkit::test {
 
@@ -29,7 +34,67 @@ std::string slurp(const std::filesystem::path& path)
     _exit(127);
 }
 
+// Feeds what is left of `text` into a non-blocking pipe; closes it once all is in.
+void feed(int& descriptor, const std::string& text, std::size_t& written)
+{
+    while (descriptor >= 0 && written < text.size()) {
+        const ssize_t got = ::write(descriptor, text.data() + written, text.size() - written);
+        if (got < 0) {
+            if (errno == EAGAIN) {
+                return;
+            }
+            written = text.size();  // the program closed its end: the rest is not wanted
+            break;
+        }
+        written += static_cast<std::size_t>(got);
+    }
+    if (descriptor >= 0) {
+        close(descriptor);
+        descriptor = -1;
+    }
+}
+
+int wait_feeding(int pid, int seconds, const std::string& what, int input, const std::string& text)
+{
+    using clock = std::chrono::steady_clock;
+    const auto deadline = clock::now() + std::chrono::seconds(seconds);
+    std::size_t written = 0;
+    auto pause = std::chrono::microseconds(100);
+    for (;;) {
+        feed(input, text, written);
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (input >= 0) {
+                close(input);
+            }
+            return status;
+        }
+        if (done < 0 && errno != EINTR) {
+            ADD_FAILURE() << "waitpid failed for " << what;
+            return -1;
+        }
+        if (clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            if (input >= 0) {
+                close(input);
+            }
+            ADD_FAILURE() << what << ": still running after " << seconds << " s, killed";
+            return -1;
+        }
+        // Short runs are waited for closely, long ones without spinning.
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+}
+
 }  // namespace
+
+int wait_with_limit(int pid, int seconds, const std::string& what)
+{
+    return wait_feeding(pid, seconds, what, -1, "");
+}
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& directory, const RunOptions& options)
@@ -52,6 +117,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (options.input_kind == InputKind::pipe && pipe(input_pipe) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // A program that stops reading must not make the test wait, nor end it with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
 
     // The build tree may lie where nobody cannot reach: run a copy from the scratch directory.
     std::string executable = program;
@@ -85,11 +152,19 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         } else {
             in_fd = open(in_path.c_str(), O_RDONLY);
         }
-        const int out_fd = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        std::signal(SIGPIPE, SIG_DFL);
+        const int out_fd = options.output_device.empty()
+                               ? open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644)
+                               : open(options.output_device.c_str(), O_WRONLY);
         const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in_fd < 0 || out_fd < 0 || err_fd < 0 || dup2(in_fd, 0) < 0 || dup2(out_fd, 1) < 0 ||
             dup2(err_fd, 2) < 0) {
             child_fail("redirect");
+        }
+        for (const int fd : {in_fd, out_fd, err_fd}) {
+            if (fd > 2) {
+                close(fd);
+            }
         }
         if (chdir(directory.c_str()) != 0) {
             child_fail("chdir");
@@ -112,20 +187,27 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             child_fail("setuid");
         }
+        // Last, since nothing can be reported once standard error is gone.
+        if ((options.close_input && close(0) != 0) || (options.close_output && close(1) != 0) ||
+            (options.close_error && close(2) != 0)) {
+            _exit(127);
+        }
         execv(executable.c_str(), argv.data());
         child_fail("execv");
     }
     if (options.input_kind == InputKind::pipe) {
         close(input_pipe[0]);
-        // Small inputs only: the whole text must fit the pipe's buffer.
-        (void)!write(input_pipe[1], options.input.data(), options.input.size());
-        close(input_pipe[1]);
+        fcntl(input_pipe[1], F_SETFL, O_NONBLOCK);
     }
-    int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
+    std::string what = program;
+    for (const auto& argument : arguments) {
+        what += " '" + argument + "'";
+    }
+    const int wait_status =
+        wait_feeding(pid, options.time_limit_seconds, what, input_pipe[1], options.input);
 
     RunResult result;
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    result.status = wait_status >= 0 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     result.out = slurp(out_path);
     result.err = slurp(err_path);
     std::filesystem::remove_all(scratch_dir);

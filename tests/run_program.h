@@ -17,6 +17,12 @@ struct RunOptions {
     bool as_nobody = false;           // drop root rights first, so that file modes bite
     long file_size_limit = -1;        // bytes; writes past it fail (RLIMIT_FSIZE)
     std::string fail_call;            // "NAME:N": the N-th call of NAME fails (see fault_shim.cpp)
+    // Descriptors 0, 1 and 2 closed before the program starts; a closed stream captures nothing.
+    bool close_input = false;
+    bool close_output = false;
+    bool close_error = false;
+    std::string output_device;        // standard output goes here (say /dev/full), not captured
+    int time_limit_seconds = 60;      // then the program is killed and the test fails
 };
 
 struct RunResult {
@@ -27,5 +33,9 @@ struct RunResult {
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& directory, const RunOptions& options = {});
+
+// Waits for `pid` at most `seconds`; kills it and records a test failure
+// (naming `what`) once they are up. Gives the wait status, or -1 after a kill.
+int wait_with_limit(int pid, int seconds, const std::string& what);
 
 }  // namespace tabkit::test

@@ -18,17 +18,6 @@
 namespace tabkit::test {
 namespace {
 
-std::string tabcheck_path()
-{
-    return TABCHECK_PATH;
-}
-
-// The people table: three fields, header 129, record size 22, two records.
-Bytes people_table()
-{
-    return table3(people_slots(), people_records(), 2);
-}
-
 Bytes with_byte(Bytes bytes, std::size_t at, std::uint8_t value)
 {
     bytes[at] = value;
@@ -41,9 +30,10 @@ Bytes with_bytes(Bytes bytes, std::size_t at, const Bytes& values)
     return bytes;
 }
 
-Bytes zero_intro(Bytes bytes, std::size_t size = 32)
+// The 8-byte intro of a dBASE II table zeroed.
+Bytes zero_intro2(Bytes bytes)
 {
-    std::fill(bytes.begin(), bytes.begin() + static_cast<long>(size), std::uint8_t{0});
+    std::fill(bytes.begin(), bytes.begin() + 8, std::uint8_t{0});
     return bytes;
 }
 
@@ -473,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 4 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iv()},
-        Kind{"dbase_ii_intro_zeroed", zero_intro(ii_table(), 8),
+        Kind{"dbase_ii_intro_zeroed", zero_intro2(ii_table()),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n"
              "WARNING - Stated record count 0 differs from the records present, 9\n",
@@ -644,10 +634,10 @@ INSTANTIATE_TEST_SUITE_P(
                   with_bytes(memo_table(0x83), 0, salvaged_intro(0x83, 2, 97, 21)), {}, dbt_iii()},
         RoundTrip{"memo_dbase_iv_intro_zeroed", zero_intro(memo_table(0x8B)),
                   with_bytes(memo_table(0x8B), 0, salvaged_intro(0x8B, 2, 97, 21)), {}, dbt_iv()},
-        RoundTrip{"dbase_ii_intro_zeroed", zero_intro(ii_table(), 8), ii_salvaged()},
+        RoundTrip{"dbase_ii_intro_zeroed", zero_intro2(ii_table()), ii_salvaged()},
         RoundTrip{"foxpro_intro_zeroed", zero_intro(foxpro_table()), foxpro_table(),
                   table3_with(0x30, people_slots(), Bytes(263, 0), {}, 0, {})},
-        RoundTrip{"dbase_ii_padded_intro_zeroed", zero_intro(ii_table() + Bytes(2048 - 792, 0x5A), 8),
+        RoundTrip{"dbase_ii_padded_intro_zeroed", zero_intro2(ii_table() + Bytes(2048 - 792, 0x5A)),
                   ii_salvaged() + Bytes(2048 - 792, 0x5A)},
         RoundTrip{"record_size_1_intro_zeroed",
                   zero_intro(intro3(3, 33, 1) + Bytes{0x0D} + bytes_of("   ") + Bytes{0x1A}),

@@ -16,14 +16,6 @@
 namespace tabkit::test {
 namespace {
 
-// The fourth slot of the people table is the terminator and the first record.
-const std::string PEOPLE_LINES[] = {
-    "\t       1  NAME       C  10  0\n",
-    "\t       2  AGE        N   3  0\n",
-    "\t       3  BORN       D   8  0\n",
-    "\t       4  (blank)       57 57\n",
-};
-
 class Tabglean : public ScratchTest {
 protected:
     RunResult glean(const std::vector<std::string>& arguments, const std::string& input = "")
@@ -67,12 +59,11 @@ TEST_F(Tabglean, AskingModeCopiesAcceptedSlotsExactly)
               "\t     Total fields: 3\n"
               "\t      Record size: 22\n");
     // 130 bytes: intro with header size 129, three slots, terminator at 128, EOF at 129.
-    const Bytes intro{0x03, 0x59, 0x0C, 0x19, 0x00, 0x00, 0x00, 0x00, 0x81, 0x00, 0x16, 0x00};
     const auto slots = people_slots();
-    const Bytes expected = intro + Bytes(20, 0) + slots[0] + slots[1] + slots[2] + Bytes{0x0D, 0x1A};
-    EXPECT_EQ(read("OUT.DBF"), expected);
+    const Bytes expected = fixed_intro3(129, 22) + slots[0] + slots[1] + slots[2] + Bytes{0x0D, 0x1A};
+    EXPECT_BYTES_EQ(read("OUT.DBF"), expected);
     EXPECT_EQ(read("OUT.DBF").size(), 130U);
-    EXPECT_EQ(read("BAD.DBF"), bad);
+    EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
 }
 
 TEST_F(Tabglean, GuessModeEndsAtUnterminatedName)
@@ -86,8 +77,8 @@ TEST_F(Tabglean, GuessModeEndsAtUnterminatedName)
     EXPECT_EQ(run.err, GLEAN_BANNER);
     EXPECT_EQ(run.out, GLEAN_START + PEOPLE_LINES[0] + PEOPLE_LINES[1] + PEOPLE_LINES[2] +
                            glean_summary("OUT.DBF", "dBASE IV", 129, 3, 22));
-    EXPECT_EQ(read("OUT.DBF"), header_only3(people_slots()));
-    EXPECT_EQ(read("BAD.DBF"), bad);
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(people_slots()));
+    EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
 }
 
 TEST_F(Tabglean, SameInputGivesSameBytesWhateverTheDate)
@@ -95,7 +86,7 @@ TEST_F(Tabglean, SameInputGivesSameBytesWhateverTheDate)
     write("BAD.DBF", people_with_wrecked_intro());
     ASSERT_EQ(glean({"BAD", "ONE", "3", "x"}).status, 0);
     ASSERT_EQ(glean({"BAD", "TWO", "3", "x"}).status, 0);
-    EXPECT_EQ(read("ONE.DBF"), read("TWO.DBF"));
+    EXPECT_BYTES_EQ(read("ONE.DBF"), read("TWO.DBF"));
 }
 
 struct AnswerCase {
@@ -132,7 +123,7 @@ TEST_P(TabgleanAnswers, FirstCharacterOfEachWholeLineDecides)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, GLEAN_BANNER);
     EXPECT_EQ(run.out, out);
-    EXPECT_EQ(read("OUT.DBF"), header_only3(slots));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(slots));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -183,14 +174,13 @@ std::string ii_listing(const std::vector<Bytes>& slots)
 Bytes ii_output(const std::vector<Bytes>& slots, std::uint8_t terminator)
 {
     unsigned record_size = 1;
-    Bytes out{0x02, 0x00, 0x00, 0x0C, 0x19, 0x59, 0, 0};
+    Bytes all_slots;
     for (const auto& slot : slots) {
         record_size += slot[12];
-        out = out + slot;
+        all_slots = all_slots + slot;
     }
-    out[6] = static_cast<std::uint8_t>(record_size);
-    out[7] = static_cast<std::uint8_t>(record_size >> 8);
-    return out + Bytes{terminator, 0x1A};
+    return fixed_intro2(static_cast<std::uint16_t>(record_size)) + all_slots +
+           Bytes{terminator, 0x1A};
 }
 
 TEST_F(Tabglean, DbaseTwoTakesAll32SlotsAndPausesOnce)
@@ -201,6 +191,7 @@ TEST_F(Tabglean, DbaseTwoTakesAll32SlotsAndPausesOnce)
 
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"BAD", "OUT", "2"}, {"BAD", "OUT", "2", "/?"}}) {
+        SCOPED_TRACE(std::to_string(arguments.size()) + " arguments");
         const RunResult run = glean(arguments, "\n");
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, GLEAN_BANNER + PAGE_PROMPT);
@@ -211,7 +202,7 @@ TEST_F(Tabglean, DbaseTwoTakesAll32SlotsAndPausesOnce)
         EXPECT_EQ(out, ii_output(slots, 0x0D));
         EXPECT_EQ(out.size(), 522U);
         EXPECT_EQ(out[520], 0x0D);
-        EXPECT_EQ(read("BAD.DBF"), bad);
+        EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
     }
 }
 
@@ -232,7 +223,7 @@ TEST_F(Tabglean, DbaseTwoBlankSlotsCountInRecordSizeOnly)
     // 1 + (1 + ... + 7) + 25 * 2 = 79
     EXPECT_EQ(run.out, GLEAN_START + ii_listing(slots) +
                            glean_summary("OUT.DBF", "dBASE II", 521, 7, 79));
-    EXPECT_EQ(read("OUT.DBF"), ii_output(slots, 0x00));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), ii_output(slots, 0x00));
 }
 
 TEST_F(Tabglean, DbaseTwoWithTwentySlotsWarnsAndLeavesTerminatorZero)
@@ -247,7 +238,7 @@ TEST_F(Tabglean, DbaseTwoWithTwentySlotsWarnsAndLeavesTerminatorZero)
                            "WARNING - Found 20 fields, number of fields may be incorrect\n");
     EXPECT_EQ(run.out, GLEAN_START + ii_listing(slots) +
                            glean_summary("OUT.DBF", "dBASE II", 521, 20, 211));
-    EXPECT_EQ(read("OUT.DBF"), ii_output(slots, 0x00));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), ii_output(slots, 0x00));
     EXPECT_EQ(read("OUT.DBF").size(), 330U);
 }
 
@@ -259,7 +250,7 @@ TEST_F(Tabglean, EmptyBadFilesGiveEmptyHeaders)
     EXPECT_EQ(run.err, GLEAN_BANNER +
                            "WARNING - Found 0 fields, number of fields may be incorrect\n");
     EXPECT_EQ(run.out, GLEAN_START + glean_summary("OUT.DBF", "dBASE II", 521, 0, 1));
-    EXPECT_EQ(read("OUT.DBF"), (Bytes{0x02, 0x00, 0x00, 0x0C, 0x19, 0x59, 0x01, 0x00, 0x00, 0x1A}));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), fixed_intro2(1) + Bytes{0x00, 0x1A});
 
     // An intro and a partial slot: nothing is listed.
     write("BAD.DBF", Bytes(32 + 31, 'x'));
@@ -267,9 +258,7 @@ TEST_F(Tabglean, EmptyBadFilesGiveEmptyHeaders)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, GLEAN_BANNER);
     EXPECT_EQ(run.out, GLEAN_START + glean_summary("OUT.DBF", "dBASE III", 33, 0, 1));
-    const Bytes empty3 = Bytes{0x03, 0x59, 0x0C, 0x19, 0x00, 0x00, 0x00, 0x00, 0x21, 0x00, 0x01,
-                               0x00} + Bytes(20, 0) + Bytes{0x0D, 0x1A};
-    EXPECT_EQ(read("OUT.DBF"), empty3);
+    EXPECT_BYTES_EQ(read("OUT.DBF"), fixed_intro3(33, 1) + Bytes{0x0D, 0x1A});
     EXPECT_EQ(read("OUT.DBF").size(), 34U);
 }
 
@@ -305,10 +294,10 @@ TEST_F(Tabglean, GuessModePausesAfterEveryTwentySlots)
     const RunResult run = glean({"BAD", "OUT", "4", "guess"}, "\n\n");
 
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, GLEAN_BANNER + PAGE_PROMPT + PAGE_PROMPT);
+    EXPECT_EQ(run.err, GLEAN_BANNER + page_prompts(2));
     EXPECT_EQ(run.out, GLEAN_START + iii_listing(45, 4) +
                            glean_summary("OUT.DBF", "dBASE IV", 45 * 32 + 33, 45, 181));
-    EXPECT_EQ(read("OUT.DBF"), header_only3(slots));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(slots));
 }
 
 TEST_F(Tabglean, AskingModeNeverPauses)
@@ -334,13 +323,13 @@ TEST_F(Tabglean, GuessTakesZeroSlotsAsBlankAndMayEndAtOnce)
     EXPECT_EQ(run.out, GLEAN_START + "\t       1  (blank)    " + std::string(1, '\0') +
                            "   0  0\n" +
                            glean_summary("OUT.DBF", "dBASE III", 65, 1, 1));
-    EXPECT_EQ(read("OUT.DBF"), header_only3({Bytes(32, 0)}));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3({Bytes(32, 0)}));
 
     write("BAD.DBF", Bytes(32, 0xEE) + slot3("ABCDEFGHIJK", 'C', 1) + slot3("NAME", 'C', 1));
     run = glean({"BAD", "OUT", "3", "/?"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, GLEAN_START + glean_summary("OUT.DBF", "dBASE III", 33, 0, 1));
-    EXPECT_EQ(read("OUT.DBF"), header_only3({}));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3({}));
 }
 
 TEST_F(Tabglean, UnterminatedNameRunsIntoTheSlot)
@@ -352,7 +341,7 @@ TEST_F(Tabglean, UnterminatedNameRunsIntoTheSlot)
     EXPECT_EQ(run.out, GLEAN_START + "\t       1  ABCDEFGHIJKC C  10  0\n" + QUESTION +
                            "\t       2  " + std::string(32, 'x') + " x 120 120\n" + QUESTION +
                            glean_summary("OUT.DBF", "dBASE III", 65, 1, 11));
-    EXPECT_EQ(read("OUT.DBF"), header_only3({slot}));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3({slot}));
 }
 
 struct CountWarningCase {
@@ -375,10 +364,7 @@ TEST_P(TabgleanCountWarning, OnlyDbaseThreeOver128Warns)
     const RunResult run = glean({"BAD", "OUT", c.type, "/?"}, std::string(20, '\n'));
 
     EXPECT_EQ(run.status, 0);
-    std::string err = GLEAN_BANNER;
-    for (unsigned i = 0; i < c.slots / 20; ++i) {
-        err += PAGE_PROMPT;
-    }
+    std::string err = GLEAN_BANNER + page_prompts(c.slots / 20);
     if (c.warns) {
         err += "WARNING - Found " + std::to_string(c.slots) +
                " fields, number of fields may be incorrect\n";
@@ -387,7 +373,7 @@ TEST_P(TabgleanCountWarning, OnlyDbaseThreeOver128Warns)
     EXPECT_EQ(run.out, GLEAN_START + iii_listing(c.slots, 1) +
                            glean_summary("OUT.DBF", c.type_name, 32 * c.slots + 33, c.slots,
                                          c.slots + 1));
-    EXPECT_EQ(read("OUT.DBF"), header_only3(slots));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(slots));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -418,16 +404,60 @@ TEST_F(Tabglean, ScanStopsWhereTheHeaderIsFull)
     const RunResult run = glean({"BAD", "OUT", "4", "/?"}, std::string(200, '\n'));
 
     EXPECT_EQ(run.status, 0);
-    std::string err = GLEAN_BANNER;
-    for (int i = 0; i < 2046 / 20; ++i) {
-        err += PAGE_PROMPT;
-    }
-    EXPECT_EQ(run.err, err + "WARNING - Header full, field list ends after 2046 fields\n");
+    EXPECT_EQ(run.err, GLEAN_BANNER + page_prompts(2046 / 20) + "WARNING - Header full, field list ends after 2046 fields\n");
     EXPECT_EQ(run.out, GLEAN_START + iii_listing(2046, 1) +
                            glean_summary("OUT.DBF", "dBASE IV", 65505, 2046, 2047));
-    EXPECT_EQ(read("OUT.DBF"), header_only3(slots));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(slots));
     EXPECT_EQ(read("OUT.DBF").size(), 65506U);
 }
+
+// After 2046 fields the next slot is read: only one that would have been taken
+// makes the list end with the header-full warning.
+struct FullHeaderCase {
+    const char* label;
+    std::size_t bad_size;  // bytes of the 2046 fields, then the full-name slot and 64 more
+    bool guess;
+    bool warns;
+};
+
+class TabgleanFullHeader : public Tabglean, public ::testing::WithParamInterface<FullHeaderCase> {};
+
+TEST_P(TabgleanFullHeader, WarnsOnlyWhereASlotIsLeftOut)
+{
+    const FullHeaderCase& c = GetParam();
+    std::vector<Bytes> slots;
+    Bytes bad = bad_iii_slots(2046, 1, &slots);
+    bad.resize(c.bad_size);
+    write("BAD.DBF", bad);
+    std::vector<std::string> arguments{"BAD", "OUT", "4"};
+    if (c.guess) {
+        arguments.push_back("/?");
+    }
+
+    const RunResult run = glean(arguments, std::string(2100, '\n'));
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, GLEAN_BANNER + page_prompts(c.guess ? 2046 / 20 : 0) +
+                           (c.warns ? "WARNING - Header full, field list ends after 2046 fields\n" : ""));
+    std::string out = GLEAN_START;
+    for (unsigned i = 0; i < 2046; ++i) {
+        out += listing_line(i + 1, "F" + std::to_string(i + 1), 'N', 1, 2) + (c.guess ? "" : QUESTION);
+    }
+    EXPECT_EQ(run.out, out + glean_summary("OUT.DBF", "dBASE IV", 65505, 2046, 2047));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(slots));
+}
+
+constexpr std::size_t FULL_FIELDS_END = 32 + 2046 * 32;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, TabgleanFullHeader,
+    ::testing::Values(
+        FullHeaderCase{"file_ends_there", FULL_FIELDS_END, true, false},
+        FullHeaderCase{"file_ends_in_a_partial_slot", FULL_FIELDS_END + 31, true, false},
+        FullHeaderCase{"guess_stops_at_the_next_slot", FULL_FIELDS_END + 96, true, false},
+        FullHeaderCase{"asking_file_ends_there", FULL_FIELDS_END, false, false},
+        FullHeaderCase{"asking_next_slot_left_out", FULL_FIELDS_END + 96, false, true}),
+    LabelName{});
 
 TEST_F(Tabglean, ScanStopsBeforeRecordSizeWraps)
 {
@@ -438,15 +468,11 @@ TEST_F(Tabglean, ScanStopsBeforeRecordSizeWraps)
     const RunResult run = glean({"BAD", "OUT", "4", "/?"}, std::string(20, '\n'));
 
     EXPECT_EQ(run.status, 0);
-    std::string err = GLEAN_BANNER;
-    for (int i = 0; i < 256 / 20; ++i) {
-        err += PAGE_PROMPT;
-    }
-    EXPECT_EQ(run.err,
-              err + "WARNING - Record size would pass 65535, field list ends after 256 fields\n");
+    EXPECT_EQ(run.err, GLEAN_BANNER + page_prompts(256 / 20) +
+                           "WARNING - Record size would pass 65535, field list ends after 256 fields\n");
     EXPECT_EQ(run.out, GLEAN_START + iii_listing(256, 255) +
                            glean_summary("OUT.DBF", "dBASE IV", 256 * 32 + 33, 256, 65281));
-    EXPECT_EQ(read("OUT.DBF"), header_only3(slots));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(slots));
 }
 
 // Fatal reports: the message, status 2, and no file that lost a byte.
@@ -454,6 +480,7 @@ TEST_F(Tabglean, TooFewArgumentsShowUsage)
 {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, {"BAD"}, {"BAD", "OUT"}}) {
+        SCOPED_TRACE(std::to_string(arguments.size()) + " arguments");
         const RunResult run = glean(arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, GLEAN_BANNER + GLEAN_USAGE);

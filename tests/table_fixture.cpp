@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -103,6 +104,92 @@ Bytes table3(const std::vector<Bytes>& slots, const Bytes& records, std::uint32_
            Bytes{0x0D} + records + Bytes{0x1A};
 }
 
+Bytes fixed_intro3(std::uint16_t header_size, std::uint16_t record_size)
+{
+    Bytes intro{0x03, 89, 12, 25, 0, 0, 0, 0,
+                static_cast<std::uint8_t>(header_size), static_cast<std::uint8_t>(header_size >> 8),
+                static_cast<std::uint8_t>(record_size), static_cast<std::uint8_t>(record_size >> 8)};
+    intro.resize(32, 0);
+    return intro;
+}
+
+Bytes fixed_intro2(std::uint16_t record_size)
+{
+    return Bytes{0x02, 0, 0, 12, 25, 89, static_cast<std::uint8_t>(record_size),
+                 static_cast<std::uint8_t>(record_size >> 8)};
+}
+
+Bytes zero_intro(Bytes bytes)
+{
+    std::fill(bytes.begin(), bytes.begin() + static_cast<long>(std::min<std::size_t>(32, bytes.size())),
+              std::uint8_t{0});
+    return bytes;
+}
+
+namespace {
+
+// "@OFFSET: xx xx [xx] xx", the byte at `at` bracketed, or "(ends)" there.
+std::string bytes_around(const Bytes& bytes, std::size_t at)
+{
+    constexpr std::size_t SPAN = 8;
+    const std::size_t from = at > SPAN ? at - SPAN : 0;
+    std::string text = "@" + std::to_string(from) + ":";
+    for (std::size_t i = from; i < std::min(bytes.size(), at + SPAN + 1); ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, i == at ? " [%02x]" : " %02x", bytes[i]);
+        text += hex;
+    }
+    if (at >= bytes.size()) {
+        text += " (ends)";
+    }
+    return text;
+}
+
+}  // namespace
+
+::testing::AssertionResult same_bytes(const char* actual_text, const char* expected_text,
+                                      const Bytes& actual, const Bytes& expected)
+{
+    const auto [left, right] =
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (left == actual.end() && right == expected.end()) {
+        return ::testing::AssertionSuccess();
+    }
+    const auto at = static_cast<std::size_t>(left - actual.begin());
+    return ::testing::AssertionFailure()
+           << actual_text << " (" << actual.size() << " bytes) and " << expected_text << " ("
+           << expected.size() << " bytes) differ first at offset " << at << "\n  actual   "
+           << bytes_around(actual, at) << "\n  expected " << bytes_around(expected, at);
+}
+
+::testing::AssertionResult same_files(const char* actual_text, const char* expected_text,
+                                      const std::map<std::string, Bytes>& actual,
+                                      const std::map<std::string, Bytes>& expected)
+{
+    std::string names;
+    for (const auto& [name, bytes] : actual) {
+        if (expected.count(name) == 0) {
+            names += " " + name + " (not expected)";
+        }
+    }
+    for (const auto& [name, bytes] : expected) {
+        if (actual.count(name) == 0) {
+            names += " " + name + " (missing)";
+        }
+    }
+    if (!names.empty()) {
+        return ::testing::AssertionFailure()
+               << actual_text << " and " << expected_text << " differ in their files:" << names;
+    }
+    for (const auto& [name, bytes] : actual) {
+        const auto result = same_bytes(("file " + name).c_str(), "as expected", bytes, expected.at(name));
+        if (!result) {
+            return result;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 std::string tabmend_path()
 {
     return TABMEND_PATH;
@@ -111,6 +198,16 @@ std::string tabmend_path()
 std::string tabglean_path()
 {
     return TABGLEAN_PATH;
+}
+
+std::string tabcheck_path()
+{
+    return TABCHECK_PATH;
+}
+
+std::filesystem::path sample_path(const std::string& name)
+{
+    return std::filesystem::path(SAMPLES_DIR) / name;
 }
 
 void ScratchTest::SetUp()

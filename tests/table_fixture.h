@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,30 @@ Bytes intro2(std::uint16_t count, std::uint16_t record_size);
 // A III/IV table: intro, slots, terminator, then the records and an EOF marker.
 Bytes table3(const std::vector<Bytes>& slots, const Bytes& records, std::uint32_t count);
 
+// The intros tabglean writes: fixed date 1989-12-25, count 0, the sizes given.
+Bytes fixed_intro3(std::uint16_t header_size, std::uint16_t record_size);
+Bytes fixed_intro2(std::uint16_t record_size);
+
+// The bytes with their first 32, a III/IV intro, zeroed.
+Bytes zero_intro(Bytes bytes);
+
+// For EXPECT_BYTES_EQ: equal blocks pass; else the sizes, the first offset at
+// which they differ and a few bytes around it in both.
+::testing::AssertionResult same_bytes(const char* actual_text, const char* expected_text,
+                                      const Bytes& actual, const Bytes& expected);
+
+// Files by name with their bytes: the names that differ, then same_bytes of the first file
+// whose bytes differ.
+::testing::AssertionResult same_files(const char* actual_text, const char* expected_text,
+                                      const std::map<std::string, Bytes>& actual,
+                                      const std::map<std::string, Bytes>& expected);
+
+// The expected block may hold commas (braced bytes).
+#define EXPECT_BYTES_EQ(actual, ...) \
+    EXPECT_PRED_FORMAT2(::tabkit::test::same_bytes, actual, (__VA_ARGS__))
+#define EXPECT_FILES_EQ(actual, expected) \
+    EXPECT_PRED_FORMAT2(::tabkit::test::same_files, actual, expected)
+
 // Names each case of a table after its `label`.
 struct LabelName {
     template <class Case>
@@ -50,6 +75,10 @@ struct LabelName {
 // The path of a program built beside the tests.
 std::string tabmend_path();
 std::string tabglean_path();
+std::string tabcheck_path();
+
+// The shipped sample tables, by name ("CUSTSND.DBF").
+std::filesystem::path sample_path(const std::string& name);
 
 // Each test gets a fresh directory, readable by everyone so that a run as
 // nobody can reach it; it is removed afterwards.

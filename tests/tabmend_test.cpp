@@ -119,8 +119,8 @@ TEST_F(TabmendTest, RepairsWithEstimateExactly)
     expected.resize(162);
     expected[4] = 0x64;
     expected.insert(expected.end(), bad.begin() + 162, bad.end());
-    EXPECT_EQ(read("BAD.DBF"), expected);
-    EXPECT_EQ(read("GOOD.DBF"), good);
+    EXPECT_BYTES_EQ(read("BAD.DBF"), expected);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
 }
 
 struct CountCase {
@@ -154,9 +154,9 @@ TEST_P(TabmendCounts, StoresCountWarnsAndSummarises)
                                std::to_string(c.bad_size), static_cast<unsigned>(header_size),
                                static_cast<unsigned>(record_size), c.count_shown,
                                c.estimate_shown));
-    EXPECT_EQ(read("BAD.DBF"),
+    EXPECT_BYTES_EQ(read("BAD.DBF"),
               mended(good, header_size, c.layout_ii ? 1 : 4, c.count_bytes, bad));
-    EXPECT_EQ(read("GOOD.DBF"), good);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,15 +196,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TabmendTest, AnyVersionButTwoIsIIIorIV)
 {
     for (const int version : {0x00, 0x83, 0x8B, 0xFF}) {
+        SCOPED_TRACE("version byte " + std::to_string(version));
         Bytes good = good_iii();
         good[0] = static_cast<std::uint8_t>(version);
         const Bytes bad = bad_file(162, 20, 2163);
         write("GOOD.DBF", good);
         write("BAD.DBF", bad);
         const RunResult run = mend({"BAD", "GOOD", "?"});
-        EXPECT_EQ(run.status, 0) << version;
+        EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out, summary("BAD.DBF", "dBASE III/IV", "2163", 162, 20, "100", "100"));
-        EXPECT_EQ(read("BAD.DBF"), mended(good, 162, 4, {0x64, 0, 0, 0}, bad));
+        EXPECT_BYTES_EQ(read("BAD.DBF"), mended(good, 162, 4, {0x64, 0, 0, 0}, bad));
     }
 }
 
@@ -218,7 +219,7 @@ TEST_F(TabmendTest, ExtraArgumentsAndGivenExtensionsAreKept)
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, MEND_BANNER);
     EXPECT_EQ(run.out, summary("bad.tab", "dBASE III/IV", "2163", 162, 20, "100", "100"));
-    EXPECT_EQ(read("bad.tab"), mended(good, 162, 4, {0x64, 0, 0, 0}, bad));
+    EXPECT_BYTES_EQ(read("bad.tab"), mended(good, 162, 4, {0x64, 0, 0, 0}, bad));
 }
 
 TEST_F(TabmendTest, HeaderSizeEightHoldsTheCount)
@@ -230,7 +231,7 @@ TEST_F(TabmendTest, HeaderSizeEightHoldsTheCount)
     const RunResult run = mend({"BAD", "GOOD", "?"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, summary("BAD.DBF", "dBASE III/IV", "2163", 8, 20, "107", "107"));
-    EXPECT_EQ(read("BAD.DBF"), mended(good, 8, 4, {107, 0, 0, 0}, bad));
+    EXPECT_BYTES_EQ(read("BAD.DBF"), mended(good, 8, 4, {107, 0, 0, 0}, bad));
 }
 
 TEST_F(TabmendTest, SameTableAsBadAndGoodRewritesItsOwnCount)
@@ -249,7 +250,7 @@ TEST_F(TabmendTest, SameTableAsBadAndGoodRewritesItsOwnCount)
     EXPECT_EQ(run.out, summary("T.DBF", "dBASE III/IV", "2163", 162, 20, "100", "100"));
     Bytes expected = table;
     expected[4] = 100;
-    EXPECT_EQ(read("T.DBF"), expected);
+    EXPECT_BYTES_EQ(read("T.DBF"), expected);
 }
 
 // Sizes beyond 2 GiB: a sparse bad file, of which only the head is compared.
@@ -285,7 +286,7 @@ TEST_F(TabmendLargeFile, TrueSizeIsShownAndCountFits)
     EXPECT_EQ(run.out,
               summary("BAD.DBF", "dBASE III/IV", "3221225472", 162, 20, "161061265", "161061265"));
     EXPECT_EQ(std::filesystem::file_size(path("BAD.DBF")), size);
-    EXPECT_EQ(head("BAD.DBF", 200),
+    EXPECT_BYTES_EQ(head("BAD.DBF", 200),
               mended(good, 162, 4, {0x91, 0x99, 0x99, 0x09}, Bytes(200, 0xEE)));
 }
 
@@ -302,7 +303,46 @@ TEST_F(TabmendLargeFile, EstimateBeyondSigned32BitsIsRefused)
               MEND_BANNER + "Unable to estimate records, file too large for record count -> BAD.DBF\n");
     EXPECT_EQ(run.out, READING + SETTING);
     EXPECT_EQ(std::filesystem::file_size(path("BAD.DBF")), size);
-    EXPECT_EQ(head("BAD.DBF", 64), Bytes(64, 0xEE));
+    EXPECT_BYTES_EQ(head("BAD.DBF", 64), Bytes(64, 0xEE));
+}
+
+// A dBASE II count has 16 bits: an estimate beyond them is refused as a III/IV
+// one beyond 31 bits is, whether or not the estimate is the count stored.
+TEST_F(TabmendLargeFile, DbaseTwoEstimateMustFitSixteenBits)
+{
+    const Bytes good = good_ii();
+    write("GOOD.DBF", good);
+    struct Case {
+        std::string count_argument;
+        std::uintmax_t size;
+        bool fits;
+    };
+    const std::uintmax_t largest = 521 + 65535ULL * 30 + 29;  // estimate 65535
+    for (const Case& c : {Case{"?", largest, true}, Case{"?", largest + 1, false},
+                          Case{"?", 521 + 70000ULL * 30, false},
+                          Case{"100", 521 + 70000ULL * 30, false}}) {
+        SCOPED_TRACE(c.count_argument + " on " + std::to_string(c.size) + " bytes");
+        make_sparse("BAD.DBF", Bytes(600, 0xEE), c.size);
+
+        const RunResult run = mend({"BAD", "GOOD", c.count_argument});
+
+        EXPECT_EQ(std::filesystem::file_size(path("BAD.DBF")), c.size);
+        if (c.fits) {
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, MEND_BANNER);
+            EXPECT_EQ(run.out, summary("BAD.DBF", "dBASE II", std::to_string(c.size), 521, 30,
+                                       "65535", "65535"));
+            EXPECT_BYTES_EQ(head("BAD.DBF", 600),
+                            mended(good, 521, 1, {0xFF, 0xFF}, Bytes(600, 0xEE)));
+        } else {
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.err, MEND_BANNER +
+                                   "Unable to estimate records, file too large for record count "
+                                   "-> BAD.DBF\n");
+            EXPECT_EQ(run.out, READING + SETTING);
+            EXPECT_BYTES_EQ(head("BAD.DBF", 600), Bytes(600, 0xEE));
+        }
+    }
 }
 
 // Every fatal report: its message, status 2, what reached standard output
@@ -329,8 +369,8 @@ TEST_P(TabmendFailures, ReportsAndLeavesFilesUnchanged)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, MEND_BANNER + c.err);
     EXPECT_EQ(run.out, c.out);
-    EXPECT_EQ(read("BAD.DBF"), bad);
-    EXPECT_EQ(read("GOOD.DBF"), c.good);
+    EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), c.good);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()),
                             std::filesystem::directory_iterator()),
               2);
@@ -383,8 +423,8 @@ TEST_F(TabmendTest, WriteCutShortByFileSizeLimitIsAFailure)
     // What reached the file stays there; nothing is undone.
     Bytes expected(good.begin(), good.begin() + 150);
     expected[4] = 0xFD;
-    EXPECT_EQ(read("BAD.DBF"), expected);
-    EXPECT_EQ(read("GOOD.DBF"), good);
+    EXPECT_BYTES_EQ(read("BAD.DBF"), expected);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "glean_fixture.h"
+#include "run_program.h"
 #include "table_fixture.h"
 
 namespace tabkit::test {
@@ -94,10 +95,9 @@ protected:
 
     int exit_status()
     {
-        int status = 0;
-        waitpid(pid_, &status, 0);
+        const int status = wait_with_limit(pid_, 60, "tabglean on a terminal");
         pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     pid_t pid_ = -1;
@@ -109,24 +109,19 @@ TEST_F(TerminalRun, QuestionIsShownBeforeEachAnswerIsRead)
     write("BAD.DBF", people_with_wrecked_intro());
     start({"BAD", "OUT", "3"});
 
-    const std::string lines[] = {
-        "\t       1  NAME       C  10  0\n",
-        "\t       2  AGE        N   3  0\n",
-        "\t       3  BORN       D   8  0\n",
-        "\t       4  (blank)       57 57\n",
-    };
-    EXPECT_EQ(screen_until(QUESTION, 5000), GLEAN_BANNER + GLEAN_START + lines[0] + QUESTION);
+    EXPECT_EQ(screen_until(QUESTION, 5000), GLEAN_BANNER + GLEAN_START + PEOPLE_LINES[0] + QUESTION);
     expect_waiting();
     for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE("question " + std::to_string(i + 1));
         type("y\n");
-        EXPECT_EQ(screen_until(QUESTION, 5000), lines[i] + QUESTION);
+        EXPECT_EQ(screen_until(QUESTION, 5000), PEOPLE_LINES[i] + QUESTION);
         expect_waiting();
     }
     type("n\n");
     const std::string summary = glean_summary("OUT.DBF", "dBASE III", 129, 3, 22);
     EXPECT_EQ(screen_until(summary, 5000), summary);
     EXPECT_EQ(exit_status(), 0);
-    EXPECT_EQ(read("OUT.DBF"), header_only3(people_slots()));
+    EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(people_slots()));
 }
 
 TEST_F(TerminalRun, PagingPromptFollowsTheTwentiethLineAndTakesOneLine)
