@@ -59,8 +59,7 @@ ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_n
                                 bad_name) != slot.size()) {
             break;  // the bad file ended, a partial slot included
         }
-        if (settings.layout == TableLayout::III_IV && settings.guess &&
-            !name_field_terminated(slot)) {
+        if (settings.guess && !guess_takes_slot(settings.layout, slot)) {
             break;
         }
         if (settings.layout == TableLayout::III_IV &&

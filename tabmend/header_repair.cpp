@@ -8,17 +8,13 @@
 #include <span>
 
 #include "record_count.h"
+#include "table_kinds.h"
 #include "table_layout.h"
 #include "tool_frame.h"
 
 namespace tabkit {
 
 namespace {
-
-const char* type_name(TableLayout layout)
-{
-    return layout == TableLayout::II ? "dBASE II" : "dBASE III/IV";
-}
 
 // The largest count the layout's count field holds: 16 bits for II, and the
 // signed 32 bits in which III/IV counts are read and stored.
@@ -89,7 +85,7 @@ void repair_header(const std::string& bad_name, const std::string& good_name,
 
     std::fputs("\n", stdout);
     std::printf("\tFixed file name: %s\n", bad_name.c_str());
-    std::printf("\t           type: %s\n", type_name(layout));
+    std::printf("\t           type: %s\n", layout_name(layout));
     std::printf("\t           size: %" PRId64 "\n", bad_size);
     std::printf("\t    header size: %u\n", static_cast<unsigned>(header_size));
     std::printf("\t    record size: %u\n", static_cast<unsigned>(record_size));
