@@ -1,5 +1,4 @@
-// What tabcheck prints: the header, the field list, the records, each finding
-// (damage as a warning on standard error, the rest as a note), and the verdict
+// What tabcheck prints of its own: the header, the field list, and the verdict
 // with the command lines that rescue the table.
 #pragma once
 
@@ -7,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "finding_report.h"
 #include "table_facts.h"
 #include "verdict.h"
 
@@ -21,8 +21,6 @@ std::string shell_word(const std::string& word);
 std::string salvage_name(const std::string& table_name);
 
 void print_header_part(const std::string& name, const TableFacts& facts, std::span<const std::uint8_t> head);
-void print_records_part(const TableFacts& facts);
-void print_findings(const Verdict& verdict);
 void print_verdict(const std::string& name, const Verdict& verdict);
 
 }  // namespace tabkit
