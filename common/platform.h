@@ -21,6 +21,17 @@ void ensure_standard_streams();
 
 bool is_terminal(std::FILE* stream);
 
+// Puts what `stream` holds on the disk itself, not only in the system's cache:
+// its buffer flushed, then the file synchronised. 0 on success, -1 on failure.
+int flush_to_disk(std::FILE* stream);
+
+// The same for the folder that holds `name`, so that a file just made there
+// is found after a power loss too. 0 on success, -1 on failure.
+int flush_folder_to_disk(const char* name);
+
+// Cuts the open file to `size` bytes. 0 on success, -1 on failure.
+int set_file_size(std::FILE* stream, std::int64_t size);
+
 // True when `name` denotes an existing file that is the very file open in
 // `stream` (the same device and inode, so links count too).
 bool is_same_file(std::FILE* stream, const char* name);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <initializer_list>
 #include <cstdlib>
+#include <string>
 
 namespace tabkit {
 
@@ -44,6 +45,36 @@ void ensure_standard_streams()
 bool is_terminal(std::FILE* stream)
 {
     return isatty(fileno(stream)) == 1;
+}
+
+int flush_to_disk(std::FILE* stream)
+{
+    if (std::fflush(stream) != 0 || fsync(fileno(stream)) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+int flush_folder_to_disk(const char* name)
+{
+    std::string folder(name);
+    const auto slash = folder.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) {
+        return -1;
+    }
+    const int synced = fsync(descriptor);
+    close(descriptor);
+    return synced == 0 ? 0 : -1;
+}
+
+int set_file_size(std::FILE* stream, std::int64_t size)
+{
+    if (std::fflush(stream) != 0 || ftruncate(fileno(stream), static_cast<off_t>(size)) != 0) {
+        return -1;
+    }
+    return 0;
 }
 
 bool is_same_file(std::FILE* stream, const char* name)

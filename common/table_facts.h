@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "descriptor_walk.h"
 #include "memo_file.h"
@@ -21,6 +22,11 @@ struct TableFacts {
     RecordPlacement placement;
     MemoFile memo;
 };
+
+// The table's first bytes, as many as a header can hold (all of a shorter
+// file), and its size; a file of fewer than 16 bytes, or one of the dBASE 7
+// layout, ends the run with its fatal report.
+std::vector<std::uint8_t> read_table_head(std::FILE* table, const std::string& name, std::int64_t& file_size);
 
 // The intro and the descriptors, from the file's first bytes (`head`, at least
 // HEADER_PREFIX_SIZE of them). A version byte that is lost leaves the layout

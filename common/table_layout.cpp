@@ -31,6 +31,11 @@ constexpr std::size_t III_IV_LENGTH_BYTE = 16;
 constexpr std::size_t III_IV_DECIMALS_BYTE = 17;
 
 constexpr std::uint8_t II_VERSION = 2;
+
+std::uint8_t low_byte(std::int32_t value)
+{
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
 constexpr std::uint8_t III_IV_VERSION = 3;
 
 }  // namespace
@@ -138,6 +143,23 @@ std::uint32_t read_record_count(TableLayout layout, const HeaderPrefix& prefix)
         count = count * 256U + prefix[field.offset + i];
     }
     return count;
+}
+
+void store_record_count(TableLayout layout, std::int32_t count, HeaderRecord header)
+{
+    const CountField field = record_count_field(layout);
+    auto bytes = header.subspan(field.offset, field.width);
+    if (layout == TableLayout::II) {
+        bytes[0] = low_byte(count % 256);
+        bytes[1] = low_byte(count / 256);
+        return;
+    }
+    const std::int32_t below_24 = count % (1 << 24);
+    const std::int32_t below_16 = below_24 % (1 << 16);
+    bytes[0] = low_byte(below_16 % (1 << 8));
+    bytes[1] = low_byte(below_16 / (1 << 8));
+    bytes[2] = low_byte(below_24 / (1 << 16));
+    bytes[3] = low_byte(count / (1 << 24));
 }
 
 IntroFields read_intro(const HeaderPrefix& prefix)

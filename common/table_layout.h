@@ -86,6 +86,11 @@ IntroFields read_intro(const HeaderPrefix& prefix);
 IntroFields read_intro_as(TableLayout layout, const HeaderPrefix& prefix);
 std::uint32_t read_record_count(TableLayout layout, const HeaderPrefix& prefix);
 
+// Writes the count into the count field of `header`, which must hold that field.
+// Each byte is the low 8 bits of a truncating quotient or remainder chain, so a
+// negative count is stored digit by digit, not in two's complement.
+void store_record_count(TableLayout layout, std::int32_t count, HeaderRecord header);
+
 // tabglean's guess of where the field list ends: it takes a III/IV slot only
 // while the slot's name field ends in NUL; II slots are all taken.
 bool guess_takes_slot(TableLayout layout, FieldInfo slot);

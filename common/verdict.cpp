@@ -125,19 +125,6 @@ void set_count(Rescue& rescue, const RecordWalk& walk, std::int64_t header_size,
     }
 }
 
-bool plausible_date(TableDate date)
-{
-    return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
-}
-
-// An intro whose version byte, date and sizes cannot all be believed: then its
-// version byte is no evidence either.
-bool intro_lost(const TableFacts& facts, const Verdict& verdict)
-{
-    return !is_known_version(facts.intro.version) || !plausible_date(facts.intro.date) ||
-           (has(verdict, Damage::header_size_off) && has(verdict, Damage::record_size_off));
-}
-
 // The version byte the table had, as far as the evidence tells, and why
 // tabglean could not write it back, if so.
 Obstacle plan_salvage_type(const TableFacts& facts, const Verdict& verdict, Rescue& rescue)
@@ -176,7 +163,7 @@ Obstacle plan_salvage_type(const TableFacts& facts, const Verdict& verdict, Resc
     // A version byte that survived must come back as it was; one that is lost
     // or says no memo where there are memo fields is what tabglean writes.
     const std::uint8_t written = salvage_version(TableLayout::III_IV, rescue.type_char, memo);
-    const bool keeps_version = intro_lost(facts, verdict) || version == written ||
+    const bool keeps_version = intro_is_lost(facts, verdict) || version == written ||
                                (memo && memo_format_for_version(version) == MemoFormat::none);
     if (!keeps_version) {
         rescue.version = version;
@@ -247,6 +234,22 @@ Rescue plan_rescue(const TableFacts& facts, const Verdict& verdict)
 }
 
 }  // namespace
+
+bool has_damage(const Verdict& verdict, Damage kind)
+{
+    return has(verdict, kind);
+}
+
+bool plausible_date(TableDate date)
+{
+    return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
+}
+
+bool intro_is_lost(const TableFacts& facts, const Verdict& verdict)
+{
+    return !is_known_version(facts.intro.version) || !plausible_date(facts.intro.date) ||
+           (has(verdict, Damage::header_size_off) && has(verdict, Damage::record_size_off));
+}
 
 Verdict judge_table(const TableFacts& facts)
 {

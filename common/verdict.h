@@ -94,6 +94,15 @@ struct Verdict {
 
 Verdict judge_table(const TableFacts& facts);
 
+bool has_damage(const Verdict& verdict, Damage kind);
+
+// A month of 1 to 12 and a day of 1 to 31.
+bool plausible_date(TableDate date);
+
+// An intro whose version byte, date and sizes cannot all be believed: then its
+// version byte is no evidence either.
+bool intro_is_lost(const TableFacts& facts, const Verdict& verdict);
+
 inline bool is_sound(const Verdict& verdict)
 {
     return verdict.damages.empty();

@@ -11,13 +11,6 @@ namespace tabkit {
 
 namespace {
 
-bool is_safe_in_shell(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-' || c == '/' || c == '+' || c == ',' || c == ':' ||
-           c == '@' || c == '%';
-}
-
 void print_command(const std::string& command)
 {
     std::printf("\t\t%s\n", command.c_str());
@@ -56,24 +49,6 @@ const char* salvage_obstacle(const Rescue& rescue)
 }
 
 }  // namespace
-
-std::string shell_word(const std::string& word)
-{
-    // A leading "-" would be read as an option, quoted or not.
-    const std::string path = !word.empty() && word[0] == '-' ? "./" + word : word;
-    bool safe = !path.empty();
-    for (const char c : path) {
-        safe = safe && is_safe_in_shell(c);
-    }
-    if (safe) {
-        return path;
-    }
-    std::string quoted = "'";
-    for (const char c : path) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 std::string salvage_name(const std::string& table_name)
 {

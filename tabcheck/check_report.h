@@ -6,15 +6,12 @@
 #include <span>
 #include <string>
 
+#include "command_word.h"
 #include "finding_report.h"
 #include "table_facts.h"
 #include "verdict.h"
 
 namespace tabkit {
-
-// A file name as a POSIX shell takes it literally: quoted when it holds more
-// than letters, digits and a few safe marks, and never read as an option.
-std::string shell_word(const std::string& word);
 
 // The name tabcheck suggests for the salvaged header: the table's name
 // without its extension, and "_SALVAGE.DBF".

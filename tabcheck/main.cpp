@@ -6,7 +6,6 @@
 
 #include "check_report.h"
 #include "table_facts.h"
-#include "table_kinds.h"
 #include "tool_frame.h"
 #include "verdict.h"
 
@@ -29,19 +28,9 @@ int main(int argc, char** argv)
     const std::string name = apply_default_extension(argv[1]);
     files.damaged = open_or_fail(name, "rb");
 
-    const std::int64_t file_size = size_or_fail(files.damaged, "Unable to find file info on -> ", name);
     std::fputs("\tReading header ....\n", stdout);
-    std::vector<std::uint8_t> head(DESCRIPTOR_HEAD_SIZE);
-    const std::size_t got = read_to_end_or_fail(files.damaged, head, "Unable to read header from -> ", name);
-    if (got < HEADER_PREFIX_SIZE) {
-        fatal("Unable to read header length from -> ", name);
-    }
-    head.resize(got);
-    if (looks_like_dbase7(head)) {
-        // Another layout: its descriptors read as II or III/IV slots would be nonsense.
-        fatal("Unable to check a dBASE 7 table, which these tools do not rescue -> ", name);
-    }
-
+    std::int64_t file_size = 0;
+    const std::vector<std::uint8_t> head = read_table_head(files.damaged, name, file_size);
     TableFacts facts = read_header_facts(head, file_size);
     print_header_part(name, facts, head);
     find_records(files.damaged, name, facts);

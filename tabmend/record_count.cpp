@@ -9,11 +9,6 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::uint8_t low_byte(std::int32_t value)
-{
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-
 }  // namespace
 
 std::int32_t parse_record_count(std::string_view argument)
@@ -41,23 +36,6 @@ std::int64_t estimate_records(std::int64_t file_size, std::uint16_t header_size,
                               std::uint16_t record_size)
 {
     return (file_size - header_size) / record_size;
-}
-
-void store_record_count(TableLayout layout, std::int32_t count, HeaderRecord header)
-{
-    const CountField field = record_count_field(layout);
-    auto bytes = header.subspan(field.offset, field.width);
-    if (layout == TableLayout::II) {
-        bytes[0] = low_byte(count % 256);
-        bytes[1] = low_byte(count / 256);
-        return;
-    }
-    const std::int32_t below_24 = count % (1 << 24);
-    const std::int32_t below_16 = below_24 % (1 << 16);
-    bytes[0] = low_byte(below_16 % (1 << 8));
-    bytes[1] = low_byte(below_16 / (1 << 8));
-    bytes[2] = low_byte(below_24 / (1 << 16));
-    bytes[3] = low_byte(count / (1 << 24));
 }
 
 }  // namespace tabkit

@@ -1,5 +1,5 @@
-// The record count of a repair: read from the command line, estimated from
-// the bad file's size, and stored into the copied header.
+// The record count of a repair: read from the command line and estimated from
+// the bad file's size (table_layout.h stores it).
 #pragma once
 
 #include <cstdint>
@@ -19,10 +19,5 @@ std::int32_t parse_record_count(std::string_view argument);
 // file is shorter than the header). record_size must not be 0.
 std::int64_t estimate_records(std::int64_t file_size, std::uint16_t header_size,
                               std::uint16_t record_size);
-
-// Writes the count into the count field of `header`, which must hold that field.
-// Each byte is the low 8 bits of a truncating quotient or remainder chain, so a
-// negative count is stored digit by digit, not in two's complement.
-void store_record_count(TableLayout layout, std::int32_t count, HeaderRecord header);
 
 }  // namespace tabkit

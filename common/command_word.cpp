@@ -1,0 +1,34 @@
+#include "command_word.h"
+
+namespace tabkit {
+
+namespace {
+
+bool is_safe_in_shell(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           c == '.' || c == '_' || c == '-' || c == '/' || c == '+' || c == ',' || c == ':' ||
+           c == '@' || c == '%';
+}
+
+}  // namespace
+
+std::string shell_word(const std::string& word)
+{
+    // A leading "-" would be read as an option, quoted or not.
+    const std::string path = !word.empty() && word[0] == '-' ? "./" + word : word;
+    bool safe = !path.empty();
+    for (const char c : path) {
+        safe = safe && is_safe_in_shell(c);
+    }
+    if (safe) {
+        return path;
+    }
+    std::string quoted = "'";
+    for (const char c : path) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+}  // namespace tabkit

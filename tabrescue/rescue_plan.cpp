@@ -1,0 +1,332 @@
+#include "rescue_plan.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "finding_report.h"
+#include "table_kinds.h"
+
+namespace tabkit {
+
+namespace {
+
+// The date tabglean writes, where the old one is no date.
+constexpr TableDate SALVAGE_DATE{89, 12, 25};
+
+// Intro bytes of the III/IV layout that the plan sets one by one.
+constexpr std::size_t VERSION_BYTE = 0;
+constexpr std::size_t III_IV_DATE_BYTE = 1;
+constexpr std::size_t III_IV_HEADER_SIZE_BYTE = 8;
+constexpr std::size_t III_IV_RECORD_SIZE_BYTE = 10;
+constexpr std::size_t III_IV_RESERVED_BYTE = 12;
+constexpr std::size_t LANGUAGE_DRIVER_BYTE = 29;
+constexpr std::size_t II_DATE_BYTE = 3;
+constexpr std::size_t II_RECORD_SIZE_BYTE = 6;
+
+std::string hex_byte(unsigned value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFU);
+    return text;
+}
+
+ByteBlock slice(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t size)
+{
+    return ByteBlock(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size));
+}
+
+ByteBlock le16(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+}
+
+ByteBlock count_bytes(TableLayout layout, std::int64_t count)
+{
+    HeaderIntro intro{};
+    store_record_count(layout, static_cast<std::int32_t>(count), HeaderRecord(intro.data(), intro.size()));
+    const CountField field = record_count_field(layout);
+    return ByteBlock(intro.begin() + static_cast<long>(field.offset),
+                     intro.begin() + static_cast<long>(field.offset + field.width));
+}
+
+// One change where the bytes differ; none where they agree already.
+void set_bytes(std::vector<Change>& changes, std::span<const std::uint8_t> head, std::size_t at,
+               const ByteBlock& bytes, const std::string& reason)
+{
+    ByteBlock old = slice(head, at, bytes.size());
+    if (old != bytes) {
+        changes.push_back({static_cast<std::int64_t>(at), old, bytes, reason});
+    }
+}
+
+bool plausible_language_driver(std::uint8_t mark)
+{
+    // The code page marks readers know; anything else is taken for noise.
+    static constexpr std::uint8_t KNOWN[] = {
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x08, 0x09, 0x0A, 0x0B, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13,
+        0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1F, 0x22, 0x23, 0x24, 0x25, 0x26,
+        0x37, 0x40, 0x4D, 0x4E, 0x4F, 0x50, 0x57, 0x58, 0x59, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A,
+        0x6B, 0x6C, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x86, 0x87, 0x88, 0x96, 0x97, 0x98, 0xC8,
+        0xC9, 0xCA, 0xCB, 0xCC};
+    return std::find(std::begin(KNOWN), std::end(KNOWN), mark) != std::end(KNOWN);
+}
+
+std::string date_text(TableDate date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1900U + date.year, static_cast<unsigned>(date.month),
+                  static_cast<unsigned>(date.day));
+    return text;
+}
+
+struct VersionChoice {
+    bool known = false;
+    std::uint8_t version = 0;
+    std::string why;
+};
+
+bool version_fits(std::uint8_t version, bool backlink, bool memo, MemoFormat memo_file)
+{
+    if (!is_known_version(version) || version == 0x02 || is_dbase7_version(version)) {
+        return false;
+    }
+    // Some writers put the backlink behind a FoxPro 2 header too.
+    const bool may_have_backlink = is_backlink_version(version) || version == 0xF5;
+    if ((backlink && !may_have_backlink) || (!backlink && is_backlink_version(version))) {
+        return false;
+    }
+    const MemoFormat declared = memo_format_for_version(version);
+    if (memo) {
+        return declared != MemoFormat::none && (memo_file == MemoFormat::fpt) == (declared == MemoFormat::fpt);
+    }
+    return declared == MemoFormat::none || declared == MemoFormat::fpt;
+}
+
+// The version byte the evidence tells: the old one where it survived and fits
+// the records and the memo file, else the one they call for.
+VersionChoice choose_version(const TableFacts& facts, bool lost)
+{
+    const bool backlink = facts.placement.walk.header_size == facts.list.end + BACKLINK_SIZE;
+    const bool memo = facts.list.memo_fields;
+    const MemoFormat memo_file = facts.memo.format;
+    const std::uint8_t old = facts.intro.version;
+    if (!lost && version_fits(old, backlink, memo, memo_file)) {
+        return {true, old, "kept"};
+    }
+    if (backlink) {
+        return {true, 0x30, "the records lie behind a 263-byte backlink, as in Visual FoxPro"};
+    }
+    if (!memo) {
+        return {true, 0x03, "no backlink and no memo fields"};
+    }
+    switch (memo_file) {
+    case MemoFormat::fpt: return {true, 0xF5, "memo fields and a .FPT memo file beside the table"};
+    case MemoFormat::dbt_iii: return {true, 0x83, "memo fields and a dBASE III .DBT memo file beside the table"};
+    case MemoFormat::dbt_iv: return {true, 0x8B, "memo fields and a dBASE IV .DBT memo file beside the table"};
+    case MemoFormat::none: break;
+    }
+    return {false, 0, "memo fields, but no memo file beside the table to tell which version byte"};
+}
+
+void plan_tail(const RecordWalk& walk, std::uint8_t version, std::span<const std::uint8_t> behind,
+               RescuePlan& plan)
+{
+    if (walk.tail != RecordTail::partial) {
+        return;
+    }
+    const std::int64_t at = static_cast<std::int64_t>(walk.header_size) + walk.records * walk.record_size;
+    plan.changes.push_back({at, ByteBlock(behind.begin(), behind.end()), {},
+                            "remove a partial record of " + counted(walk.partial_size, "byte", "bytes") +
+                                " at " + std::to_string(at)});
+    // FoxPro writers leave the marker out; the others end the records with it.
+    if (memo_format_for_version(version) != MemoFormat::fpt) {
+        plan.changes.push_back({at, {}, {EOF_MARKER}, "append end-of-file marker"});
+    }
+}
+
+void plan_count(TableLayout layout, std::span<const std::uint8_t> head, const RecordWalk& walk, RescuePlan& plan)
+{
+    const CountField field = record_count_field(layout);
+    HeaderPrefix prefix{};
+    std::copy_n(head.begin(), prefix.size(), prefix.begin());
+    set_bytes(plan.changes, head, field.offset, count_bytes(layout, walk.records),
+              "record count " + std::to_string(read_record_count(layout, prefix)) + " -> " +
+                  std::to_string(walk.records) + ": " +
+                  counted(walk.records, "whole record", "whole records") + " behind the header");
+}
+
+// A new intro from the evidence, each field changed apart with its reason.
+void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
+                RescuePlan& plan)
+{
+    const RecordWalk& walk = facts.placement.walk;
+    const bool lost = intro_is_lost(facts, verdict);
+    const TableLayout layout = facts.intro.layout;
+    if (layout == TableLayout::II) {
+        set_bytes(plan.changes, head, VERSION_BYTE, {0x02},
+                  "version " + hex_byte(facts.intro.version) + " -> 0x02: the field descriptors of dBASE II");
+    } else {
+        const VersionChoice version = choose_version(facts, lost);
+        if (!version.known) {
+            plan.sure = false;
+            plan.why_not = version.why;
+            plan.changes.clear();
+            return;
+        }
+        set_bytes(plan.changes, head, VERSION_BYTE, {version.version},
+                  "version " + hex_byte(facts.intro.version) + " -> " + hex_byte(version.version) + ": " +
+                      version.why);
+    }
+    const TableDate old_date = facts.intro.date;
+    if (!plausible_date(old_date)) {
+        const ByteBlock date = layout == TableLayout::II
+                                   ? ByteBlock{SALVAGE_DATE.month, SALVAGE_DATE.day, SALVAGE_DATE.year}
+                                   : ByteBlock{SALVAGE_DATE.year, SALVAGE_DATE.month, SALVAGE_DATE.day};
+        set_bytes(plan.changes, head, layout == TableLayout::II ? II_DATE_BYTE : III_IV_DATE_BYTE, date,
+                  "date of last update " + date_text(old_date) + " -> " + date_text(SALVAGE_DATE) +
+                      ": the old one is no date");
+    }
+    plan_count(layout, head, walk, plan);
+    if (layout == TableLayout::II) {
+        set_bytes(plan.changes, head, II_RECORD_SIZE_BYTE, le16(walk.record_size),
+                  "record size " + std::to_string(facts.intro.record_size) + " -> " +
+                      std::to_string(walk.record_size) + ": 1 + the field lengths");
+        return;
+    }
+    const bool backlink = walk.header_size == facts.list.end + BACKLINK_SIZE;
+    set_bytes(plan.changes, head, III_IV_HEADER_SIZE_BYTE, le16(walk.header_size),
+              "header size " + std::to_string(facts.intro.header_size) + " -> " + std::to_string(walk.header_size) +
+                  (backlink ? ": the records line up behind a 263-byte backlink"
+                            : walk.header_size == facts.list.end ? ": the records line up where the descriptors end"
+                                                                 : ": the records line up there"));
+    set_bytes(plan.changes, head, III_IV_RECORD_SIZE_BYTE, le16(walk.record_size),
+              "record size " + std::to_string(facts.intro.record_size) + " -> " + std::to_string(walk.record_size) +
+                  ": 1 + the field lengths");
+    if (lost) {
+        set_bytes(plan.changes, head, III_IV_RESERVED_BYTE, ByteBlock(LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),
+                  "bytes 12 to 28 of a lost intro: nothing tells them, so 0");
+        set_bytes(plan.changes, head, LANGUAGE_DRIVER_BYTE + 1, ByteBlock(2, 0),
+                  "bytes 30 and 31 of a lost intro: nothing tells them, so 0");
+    }
+    const std::uint8_t driver = head[LANGUAGE_DRIVER_BYTE];
+    if (!plausible_language_driver(driver)) {
+        set_bytes(plan.changes, head, LANGUAGE_DRIVER_BYTE, {0},
+                  "language driver " + hex_byte(driver) + " -> 0x00: no code page mark that readers know");
+    }
+}
+
+std::string obstacle_text(Obstacle obstacle)
+{
+    switch (obstacle) {
+    case Obstacle::descriptors_gone: return "the field descriptors are gone";
+    case Obstacle::ends_in_header: return "the file ends inside its header: no records are left to rescue";
+    case Obstacle::damaged_records:
+        return "records begin with neither a blank nor \"*\": they are damaged themselves, or lie elsewhere";
+    case Obstacle::lines_up_nowhere: return "the records line up at no header size the field descriptors allow";
+    case Obstacle::lines_up_unsure: return "the records show no one header size for certain";
+    case Obstacle::marker_amid_records:
+        return "an end-of-file marker stands at a record start, yet sound records follow it";
+    case Obstacle::memo_file_missing: return "the memo file is missing, which no header rescue brings back";
+    default: return "nothing shows what to change";
+    }
+}
+
+void plan_with_sound_table(std::span<const std::uint8_t> head,
+                           std::span<const std::uint8_t> behind, const SoundTable& sound, RescuePlan& plan)
+{
+    const DescriptorList& list = sound.list;
+    const bool agrees = list.whole &&
+                        (sound.intro.header_size == list.end || sound.intro.header_size == list.end + BACKLINK_SIZE ||
+                         sound.intro.layout == TableLayout::II) &&
+                        sound.intro.record_size == list.record_size && sound.header.size() == sound.intro.header_size;
+    if (!agrees) {
+        plan.why_not = "the sound table's header does not agree with its own field descriptors";
+        return;
+    }
+    const RecordWalk& walk = sound.records;
+    const std::string sizes = "header size " + std::to_string(sound.intro.header_size) + " and record size " +
+                              std::to_string(sound.intro.record_size);
+    if (!sound.walked || head.size() < sound.header.size()) {
+        plan.why_not = "the table ends inside the sound table's " + sizes.substr(0, sizes.find(" and"));
+        return;
+    }
+    if (walk.odd > 0 || (walk.records == 0 && walk.tail == RecordTail::partial)) {
+        plan.why_not = "the sound table's " + sizes + " do not fit where the records lie";
+        return;
+    }
+    ByteBlock header = sound.header;
+    store_record_count(sound.intro.layout, static_cast<std::int32_t>(walk.records),
+                       HeaderRecord(header.data(), header.size()));
+    set_bytes(plan.changes, head, 0, header,
+              "the header block of " + sound.name + " (" + sizes + "), record count " +
+                  std::to_string(walk.records) + ": " + counted(walk.records, "whole record", "whole records") +
+                  " behind the header");
+    plan_tail(walk, sound.intro.version, behind, plan);
+    plan.sure = true;
+}
+
+}  // namespace
+
+RescuePlan plan_table_rescue(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
+                             std::span<const std::uint8_t> behind, const SoundTable& sound)
+{
+    RescuePlan plan;
+    if (is_sound(verdict)) {
+        plan.sure = true;
+        return plan;
+    }
+    if (sound.given) {
+        plan_with_sound_table(head, behind, sound, plan);
+        return plan;
+    }
+    const Rescue& rescue = verdict.rescue;
+    plan.sound_table_helps = rescue.route == Route::sound_table;
+    switch (rescue.route) {
+    case Route::none:
+    case Route::sound_table:
+        if (rescue.route == Route::none || rescue.obstacle == Obstacle::descriptors_gone ||
+            rescue.obstacle == Obstacle::lines_up_nowhere || rescue.obstacle == Obstacle::lines_up_unsure) {
+            plan.why_not = obstacle_text(rescue.obstacle);
+            return plan;
+        }
+        [[fallthrough]];  // tabglean's obstacles are none here: the intro is built anew
+    case Route::salvage:
+        if (rescue.memo_file_missing) {
+            plan.why_not = obstacle_text(Obstacle::memo_file_missing);
+            return plan;
+        }
+        plan.sure = true;
+        plan_intro(facts, verdict, head, plan);
+        if (!plan.sure) {
+            return plan;
+        }
+        break;
+    case Route::count:
+        if (rescue.memo_file_missing) {
+            plan.why_not = obstacle_text(Obstacle::memo_file_missing);
+            return plan;
+        }
+        plan.sure = true;
+        plan_count(facts.intro.layout, head, facts.placement.walk, plan);
+        break;
+    }
+    // The intro's fields in file order: II keeps its count before its date.
+    std::stable_sort(plan.changes.begin(), plan.changes.end(),
+                     [](const Change& a, const Change& b) { return a.offset < b.offset; });
+    const std::uint8_t version = plan.changes.empty() || plan.changes.front().offset != 0
+                                     ? facts.intro.version
+                                     : plan.changes.front().new_bytes[0];
+    plan_tail(facts.placement.walk, version, behind, plan);
+    plan.sound_table_helps = false;
+    return plan;
+}
+
+std::int64_t size_after(std::int64_t size, const std::vector<Change>& changes)
+{
+    for (const Change& change : changes) {
+        size += static_cast<std::int64_t>(change.new_bytes.size()) - static_cast<std::int64_t>(change.old_bytes.size());
+    }
+    return size;
+}
+
+}  // namespace tabkit

@@ -1,0 +1,113 @@
+#include "undo_file.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace tabkit {
+
+namespace {
+
+// A line of text first, so that a person who opens the file sees what it is.
+constexpr std::string_view MAGIC = "tabrescue undo file 1\n";
+
+void put(ByteBlock& bytes, std::uint64_t value, int width)
+{
+    for (int i = 0; i < width; ++i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+bool take(std::span<const std::uint8_t> bytes, std::size_t& at, int width, std::uint64_t& value)
+{
+    if (bytes.size() - at < static_cast<std::size_t>(width)) {
+        return false;
+    }
+    value = 0;
+    for (int i = width; i-- > 0;) {
+        value = value * 256U + bytes[at + static_cast<std::size_t>(i)];
+    }
+    at += static_cast<std::size_t>(width);
+    return true;
+}
+
+bool take_block(std::span<const std::uint8_t> bytes, std::size_t& at, ByteBlock& block)
+{
+    std::uint64_t size = 0;
+    if (!take(bytes, at, 4, size) || bytes.size() - at < size) {
+        return false;
+    }
+    block.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + size));
+    at += size;
+    return true;
+}
+
+// FNV-1a: enough to tell a whole file from one cut short or overwritten.
+std::uint32_t checksum(std::span<const std::uint8_t> bytes)
+{
+    std::uint32_t hash = 2166136261U;
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 16777619U;
+    }
+    return hash;
+}
+
+}  // namespace
+
+std::string undo_name(const std::string& table_name)
+{
+    return table_name + ".undo";
+}
+
+ByteBlock encode_undo(const UndoRecord& record)
+{
+    ByteBlock bytes(MAGIC.begin(), MAGIC.end());
+    put(bytes, static_cast<std::uint64_t>(record.original_size), 8);
+    put(bytes, static_cast<std::uint64_t>(record.rescued_size), 8);
+    put(bytes, record.changes.size(), 4);
+    for (const Change& change : record.changes) {
+        put(bytes, static_cast<std::uint64_t>(change.offset), 8);
+        put(bytes, change.old_bytes.size(), 4);
+        bytes.insert(bytes.end(), change.old_bytes.begin(), change.old_bytes.end());
+        put(bytes, change.new_bytes.size(), 4);
+        bytes.insert(bytes.end(), change.new_bytes.begin(), change.new_bytes.end());
+    }
+    put(bytes, checksum(bytes), 4);
+    return bytes;
+}
+
+bool decode_undo(std::span<const std::uint8_t> bytes, UndoRecord& record)
+{
+    if (bytes.size() < MAGIC.size() + 4 || !std::equal(MAGIC.begin(), MAGIC.end(), bytes.begin())) {
+        return false;
+    }
+    const std::size_t body = bytes.size() - 4;
+    std::size_t at = body;
+    std::uint64_t stored = 0;
+    if (!take(bytes, at, 4, stored) || stored != checksum(bytes.first(body))) {
+        return false;
+    }
+    const auto content = bytes.first(body);
+    at = MAGIC.size();
+    std::uint64_t original = 0;
+    std::uint64_t rescued = 0;
+    std::uint64_t count = 0;
+    if (!take(content, at, 8, original) || !take(content, at, 8, rescued) || !take(content, at, 4, count)) {
+        return false;
+    }
+    record = UndoRecord{};
+    record.original_size = static_cast<std::int64_t>(original);
+    record.rescued_size = static_cast<std::int64_t>(rescued);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        Change change;
+        std::uint64_t offset = 0;
+        if (!take(content, at, 8, offset) || !take_block(content, at, change.old_bytes) ||
+            !take_block(content, at, change.new_bytes)) {
+            return false;
+        }
+        change.offset = static_cast<std::int64_t>(offset);
+        record.changes.push_back(change);
+    }
+    return at == content.size();
+}
+
+}  // namespace tabkit
