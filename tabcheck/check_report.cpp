@@ -102,17 +102,28 @@ void print_verdict(const std::string& name, const Verdict& verdict)
     const Rescue& rescue = verdict.rescue;
     const std::string table = shell_word(name);
     const std::string salvage = shell_word(salvage_name(name));
+    // tabrescue does each rescue but where the memo file is missing, which
+    // leaves the table unsound whatever the header says.
+    const bool one_step = !rescue.memo_file_missing;
     switch (rescue.route) {
     case Route::count:
         std::fputs(rescue.cut ? "\tThe header is sound but for its record count, and a partial record ends the file.\n"
                                 "\tRescue it with:\n"
                               : "\tThe header is sound but for its record count. Rescue it with:\n",
                    stdout);
+        if (one_step) {
+            print_command("tabrescue " + table);
+            std::fputs("\tor by hand:\n", stdout);
+        }
         print_command("tabmend " + table + " " + table + " " + count_word(rescue));
         print_cut(table, rescue);
         break;
     case Route::salvage:
         std::fputs("\tThe field descriptors survived, the intro did not. Rescue it with:\n", stdout);
+        if (one_step) {
+            print_command("tabrescue " + table);
+            std::fputs("\tor by hand:\n", stdout);
+        }
         if (rescue.type_char == '2') {
             print_command("tabglean " + table + " " + salvage + " 2");
         } else if (rescue.guess) {
@@ -131,27 +142,33 @@ void print_verdict(const std::string& name, const Verdict& verdict)
     case Route::sound_table:
         switch (rescue.obstacle) {
         case Obstacle::descriptors_gone:
-            std::fputs("\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
-                       "\tOnly a sound table of the same structure (SOUND) can rescue it:\n",
-                       stdout);
-            break;
         case Obstacle::lines_up_nowhere:
         case Obstacle::lines_up_unsure:
-            std::fputs("\tThe records show no one header size for certain, so no rescue is printed that\n"
-                       "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n",
+            std::fputs(rescue.obstacle == Obstacle::descriptors_gone
+                           ? "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
+                             "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
+                           : "\tThe records show no one header size for certain, so no rescue is printed that\n"
+                             "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n",
                        stdout);
+            if (one_step) {
+                print_command("tabrescue " + table + " SOUND");
+                std::fputs("\tor by hand:\n", stdout);
+            }
+            print_command("tabmend " + table + " SOUND '?'");
             break;
         default:
             std::printf("\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
-                        "\tthis header: %s.\n"
-                        "\tA sound table of the same structure (SOUND) can rescue it:\n",
+                        "\tthis header: %s.\n",
                         salvage_obstacle(rescue));
-            break;
-        }
-        if (rescue.obstacle == Obstacle::lines_up_nowhere || rescue.obstacle == Obstacle::lines_up_unsure) {
-            print_command("tabmend " + table + " SOUND '?'");
-        } else {
+            if (one_step) {
+                std::fputs("\ttabrescue rebuilds it from where the records lie:\n", stdout);
+                print_command("tabrescue " + table);
+                std::fputs("\tor, with a sound table of the same structure (SOUND) at hand:\n", stdout);
+            } else {
+                std::fputs("\tA sound table of the same structure (SOUND) can rescue it:\n", stdout);
+            }
             print_sound_table_route(table, rescue);
+            break;
         }
         break;
     case Route::none:

@@ -302,7 +302,8 @@ TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
     const Bytes table = people_table();
     write("T.DBF", table);
     for (const auto& [fail_call, err] :
-         {std::pair<std::string, std::string>{"fseek:1", "Unable to seek records in -> T.DBF\n"},
+         {std::pair<std::string, std::string>{"fseek:1", "Unable to seek BOF in -> T.DBF\n"},
+          {"fseek:2", "Unable to seek records in -> T.DBF\n"},
           {"fread:2", "Unable to read records from -> T.DBF\n"},
           {"fread:1", "Unable to read header length from -> T.DBF\n"},
           {"fstat:1", "Unable to find file info on -> T.DBF\n"}}) {

@@ -22,30 +22,54 @@ std::string with_programs(std::string command)
 
 }  // namespace
 
-PrintedRescue printed_rescue(const std::string& tabcheck_out)
+namespace {
+
+// Every rescue printed, each begun anew by a line "\tor ...".
+std::vector<PrintedRescue> printed_rescues(const std::string& tabcheck_out)
 {
-    PrintedRescue rescue;
+    std::vector<PrintedRescue> rescues(1);
     const auto verdict = tabcheck_out.find("verdict: not sound");
     if (verdict == std::string::npos) {
-        return rescue;
+        return {};
     }
     std::istringstream lines(tabcheck_out.substr(verdict));
     const std::string answer_line = "\t\t(answer Y for fields 1 to ";
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("\tor,", 0) == 0) {
-            break;
-        }
-        if (line.rfind(answer_line, 0) == 0) {
+        if (line.rfind("\tor", 0) == 0) {
+            rescues.emplace_back();
+        } else if (line.rfind(answer_line, 0) == 0) {
             const int fields = std::stoi(line.substr(answer_line.size()));
             for (int i = 0; i < fields; ++i) {
-                rescue.answers += "Y\n";
+                rescues.back().answers += "Y\n";
             }
-            rescue.answers += "n\n";
+            rescues.back().answers += "n\n";
         } else if (line.rfind("\t\t", 0) == 0) {
-            rescue.commands.push_back(line.substr(2));
+            rescues.back().commands.push_back(line.substr(2));
         }
     }
-    return rescue;
+    return rescues;
+}
+
+}  // namespace
+
+PrintedRescue printed_rescue(const std::string& tabcheck_out)
+{
+    for (const PrintedRescue& rescue : printed_rescues(tabcheck_out)) {
+        if (!rescue.commands.empty() && rescue.commands[0].rfind("tabrescue ", 0) != 0) {
+            return rescue;
+        }
+    }
+    return {};
+}
+
+std::string printed_one_step(const std::string& tabcheck_out)
+{
+    for (const PrintedRescue& rescue : printed_rescues(tabcheck_out)) {
+        if (!rescue.commands.empty() && rescue.commands[0].rfind("tabrescue ", 0) == 0) {
+            return rescue.commands[0];
+        }
+    }
+    return {};
 }
 
 RunResult run_printed_rescue(const PrintedRescue& rescue, const std::string& directory,

@@ -8,14 +8,19 @@
 
 namespace tabkit::test {
 
-// The command lines of the first rescue tabcheck prints, with the answers the
-// interactive tabglean needs; the alternative behind "or," is left out.
+// The command lines of one rescue tabcheck prints, with the answers the
+// interactive tabglean needs.
 struct PrintedRescue {
     std::vector<std::string> commands;
     std::string answers;
 };
 
+// The first rescue by hand: the one-step tabrescue line and the alternatives
+// behind "or, ..." are left out.
 PrintedRescue printed_rescue(const std::string& tabcheck_out);
+
+// The one-step line ("tabrescue ..."), or empty where none is printed.
+std::string printed_one_step(const std::string& tabcheck_out);
 
 // Runs each command with sh in `directory`, the word SOUND standing for
 // `sound_name`, the programs' names for the built ones; stops at the first

@@ -291,6 +291,7 @@ const std::string INTRO_LOST =
 const std::string UNSURE =
     "\tThe records show no one header size for certain, so no rescue is printed that\n"
     "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"
+    "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n"
     "\t\ttabmend T.DBF SOUND '?'\n";
 const std::string SALVAGE_OR_SOUND =
     "\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n"
@@ -298,7 +299,9 @@ const std::string SALVAGE_OR_SOUND =
 const std::string BACKLINK_OBSTACLE =
     "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
     "\tthis header: the records lie behind a 263-byte backlink, which tabglean does not write.\n"
-    "\tA sound table of the same structure (SOUND) can rescue it:\n"
+    "\ttabrescue rebuilds it from where the records lie:\n"
+    "\t\ttabrescue T.DBF\n"
+    "\tor, with a sound table of the same structure (SOUND) at hand:\n"
     "\t\ttabmend T.DBF SOUND '?'\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -352,6 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"count_zero", with_byte(people_table(), 4, 0),
              "WARNING - Stated record count 0 differs from the records present, 2\n",
              PEOPLE_RECORDS + NOT_SOUND + "\tThe header is sound but for its record count. Rescue it with:\n"
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
                                           "\t\ttabmend T.DBF T.DBF '?'\n" + CHECK_AGAIN},
         Kind{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
              "WARNING - Stated record count 2 differs from the records present, 1\n",
@@ -359,6 +363,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "1 in use, 0 deleted, 0 neither") +
                  "\n\t           note: 22 bytes behind the end-of-file marker\n" + NOT_SOUND +
                  "\tThe header is sound but for its record count. Rescue it with:\n"
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabmend T.DBF T.DBF 1\n" + CHECK_AGAIN},
         Kind{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
              "WARNING - Stated record count 2 differs from the records present, 1\n"
@@ -367,6 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                  NOT_SOUND +
                  "\tThe header is sound but for its record count, and a partial record ends the file.\n"
                  "\tRescue it with:\n"
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" +
                  CHECK_AGAIN},
         Kind{"cut_one_byte_into_a_record", cut(people_table(), 129 + 22 + 1),
@@ -376,18 +382,21 @@ INSTANTIATE_TEST_SUITE_P(
                  NOT_SOUND +
                  "\tThe header is sound but for its record count, and a partial record ends the file.\n"
                  "\tRescue it with:\n"
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" +
                  CHECK_AGAIN},
         Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
              records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()), INTRO_LOST,
              records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3\n"
                              "\t\t(answer Y for fields 1 to 3 and n for field 4)\n"
                              "\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
@@ -438,13 +447,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n\t           note: 1 byte between the header terminator and the records\n" + NOT_SOUND +
                  "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
                  "\tthis header: the records do not start right behind the header terminator.\n"
-                 "\tA sound table of the same structure (SOUND) can rescue it:\n"
+                 "\ttabrescue rebuilds it from where the records lie:\n"
+                 "\t\ttabrescue T.DBF\n"
+                 "\tor, with a sound table of the same structure (SOUND) at hand:\n"
                  "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
         Kind{"memo_fields_version_3", memo_table(0x03),
              "WARNING - Memo fields, but version byte 0x03 declares no memo file\n",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iii()},
@@ -460,6 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
              records_at("header size 97, record size 21, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 4 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iv()},
@@ -470,6 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
              records_at("header size 521, record size 30, where the descriptors end", 9, "an end-of-file marker",
                         "9 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 2\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"dbase_ii_stale_slot_behind_the_list",
@@ -480,7 +494,9 @@ INSTANTIATE_TEST_SUITE_P(
                  NOT_SOUND +
                  "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
                  "\tthis header: slots behind the field list would count in tabglean's record size.\n"
-                 "\tA sound table of the same structure (SOUND) can rescue it:\n"
+                 "\ttabrescue rebuilds it from where the records lie:\n"
+                 "\t\ttabrescue T.DBF\n"
+                 "\tor, with a sound table of the same structure (SOUND) at hand:\n"
                  "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
         Kind{"dbase_ii_cut_inside_its_header", cut(ii_table(), 300),
              "WARNING - The file ends inside its header of 521 bytes\n",
@@ -493,6 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\tWalking records ....\n\t     records at: none the sizes allow\n" + NOT_SOUND +
                  "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
                  "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
+                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n"
                  "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
         Kind{"odd_deletion_flags", with_byte(with_byte(people_table(), 129 + 22, 'X'), 129, '*'),
              "WARNING - 1 record begins with neither a blank nor \"*\", the first is record 2\n",
@@ -506,6 +523,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Version byte 0x77 is none that a dBASE table carries\n",
              PEOPLE_RECORDS + NOT_SOUND +
                  "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"foxpro_two_version_kept", with_bytes(with_byte(foxpro_table(), 0, 0xF5), 8, {129, 0}),
@@ -524,6 +542,7 @@ TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
 
     const RunResult quoted = check("my table;x.dbf");
     EXPECT_EQ(quoted.status, 1);
+    EXPECT_NE(quoted.out.find("\t\ttabrescue 'my table;x.dbf'\n"), std::string::npos);
     EXPECT_NE(quoted.out.find("\t\ttabmend 'my table;x.dbf' 'my table;x.dbf' '?'\n"), std::string::npos);
     EXPECT_NE(quoted.out.find("\tThen check again: tabcheck 'my table;x.dbf'\n"), std::string::npos);
 
