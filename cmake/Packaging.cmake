@@ -11,30 +11,33 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(TABKIT_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 endif()
 
-find_program(TABKIT_GZIP gzip REQUIRED)
-# gzip -n leaves out the name and time, which would make every build differ.
-function(tabkit_gzip source output)
-  string(REGEX REPLACE "\\.gz$" "" plain ${output})
-  add_custom_command(OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${plain}
-    COMMAND ${TABKIT_GZIP} -9nkf ${plain}
-    DEPENDS ${source} VERBATIM)
-endfunction()
-
-set(pages)
-foreach(program IN LISTS TABKIT_PROGRAMS)
-  set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
-  tabkit_gzip(${PROJECT_SOURCE_DIR}/${program}/${program}.1 ${page})
-  list(APPEND pages ${page})
-endforeach()
-configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
-tabkit_gzip(${PROJECT_BINARY_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
-add_custom_target(tabkit_compressed_docs ALL DEPENDS ${pages} ${PROJECT_BINARY_DIR}/doc/changelog.gz)
-
 install(TARGETS ${TABKIT_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The manual pages, the licence and the changelog, where they have their place.
+if(UNIX)
+  find_program(TABKIT_GZIP gzip REQUIRED)
+  # gzip -n leaves out the name and time, which would make every build differ.
+  function(tabkit_gzip source output)
+    string(REGEX REPLACE "\\.gz$" "" plain ${output})
+    add_custom_command(OUTPUT ${output}
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${source} ${plain}
+      COMMAND ${TABKIT_GZIP} -9nkf ${plain}
+      DEPENDS ${source} VERBATIM)
+  endfunction()
+
+  set(pages)
+  foreach(program IN LISTS TABKIT_PROGRAMS)
+    set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
+    tabkit_gzip(${PROJECT_SOURCE_DIR}/${program}/${program}.1 ${page})
+    list(APPEND pages ${page})
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
+  tabkit_gzip(${PROJECT_BINARY_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+  add_custom_target(tabkit_compressed_docs ALL DEPENDS ${pages} ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 # The description under the summary: one line or more per program, wrapped
 # the way Debian's control files want it.
