@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Times tabmend on a 1 KiB and on a sparse 4 GiB table, and tabglean on a
-# header of 2,000 slots with and without 4 GiB of records behind it, to show
-# that their cost does not grow with the table; and tabcheck's walk over the
-# 4 GiB table against reading it with cat. Not a pass/fail test.
-# Usage: scripts/benchmark.sh [RUNS] [BUILD_DIR]
+# Times each program's run against /bin/true in the same run: start-up is most
+# of a run, and the floor is what the loader costs any program. Times tabmend
+# on a 1 KiB and on a sparse 4 GiB table, and tabglean on a header of 2,000
+# slots with and without 4 GiB of records behind it, to show that their cost
+# does not grow with the table. Then tabcheck's walk over a real table of
+# WALK_MIB MiB (written record by record, in the page cache) against reading
+# it with cat. Prints the figures and whether the targets are met; not a
+# pass/fail test.
+# Usage: scripts/benchmark.sh [RUNS] [BUILD_DIR] [WALK_MIB]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-200}
-build=${2:-$root/build/default}
+build=$(realpath -m "${2:-$root/build/default}")
+walk_mib=${3:-1024}
 if [ ! -x "$build/tabmend/tabmend" ] || [ ! -x "$build/tabglean/tabglean" ] ||
    [ ! -x "$build/tabcheck/tabcheck" ]; then
   (cd "$root" && cmake --workflow --preset build >/dev/null)
@@ -15,6 +20,10 @@ fi
 tabmend=$build/tabmend/tabmend
 tabglean=$build/tabglean/tabglean
 tabcheck=$build/tabcheck/tabcheck
+# The targets: a run of tabmend at most this many times /bin/true's, and the
+# walk at most this many times cat's.
+start_target=1.3
+walk_target=1.05
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,29 +49,68 @@ per_run() {
   local start end
   start=$(date +%s%N)
   for _ in $(seq "$runs"); do
-    "$@" </dev/null >/dev/null 2>&1
+    "$@" </dev/null >/dev/null 2>&1 || true
   done
   end=$(date +%s%N)
   awk -v ns="$((end - start))" -v n="$runs" 'BEGIN { printf "%.3f", ns / 1e6 / n }'
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# "met" or "not met": is RATIO at most TARGET?
+verdict() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "not met") }'; }
 
 cd "$work"
+floor_before=$(per_run /bin/true SMALL GOOD '?')
 small=$(per_run "$tabmend" SMALL GOOD '?')
 large=$(per_run "$tabmend" LARGE GOOD '?')
 slots=$(per_run "$tabglean" SLOTS OUT 4 /?)
 slots_big=$(per_run "$tabglean" SLOTSBIG OUT 4 /?)
+check=$(per_run "$tabcheck" SMALL)
+floor_after=$(per_run /bin/true SMALL GOOD '?')
+floor=$(awk -v a="$floor_before" -v b="$floor_after" 'BEGIN { printf "%.3f", (a + b) / 2 }')
+mend_ratio=$(ratio "$small" "$floor")
 printf 'runs each:                               %d\n' "$runs"
-printf 'tabmend, 1 KiB table:                    %s ms\n' "$small"
-printf 'tabmend, 4 GiB table:                    %s ms   ratio %s\n' "$large" \
-  "$(awk -v a="$large" -v b="$small" 'BEGIN { printf "%.2f", a / b }')"
-printf 'tabglean, 2,000 slots:                   %s ms\n' "$slots"
-printf 'tabglean, 2,000 slots and 4 GiB behind:  %s ms   ratio %s\n' "$slots_big" \
-  "$(awk -v a="$slots_big" -v b="$slots" 'BEGIN { printf "%.2f", a / b }')"
+printf '/bin/true:                               %s ms   (before %s, after %s)\n' \
+  "$floor" "$floor_before" "$floor_after"
+printf 'tabmend, 1 KiB table:                    %s ms   %sx /bin/true\n' "$small" "$mend_ratio"
+printf 'tabmend, 4 GiB table:                    %s ms   ratio to 1 KiB %s\n' "$large" "$(ratio "$large" "$small")"
+printf 'tabglean, 2,000 slots:                   %s ms   %sx /bin/true\n' "$slots" "$(ratio "$slots" "$floor")"
+printf 'tabglean, 2,000 slots and 4 GiB behind:  %s ms   ratio to without %s\n' "$slots_big" \
+  "$(ratio "$slots_big" "$slots")"
+printf 'tabcheck, 1 KiB table:                   %s ms   %sx /bin/true\n' "$check" "$(ratio "$check" "$floor")"
 
-# tabcheck reads every record's first byte: compare one walk with one plain read,
-# both of a table already in the page cache.
-cat LARGE.DBF >/dev/null
-check_ms=$(runs=1 per_run "$tabcheck" LARGE)
-cat_ms=$(runs=1 per_run cat LARGE.DBF)
-printf 'tabcheck, 4 GiB table:                   %s ms   cat of it: %s ms   ratio %s\n' "$check_ms" "$cat_ms" \
-  "$(awk -v a="$check_ms" -v b="$cat_ms" 'BEGIN { printf "%.2f", a / b }')"
+# A sound table of real records, none of it a hole: the sample's first record
+# doubled to a block of 64 MiB or more, as many blocks as make WALK_MIB, then
+# the table's own count.
+header_size=$(od -An -tu2 -j8 -N2 "$root/samples/CUSTOMER.DBF" | tr -d ' ')
+record_size=$(od -An -tu2 -j10 -N2 "$root/samples/CUSTOMER.DBF" | tr -d ' ')
+head -c "$header_size" "$root/samples/CUSTOMER.DBF" > WALK.DBF
+dd if="$root/samples/CUSTOMER.DBF" of=block bs=1 skip="$header_size" count="$record_size" status=none
+block_mib=$(( walk_mib < 64 ? walk_mib : 64 ))
+while [ "$(stat -c %s block)" -lt $((block_mib << 20)) ]; do
+  cat block block > double && mv double block
+done
+block_size=$(stat -c %s block)
+for _ in $(seq $(( ((walk_mib << 20) + block_size - 1) / block_size ))); do cat block; done >> WALK.DBF
+rm block
+printf '\032' >> WALK.DBF
+"$tabmend" WALK.DBF WALK.DBF '?' >/dev/null 2>&1 || { echo "benchmark: tabmend cannot count the walk table" >&2; exit 1; }
+walk_status=0
+"$tabcheck" WALK.DBF >/dev/null 2>&1 || walk_status=$?
+[ "$walk_status" -eq 0 ] || echo "benchmark: tabcheck finds the walk table unsound ($walk_status)" >&2
+
+# Both read the table from the page cache; the best of five each, taken in turn.
+cat WALK.DBF >/dev/null
+walk_best='' cat_best=''
+for _ in 1 2 3 4 5; do
+  walk_ms=$(runs=1 per_run "$tabcheck" WALK.DBF)
+  cat_ms=$(runs=1 per_run cat WALK.DBF)
+  walk_best=$(awk -v a="$walk_ms" -v b="${walk_best:-$walk_ms}" 'BEGIN { print (a < b ? a : b) }')
+  cat_best=$(awk -v a="$cat_ms" -v b="${cat_best:-$cat_ms}" 'BEGIN { print (a < b ? a : b) }')
+done
+walk_ratio=$(ratio "$walk_best" "$cat_best")
+printf 'tabcheck, %s MiB of real records:      %s ms   cat of it: %s ms   %sx cat\n' \
+  "$(( $(stat -c %s WALK.DBF) >> 20 ))" "$walk_best" "$cat_best" "$walk_ratio"
+printf 'target tabmend <= %sx /bin/true:        %s (%sx)\n' "$start_target" \
+  "$(verdict "$mend_ratio" "$start_target")" "$mend_ratio"
+printf 'target tabcheck walk <= %sx cat:       %s (%sx)\n' "$walk_target" \
+  "$(verdict "$walk_ratio" "$walk_target")" "$walk_ratio"

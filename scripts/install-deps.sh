@@ -2,7 +2,7 @@
 # Installs what building and testing need, where a fresh Debian machine lacks it.
 set -euo pipefail
 
-needed=(g++ make cmake libgtest-dev dpkg-dev groff-base man-db
+needed=(g++ make cmake libgtest-dev dpkg-dev groff-base man-db lintian clang
         python3 shapelib python3-dbf python3-dbfread)
 missing=()
 for package in "${needed[@]}"; do

@@ -60,7 +60,7 @@ std::string glean_lines(unsigned count)
 {
     std::string out;
     for (unsigned i = 1; i <= count; ++i) {
-        out += listing_line(i, "F" + std::to_string(i), 'N', 1, 0);
+        out += listing_line(i, std::string("F").append(std::to_string(i)), 'N', 1, 0);
     }
     return out;
 }
@@ -74,7 +74,7 @@ protected:
         if (setup == Scene::many_slots) {
             bad = Bytes(32, 0xEE);
             for (unsigned i = 1; i <= 200; ++i) {
-                bad = bad + slot3("F" + std::to_string(i), 'N', 1);
+                bad = bad + slot3(std::string("F").append(std::to_string(i)), 'N', 1);
             }
             options.input = std::string(20, '\n');
         }

@@ -80,6 +80,16 @@ std::size_t fread(void* data, std::size_t size, std::size_t count, std::FILE* st
     return real<std::size_t (*)(void*, std::size_t, std::size_t, std::FILE*)>("fread")(data, size, count, stream);
 }
 
+// What a fortified build calls in place of fread where it knows the buffer's size.
+std::size_t __fread_chk(void* data, std::size_t room, std::size_t size, std::size_t count, std::FILE* stream)
+{
+    if (!is_standard(stream) && fails_now("fread")) {
+        return 0;
+    }
+    return real<std::size_t (*)(void*, std::size_t, std::size_t, std::size_t, std::FILE*)>("__fread_chk")(
+        data, room, size, count, stream);
+}
+
 int fstat(int fd, struct stat* info)
 {
     if (fd > 2 && fails_now("fstat")) {

@@ -19,7 +19,7 @@ Bytes many_people()
 {
     Bytes records;
     for (int i = 0; i < 100; ++i) {
-        const std::string name = ("P" + std::to_string(i) + "          ").substr(0, 10);
+        const std::string name = (std::string("P").append(std::to_string(i)) + "          ").substr(0, 10);
         const std::string age = std::to_string(100 + i).substr(1);
         records = records + bytes_of((i % 7 == 0 ? "*" : " ") + name + " " + age + "19700101");
     }

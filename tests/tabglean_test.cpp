@@ -155,7 +155,7 @@ std::vector<Bytes> named_ii_slots(unsigned count)
 {
     std::vector<Bytes> slots;
     for (unsigned i = 0; i < count; ++i) {
-        slots.push_back(slot2("F" + std::to_string(i + 1), 'C', static_cast<std::uint8_t>(i + 1)));
+        slots.push_back(slot2(std::string("F").append(std::to_string(i + 1)), 'C', static_cast<std::uint8_t>(i + 1)));
     }
     return slots;
 }
@@ -165,7 +165,7 @@ std::string ii_listing(const std::vector<Bytes>& slots)
     std::string out;
     for (unsigned i = 0; i < slots.size(); ++i) {
         const bool blank = slots[i][0] == 0 || slots[i][0] == 0x0D;
-        out += listing_line(i + 1, blank ? "(blank)" : "F" + std::to_string(i + 1),
+        out += listing_line(i + 1, blank ? "(blank)" : std::string("F").append(std::to_string(i + 1)),
                             static_cast<char>(slots[i][11]), slots[i][12], slots[i][15]);
     }
     return out;
@@ -268,7 +268,7 @@ Bytes bad_iii_slots(unsigned count, std::uint8_t length, std::vector<Bytes>* slo
 {
     Bytes bad(32, 0xEE);
     for (unsigned i = 0; i < count; ++i) {
-        Bytes slot = slot3("F" + std::to_string(i + 1), 'N', length, 2);
+        Bytes slot = slot3(std::string("F").append(std::to_string(i + 1)), 'N', length, 2);
         if (slots_out != nullptr) {
             slots_out->push_back(slot);
         }
@@ -281,7 +281,7 @@ std::string iii_listing(unsigned count, unsigned length)
 {
     std::string out;
     for (unsigned i = 0; i < count; ++i) {
-        out += listing_line(i + 1, "F" + std::to_string(i + 1), 'N', length, 2);
+        out += listing_line(i + 1, std::string("F").append(std::to_string(i + 1)), 'N', length, 2);
     }
     return out;
 }
@@ -308,7 +308,7 @@ TEST_F(Tabglean, AskingModeNeverPauses)
     EXPECT_EQ(run.err, GLEAN_BANNER);
     std::string out = GLEAN_START;
     for (unsigned i = 0; i < 25; ++i) {
-        out += listing_line(i + 1, "F" + std::to_string(i + 1), 'N', 1, 2) + QUESTION;
+        out += listing_line(i + 1, std::string("F").append(std::to_string(i + 1)), 'N', 1, 2) + QUESTION;
     }
     out += listing_line(26, "UNTERMINATEC", 'C', 1, 0) + QUESTION;
     EXPECT_EQ(run.out, out + glean_summary("OUT.DBF", "dBASE IV", 25 * 32 + 33, 25, 26));

@@ -130,8 +130,8 @@ TEST_F(TerminalRun, PagingPromptFollowsTheTwentiethLineAndTakesOneLine)
     std::string first_page;
     std::string rest;
     for (unsigned i = 1; i <= 32; ++i) {
-        bad = bad + slot2("F" + std::to_string(i), 'C', 1);
-        (i <= 20 ? first_page : rest) += listing_line(i, "F" + std::to_string(i), 'C', 1, 0);
+        bad = bad + slot2(std::string("F").append(std::to_string(i)), 'C', 1);
+        (i <= 20 ? first_page : rest) += listing_line(i, std::string("F").append(std::to_string(i)), 'C', 1, 0);
     }
     write("BAD.DBF", bad);
     start({"BAD", "OUT", "2"});

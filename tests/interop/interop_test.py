@@ -11,19 +11,31 @@ tabcheck is run on every table: the originals must be sound, each damaged
 table must get the rescue that fits its damage, and each rescued table must be
 sound again.
 
-Usage: interop_test.py TABMEND TABGLEAN TABCHECK
+One run takes one table, so that the tables can be tested side by side.
+
+Usage: interop_test.py TABMEND TABGLEAN TABCHECK TABLE
+TABLE is WRITER-SIZE, WRITER one of shapelib, pydbf and SIZE one of empty,
+one, few, thousands, wide.
 """
 import datetime
 import os
 import random
+import resource
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import unittest
 
 TABMEND = TABGLEAN = TABCHECK = None
+TABLE = None  # (label, writer, record count, wide)
 REACTIONS = {}  # (damage, reader) -> set of reactions seen before a rescue
+
+SIZES = {"empty": (0, False), "one": (1, False), "few": (7, False),
+         "thousands": (3000, False), "wide": (4, True)}
+WRITERS = ("shapelib", "pydbf")
 
 
 def missing_tools():
@@ -89,9 +101,18 @@ def write_pydbf(path, rows, wide=False, deleted=()):
 
 # ---- readers -----------------------------------------------------------------
 
-# Each reader runs in a process of its own: on some damaged headers a reader
-# never ends, which counts as rejecting the table.
-READ_SECONDS = 2
+# On some damaged headers a reader never ends, which counts as rejecting the
+# table. A reader is taken to hang once it has spent this much processor time
+# on one table: a normal read of the largest table here takes a small part of
+# it, and a loaded machine stretches the wall-clock time of a read, not its
+# processor time.
+HANG_CPU_SECONDS = 1
+# Only a broken test waits this long for an answer.
+ANSWER_SECONDS = 300
+
+
+class Hang(Exception):
+    pass
 
 
 def dbfread_outcome(path):
@@ -103,25 +124,62 @@ def dbfread_outcome(path):
                 table.header.numrecords,
                 [list(r.values()) for r in table.records],
                 [list(r.values()) for r in table.deleted])
+    except Hang:
+        raise
     except Exception as error:  # a reader that rejects the table
         return ("error", type(error).__name__)
 
 
+def serve_dbfread():
+    """The long-lived reader: a path per line in, its outcome per line out."""
+    def hang(*_):
+        raise Hang()
+    signal.signal(signal.SIGPROF, hang)
+    for line in sys.stdin:
+        signal.setitimer(signal.ITIMER_PROF, HANG_CPU_SECONDS)
+        try:
+            answer = repr(dbfread_outcome(line.rstrip("\n")))
+        except Hang:
+            answer = "never ends"
+        finally:
+            signal.setitimer(signal.ITIMER_PROF, 0)
+        sys.stdout.write(answer + "\n")
+        sys.stdout.flush()
+    return 0
+
+
+DBFREAD = None  # the reader process
+
+
 def read_dbfread(path):
-    try:
-        done = subprocess.run([sys.executable, os.path.abspath(__file__), "--dbfread", path],
-                              capture_output=True, timeout=READ_SECONDS)
-    except subprocess.TimeoutExpired:
-        return ("error", "never ends")
-    if done.returncode != 0:
-        return ("error", done.stderr)
-    return ("read", done.stdout) if done.stdout.startswith(b"('read'") else ("error", done.stdout)
+    global DBFREAD
+    if DBFREAD is None or DBFREAD.poll() is not None:
+        DBFREAD = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--dbfread"],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    DBFREAD.stdin.write(path + "\n")
+    DBFREAD.stdin.flush()
+    if not select.select([DBFREAD.stdout], [], [], ANSWER_SECONDS)[0]:
+        DBFREAD.kill()
+        raise AssertionError("dbfread gave no answer on %s in %d s" % (path, ANSWER_SECONDS))
+    answer = DBFREAD.stdout.readline().rstrip("\n")
+    if not answer:
+        raise AssertionError("dbfread died on %s" % path)
+    if answer == "never ends":
+        return ("error", answer)
+    return ("read", answer) if answer.startswith("('read'") else ("error", answer)
+
+
+def limit_cpu():
+    resource.setrlimit(resource.RLIMIT_CPU, (HANG_CPU_SECONDS, HANG_CPU_SECONDS + 1))
 
 
 def read_dbfdump(path):
     try:
-        done = subprocess.run(["dbfdump", "-h", "-r", path], capture_output=True, timeout=READ_SECONDS)
+        done = subprocess.run(["dbfdump", "-h", "-r", path], capture_output=True,
+                              timeout=ANSWER_SECONDS, preexec_fn=limit_cpu)
     except subprocess.TimeoutExpired:
+        raise AssertionError("dbfdump gave no answer on %s in %d s" % (path, ANSWER_SECONDS))
+    if done.returncode in (-signal.SIGXCPU, -signal.SIGKILL):
         return ("error", "never ends")
     if done.returncode != 0 or b"failed" in done.stdout + done.stderr:
         return ("error", done.returncode, done.stdout, done.stderr)
@@ -250,100 +308,106 @@ def rescue(way, directory, fields, cut_short):
 
 
 class Interop(unittest.TestCase):
-    tables = []  # (label, writer, rows, wide, deleted)
-
     @classmethod
     def setUpClass(cls):
-        cls.work = tempfile.mkdtemp(prefix="tabkit-interop-")
-        cls.made = []
-        for writer in ("shapelib", "pydbf"):
-            for label, count, wide in (("empty", 0, False), ("one", 1, False), ("few", 7, False),
-                                       ("thousands", 3000, False), ("wide", 4, True)):
-                rows = sample_rows(count, seed=count * 31 + wide)
-                deleted = (0, count // 2, count - 1) if writer == "pydbf" and count >= 3 and not wide else ()
-                directory = os.path.join(cls.work, "%s-%s" % (writer, label))
-                os.mkdir(directory)
-                original = os.path.join(directory, "original.dbf")
-                sound = os.path.join(directory, "sound.dbf")
-                if writer == "shapelib":
-                    write_shapelib(original, rows, wide)
-                    write_shapelib(sound, [], wide)
-                else:
-                    write_pydbf(original, rows, wide, deleted)
-                    write_pydbf(sound, [], wide)
-                with open(original, "rb") as f:
-                    data = f.read()
-                header_size, record_size = header_and_record_size(data)
-                cls.made.append(("%s-%s" % (writer, label), directory, data, count, (header_size - 33) // 32))
+        label, writer, count, wide = TABLE
+        cls.work = tempfile.mkdtemp(prefix="tabkit-interop-%s-" % label)
+        cls.label, cls.count, cls.wide = label, count, wide
+        cls.rows = sample_rows(count, seed=count * 31 + wide)
+        cls.deleted = (0, count // 2, count - 1) if writer == "pydbf" and count >= 3 and not wide else ()
+        cls.directory = os.path.join(cls.work, label)
+        os.mkdir(cls.directory)
+        original = os.path.join(cls.directory, "original.dbf")
+        sound = os.path.join(cls.directory, "sound.dbf")
+        if writer == "shapelib":
+            write_shapelib(original, cls.rows, wide)
+            write_shapelib(sound, [], wide)
+        else:
+            write_pydbf(original, cls.rows, wide, cls.deleted)
+            write_pydbf(sound, [], wide)
+        with open(original, "rb") as f:
+            cls.data = f.read()
+        header_size, _ = header_and_record_size(cls.data)
+        cls.fields = (header_size - 33) // 32
 
     @classmethod
     def tearDownClass(cls):
+        if DBFREAD is not None:
+            DBFREAD.stdin.close()
+            DBFREAD.wait()
         shutil.rmtree(cls.work)
 
-    def test_originals_read_alike(self):
-        for label, directory, data, count, fields in self.made:
-            with self.subTest(table=label):
-                outcome = dbfread_outcome(os.path.join(directory, "original.dbf"))
-                self.assertEqual(outcome[0], "read")
-                self.assertEqual(len(outcome[1]), fields)
-                self.assertEqual(outcome[2], count)
-                self.assertEqual(len(outcome[3]) + len(outcome[4]), count)
-                self.assertEqual(read_dbfdump(os.path.join(directory, "original.dbf"))[0], "read")
-                self.assertEqual(tabcheck(os.path.join(directory, "original.dbf")), (0, ["sound"], []))
-                with open(os.path.join(directory, "original.dbf"), "rb") as f:
-                    self.assertEqual(f.read(), data, "tabcheck changed the table")
-                self.assertEqual(tabcheck(os.path.join(directory, "sound.dbf")), (0, ["sound"], []))
-        self.assertTrue(any(fields > 100 for *_, fields in self.made))
-        self.assertTrue(any(dbfread_outcome(os.path.join(d, "original.dbf"))[4] for _, d, *_ in self.made))
+    def test_original_reads_alike(self):
+        directory, data, count, fields = self.directory, self.data, self.count, self.fields
+        outcome = dbfread_outcome(os.path.join(directory, "original.dbf"))
+        self.assertEqual(outcome[0], "read")
+        self.assertEqual(len(outcome[1]), fields)
+        self.assertEqual(outcome[2], count)
+        self.assertEqual(len(outcome[3]) + len(outcome[4]), count)
+        self.assertEqual(len(outcome[4]), len(self.deleted), "deleted records")
+        if self.wide:
+            self.assertGreater(fields, 100)
+        self.assertEqual(read_dbfdump(os.path.join(directory, "original.dbf"))[0], "read")
+        self.assertEqual(tabcheck(os.path.join(directory, "original.dbf")), (0, ["sound"], []))
+        with open(os.path.join(directory, "original.dbf"), "rb") as f:
+            self.assertEqual(f.read(), data, "tabcheck changed the table")
+        self.assertEqual(tabcheck(os.path.join(directory, "sound.dbf")), (0, ["sound"], []))
 
     def test_rescues(self):
-        rng = random.Random(1989)
-        for label, directory, data, count, fields in self.made:
-            for kind, ways in RESCUES.items():
-                if (kind.startswith("cut") and count < 2) or (kind == "count_zero" and count == 0):
-                    continue  # no such damage: nothing to cut into, or the count is right
-                damaged, expected_bytes = damage(kind, data, count, rng)
+        rng = random.Random("1989 " + self.label)
+        label, directory, data, count, fields = self.label, self.directory, self.data, self.count, self.fields
+        expected_reads = {}  # expected bytes -> what each reader reads from them
+        for kind, ways in RESCUES.items():
+            if (kind.startswith("cut") and count < 2) or (kind == "count_zero" and count == 0):
+                continue  # no such damage: nothing to cut into, or the count is right
+            damaged, expected_bytes = damage(kind, data, count, rng)
+            if expected_bytes not in expected_reads:
                 expected_path = os.path.join(directory, "expected.dbf")
                 with open(expected_path, "wb") as f:
                     f.write(expected_bytes)
-                expected = {name: reader(expected_path) for name, reader in READERS.items()}
-                bad = os.path.join(directory, "bad.dbf")
-                with open(bad, "wb") as f:
-                    f.write(damaged)
-                # The damage shows: some reader rejects or misreads the table.
-                before = {name: reader(bad) for name, reader in READERS.items()}
-                for name in READERS:
-                    reaction = ("rejects" if before[name][0] == "error" else
-                                "misreads" if before[name] != expected[name] else "reads it right")
-                    REACTIONS.setdefault((kind, name), set()).add(reaction)
-                with self.subTest(table=label, damage=kind, check="damage shows"):
-                    self.assertTrue(any(before[name] != expected[name] for name in READERS),
-                                    "no reader notices the damage")
-                with self.subTest(table=label, damage=kind, check="tabcheck's verdict"):
-                    header_size, record_size = header_and_record_size(data)
-                    self.assertEqual(tabcheck(bad), (1, ["not sound"],
-                                     expected_commands(kind, bad, header_size, record_size, count)))
-                    with open(bad, "rb") as f:
-                        self.assertEqual(f.read(), damaged, "tabcheck changed the table")
-                for way in ways:
-                    with self.subTest(table=label, damage=kind, rescue=way):
-                        with open(bad, "wb") as f:
-                            f.write(damaged)
-                        rescue(way, directory, fields, kind.startswith("cut"))
-                        for name, reader in READERS.items():
-                            self.assertEqual(reader(bad), expected[name], name)
-                        self.assertEqual(tabcheck(bad), (0, ["sound"], []))
+                expected_reads[expected_bytes] = {name: reader(expected_path) for name, reader in READERS.items()}
+            expected = expected_reads[expected_bytes]
+            bad = os.path.join(directory, "bad.dbf")
+            with open(bad, "wb") as f:
+                f.write(damaged)
+            # The damage shows: some reader rejects or misreads the table.
+            before = {name: reader(bad) for name, reader in READERS.items()}
+            for name in READERS:
+                reaction = ("rejects" if before[name][0] == "error" else
+                            "misreads" if before[name] != expected[name] else "reads it right")
+                REACTIONS.setdefault((kind, name), set()).add(reaction)
+            with self.subTest(table=label, damage=kind, check="damage shows"):
+                self.assertTrue(any(before[name] != expected[name] for name in READERS),
+                                "no reader notices the damage")
+            with self.subTest(table=label, damage=kind, check="tabcheck's verdict"):
+                header_size, record_size = header_and_record_size(data)
+                self.assertEqual(tabcheck(bad), (1, ["not sound"],
+                                 expected_commands(kind, bad, header_size, record_size, count)))
+                with open(bad, "rb") as f:
+                    self.assertEqual(f.read(), damaged, "tabcheck changed the table")
+            for way in ways:
+                with self.subTest(table=label, damage=kind, rescue=way):
+                    with open(bad, "wb") as f:
+                        f.write(damaged)
+                    rescue(way, directory, fields, kind.startswith("cut"))
+                    for name, reader in READERS.items():
+                        self.assertEqual(reader(bad), expected[name], name)
+                    self.assertEqual(tabcheck(bad), (0, ["sound"], []))
 
 
 def main():
-    global TABMEND, TABGLEAN, TABCHECK
-    if len(sys.argv) == 3 and sys.argv[1] == "--dbfread":
-        print(repr(dbfread_outcome(sys.argv[2])))
-        return 0
-    if len(sys.argv) != 4:
+    global TABMEND, TABGLEAN, TABCHECK, TABLE
+    if sys.argv[1:] == ["--dbfread"]:
+        return serve_dbfread()
+    if len(sys.argv) != 5:
         print(__doc__)
         return 2
-    TABMEND, TABGLEAN, TABCHECK = sys.argv[1], sys.argv[2], sys.argv[3]
+    TABMEND, TABGLEAN, TABCHECK, label = sys.argv[1:]
+    writer, _, size = label.partition("-")
+    if writer not in WRITERS or size not in SIZES:
+        print(__doc__)
+        return 2
+    TABLE = (label, writer) + SIZES[size]
     missing = missing_tools()
     if missing:
         message = "interop: missing: " + ", ".join(missing) + " (scripts/install-deps.sh installs them)"
@@ -353,7 +417,7 @@ def main():
         print(message + "; skipped outside CI", file=sys.stderr)
         return 77
     result = unittest.main(argv=sys.argv[:1], exit=False, verbosity=1).result
-    print("\nHow the readers take each damage before a rescue:")
+    print("\nHow the readers take each damage to %s before a rescue:" % label)
     for (kind, reader), reactions in sorted(REACTIONS.items()):
         print("  %-20s %-8s %s" % (kind, reader, ", ".join(sorted(reactions))))
     return 0 if result.wasSuccessful() else 1
