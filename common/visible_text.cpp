@@ -9,7 +9,7 @@ std::string visible(std::string_view bytes)
     shown.reserve(bytes.size());
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
+        if (byte < 0x20 || (byte >= 0x7F && byte <= 0x9F)) {
             shown += "\\x";
             shown += HEX[byte / 16];
             shown += HEX[byte % 16];

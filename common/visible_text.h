@@ -6,8 +6,9 @@
 
 namespace tabkit {
 
-// The bytes as they are, but each control byte (below 0x20, and 0x7F) written
-// as \xHH, so that no byte of a table can drive the terminal it is shown on.
+// The bytes as they are, but each control byte (below 0x20, 0x7F, and the
+// 8-bit controls 0x80 to 0x9F, which some terminals obey) written as \xHH, so
+// that no byte of a table can drive the terminal it is shown on.
 std::string visible(std::string_view bytes);
 
 }  // namespace tabkit

@@ -208,10 +208,13 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
         set_bytes(plan.changes, head, LANGUAGE_DRIVER_BYTE + 1, ByteBlock(2, 0),
                   "bytes 30 and 31 of a lost intro: nothing tells them, so 0");
     }
+    // The language driver tells readers how to decode text: a lost intro's
+    // byte there is noise, however like a code page mark it looks.
     const std::uint8_t driver = head[LANGUAGE_DRIVER_BYTE];
-    if (!plausible_language_driver(driver)) {
+    if (lost || !plausible_language_driver(driver)) {
         set_bytes(plan.changes, head, LANGUAGE_DRIVER_BYTE, {0},
-                  "language driver " + hex_byte(driver) + " -> 0x00: no code page mark that readers know");
+                  "language driver " + hex_byte(driver) + " -> 0x00: " +
+                      (lost ? "the intro is lost" : "no code page mark that readers know"));
     }
 }
 

@@ -567,7 +567,8 @@ TEST_F(Tabcheck, NoControlByteOfTheTableReachesTheTerminal)
     const RunResult run = check("G");
     for (const char c : run.out + run.err) {
         const auto byte = static_cast<unsigned char>(c);
-        EXPECT_TRUE(byte >= 0x20 || byte == '\t' || byte == '\n') << "control byte " << static_cast<int>(byte);
+        const bool control = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
+        EXPECT_TRUE(!control || byte == '\t' || byte == '\n') << "control byte " << static_cast<int>(byte);
     }
 }
 

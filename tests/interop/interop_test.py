@@ -13,7 +13,7 @@ sound again.
 
 One run takes one table, so that the tables can be tested side by side.
 
-Usage: interop_test.py TABMEND TABGLEAN TABCHECK TABLE
+Usage: interop_test.py TABMEND TABGLEAN TABCHECK TABRESCUE TABLE
 TABLE is WRITER-SIZE, WRITER one of shapelib, pydbf and SIZE one of empty,
 one, few, thousands, wide.
 """
@@ -29,7 +29,7 @@ import sys
 import tempfile
 import unittest
 
-TABMEND = TABGLEAN = TABCHECK = None
+TABMEND = TABGLEAN = TABCHECK = TABRESCUE = None
 TABLE = None  # (label, writer, record count, wide)
 REACTIONS = {}  # (damage, reader) -> set of reactions seen before a rescue
 
@@ -229,13 +229,13 @@ def damage(kind, original, records, rng):
 
 # What a user runs for each kind of damage, per the README's "Which program do I need?".
 RESCUES = {
-    "count_zero": ["sound", "self"],
-    "count_behind": ["sound", "self"],
-    "intro_zeroed": ["glean_ask", "glean_guess"],
-    "intro_garbage": ["glean_ask", "glean_guess"],
-    "header_overwritten": ["sound"],
-    "cut_mid_record": ["sound", "self"],
-    "cut_no_eof_marker": ["sound", "self"],
+    "count_zero": ["sound", "self", "rescue"],
+    "count_behind": ["sound", "self", "rescue"],
+    "intro_zeroed": ["glean_ask", "glean_guess", "rescue"],
+    "intro_garbage": ["glean_ask", "glean_guess", "rescue"],
+    "header_overwritten": ["sound", "rescue_sound"],
+    "cut_mid_record": ["sound", "self", "rescue"],
+    "cut_no_eof_marker": ["sound", "self", "rescue"],
 }
 
 
@@ -268,7 +268,7 @@ def end_at_last_whole_record(bad, mend_out):
 def tabcheck(path):
     """tabcheck's exit status, verdict and the command lines it gives."""
     done = subprocess.run([TABCHECK, path], capture_output=True)
-    out = done.stdout.decode()
+    out = done.stdout.decode(errors="replace")
     verdict = [line.split(":", 1)[1].strip() for line in out.splitlines() if line.strip().startswith("verdict:")]
     commands = [line[2:] for line in out.splitlines() if line.startswith("\t\t") and not line.startswith("\t\t(")]
     return done.returncode, verdict, commands
@@ -277,23 +277,26 @@ def tabcheck(path):
 def expected_commands(kind, bad, header_size, record_size, records):
     salvage = bad[:-len(".dbf")] + "_SALVAGE.DBF"
     if kind in ("count_zero", "count_behind"):
-        return ["tabmend %s %s '?'" % (bad, bad)]
+        return ["tabrescue %s" % bad, "tabmend %s %s '?'" % (bad, bad)]
     if kind.startswith("intro"):
-        return ["tabglean %s %s 3 '/?'" % (bad, salvage), "tabmend %s %s '?'" % (bad, salvage),
+        return ["tabrescue %s" % bad, "tabglean %s %s 3 '/?'" % (bad, salvage), "tabmend %s %s '?'" % (bad, salvage),
                 "tabmend %s SOUND '?'" % bad]
     if kind == "header_overwritten":
-        return ["tabmend %s SOUND '?'" % bad]
+        return ["tabrescue %s SOUND" % bad, "tabmend %s SOUND '?'" % bad]
     if kind == "cut_mid_record":
         keep = records // 2
-        return ["tabmend %s %s '?'" % (bad, bad), "truncate -s %d %s" % (header_size + keep * record_size, bad),
-                "printf '\\032' >> %s" % bad]
+        return ["tabrescue %s" % bad, "tabmend %s %s '?'" % (bad, bad),
+                "truncate -s %d %s" % (header_size + keep * record_size, bad), "printf '\\032' >> %s" % bad]
     # Cut at the marker: only the count is wrong; a missing marker is no damage.
-    return ["tabmend %s %s '?'" % (bad, bad)]
+    return ["tabrescue %s" % bad, "tabmend %s %s '?'" % (bad, bad)]
 
 
 def rescue(way, directory, fields, cut_short):
     bad = os.path.join(directory, "bad.dbf")
-    if way in ("sound", "self"):
+    if way in ("rescue", "rescue_sound"):
+        sound = [os.path.join(directory, "sound.dbf")] if way == "rescue_sound" else []
+        run([TABRESCUE, "--yes", bad] + sound)
+    elif way in ("sound", "self"):
         good = os.path.join(directory, "sound.dbf") if way == "sound" else bad
         mend = run([TABMEND, bad, good, "?"])
         if cut_short:
@@ -393,16 +396,22 @@ class Interop(unittest.TestCase):
                     for name, reader in READERS.items():
                         self.assertEqual(reader(bad), expected[name], name)
                     self.assertEqual(tabcheck(bad), (0, ["sound"], []))
+                    if way.startswith("rescue"):
+                        # The undo file takes the rescue back, byte for byte.
+                        run([TABRESCUE, "--undo", bad])
+                        with open(bad, "rb") as f:
+                            self.assertEqual(f.read(), damaged, "tabrescue --undo")
+                        self.assertFalse(os.path.exists(bad + ".undo"))
 
 
 def main():
-    global TABMEND, TABGLEAN, TABCHECK, TABLE
+    global TABMEND, TABGLEAN, TABCHECK, TABRESCUE, TABLE
     if sys.argv[1:] == ["--dbfread"]:
         return serve_dbfread()
-    if len(sys.argv) != 5:
+    if len(sys.argv) != 6:
         print(__doc__)
         return 2
-    TABMEND, TABGLEAN, TABCHECK, label = sys.argv[1:]
+    TABMEND, TABGLEAN, TABCHECK, TABRESCUE, label = sys.argv[1:]
     writer, _, size = label.partition("-")
     if writer not in WRITERS or size not in SIZES:
         print(__doc__)
