@@ -198,6 +198,7 @@ int main(int argc, char** argv)
     }
 
     std::fclose(files.damaged);
+    files.damaged = nullptr;
     files.damaged = open_or_fail(command.table, "r+b");
     std::fputs("\tWriting undo file ....\n", stdout);
     write_undo_file(undo, UndoRecord{file_size, size_after(file_size, plan.changes), plan.changes});

@@ -1,11 +1,13 @@
 // Preloaded into a program under test, makes one call fail: TABKIT_FAIL=NAME:N
 // fails the N-th call of NAME (fseek, fflush, fwrite, fread, fstat) on a file
-// other than the three standard streams. Lets the tests reach failures that no
+// other than the three standard streams; TABKIT_FAIL=NAME:N:kill kills the
+// program at that call instead. Lets the tests reach failures that no
 // real file system shows on demand, such as a seek back to the start failing.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,10 @@ bool fails_now(const char* name)
     }
     if (++calls != std::atoi(colon + 1)) {
         return false;
+    }
+    // "NAME:N:kill" ends the process at that call, as a crash or power loss would.
+    if (std::strstr(colon + 1, ":kill") != nullptr) {
+        raise(SIGKILL);
     }
     errno = EIO;
     return true;

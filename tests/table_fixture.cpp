@@ -205,6 +205,11 @@ std::string tabcheck_path()
     return TABCHECK_PATH;
 }
 
+std::string tabrescue_path()
+{
+    return TABRESCUE_PATH;
+}
+
 std::filesystem::path sample_path(const std::string& name)
 {
     return std::filesystem::path(SAMPLES_DIR) / name;

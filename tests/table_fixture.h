@@ -76,6 +76,7 @@ struct LabelName {
 std::string tabmend_path();
 std::string tabglean_path();
 std::string tabcheck_path();
+std::string tabrescue_path();
 
 // The shipped sample tables, by name ("CUSTSND.DBF").
 std::filesystem::path sample_path(const std::string& name);

@@ -1,0 +1,457 @@
+// tabrescue end to end: each damage of each table kind rescued byte for byte
+// and taken back by --undo; the plan shown and applied only when told; the
+// refusals; and the failures of disks, modes and crashes on the way.
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "glean_fixture.h"
+#include "run_program.h"
+#include "table_fixture.h"
+#include "table_kinds_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+const std::string RESCUE_BANNER =
+    "TABRESCUE  Kestrow  v100  Dec 22 2026\n-- Rescues damaged dBASE II/III/IV file headers, with an undo file\n";
+
+// The people table as a rescue from a lost intro leaves it: the date is gone.
+Bytes people_salvaged()
+{
+    return with_bytes(people_table(), 1, Bytes{89, 12, 25});
+}
+
+Bytes foxpro_sound_header()
+{
+    return table3_with(0x30, people_slots(), Bytes(263, 0), {}, 0, {});
+}
+
+Bytes garbage_intro(Bytes bytes)
+{
+    for (std::size_t i = 0; i < 32; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 29));
+    }
+    return bytes;
+}
+
+class Tabrescue : public ScratchTest {
+protected:
+    RunResult rescue(const std::vector<std::string>& arguments, const RunOptions& options = {})
+    {
+        return run_program(tabrescue_path(), arguments, dir(), options);
+    }
+};
+
+struct Rescue {
+    const char* label;
+    Bytes damaged;
+    Bytes rescued;             // every byte of the table after --yes
+    Bytes sound = {};          // S.DBF, given as the sound table where not empty
+    Bytes memo = {};           // beside the table
+    std::string memo_name = "T.DBT";
+};
+
+class TabrescueKinds : public Tabrescue, public ::testing::WithParamInterface<Rescue> {};
+
+TEST_P(TabrescueKinds, RescuesByteForByteAndUndoes)
+{
+    const Rescue& r = GetParam();
+    write("T.DBF", r.damaged);
+    if (!r.memo.empty()) {
+        write(r.memo_name, r.memo);
+    }
+    std::vector<std::string> arguments{"--yes", "T"};
+    if (!r.sound.empty()) {
+        write("S.DBF", r.sound);
+        arguments.push_back("S");
+    }
+
+    const RunResult run = rescue(arguments);
+
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_BYTES_EQ(read("T.DBF"), r.rescued);
+    EXPECT_NE(run.out.find("\n\t        verdict: sound\n\tThe undo file T.DBF.undo keeps what was there: "
+                           "tabrescue --undo T.DBF\n"),
+              std::string::npos)
+        << run.out;
+    ASSERT_TRUE(exists("T.DBF.undo"));
+    if (!r.memo.empty()) {
+        EXPECT_BYTES_EQ(read(r.memo_name), r.memo);
+    }
+    const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+
+    const RunResult undo = rescue({"--undo", "T"});
+    EXPECT_EQ(undo.status, 0) << undo.err;
+    EXPECT_EQ(undo.err, RESCUE_BANNER);
+    EXPECT_EQ(undo.out, "\tRestoring table ....\n\tRestored T.DBF as it was before the rescue\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), r.damaged);
+    EXPECT_FALSE(exists("T.DBF.undo"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, TabrescueKinds,
+    ::testing::Values(
+        Rescue{"count_zero", with_byte(people_table(), 4, 0), people_table()},
+        Rescue{"count_wrong_foxpro", with_byte(foxpro_table(), 4, 7), foxpro_table()},
+        Rescue{"intro_zeroed", zero_intro(people_table()), people_salvaged()},
+        Rescue{"intro_garbage", garbage_intro(people_table()), people_salvaged()},
+        Rescue{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
+               with_byte(cut(people_table(), 129 + 22), 4, 1) + Bytes{0x1A}},
+        Rescue{"cut_at_the_marker", cut(people_table(), 129 + 22),
+               with_byte(cut(people_table(), 129 + 22), 4, 1)},
+        Rescue{"memo_dbase_iii_intro_zeroed", zero_intro(memo_table(0x83)),
+               with_bytes(memo_table(0x83), 1, Bytes{89, 12, 25}), {}, dbt_iii()},
+        Rescue{"memo_dbase_iv_intro_zeroed", zero_intro(memo_table(0x8B)),
+               with_bytes(memo_table(0x8B), 1, Bytes{89, 12, 25}), {}, dbt_iv()},
+        Rescue{"memo_version_3_with_a_dbt", memo_table(0x03), memo_table(0x83), {}, dbt_iii()},
+        Rescue{"foxpro_intro_zeroed", zero_intro(foxpro_table()), with_bytes(foxpro_table(), 1, Bytes{89, 12, 25})},
+        Rescue{"foxpro_memo_intro_zeroed", zero_intro(table3_with(0x30, memo_slots(), Bytes(263, 0), memo_records(), 2, {})),
+               with_bytes(table3_with(0x30, memo_slots(), Bytes(263, 0), memo_records(), 2, {}), 1, Bytes{89, 12, 25}),
+               {}, Bytes{0, 0, 0, 8, 0, 0, 0, 64} + Bytes(504, 0), "T.FPT"},
+        Rescue{"foxpro_record_size_zeroed", with_bytes(foxpro_table(), 10, {0, 0}), foxpro_table()},
+        Rescue{"foxpro_cut_inside_a_record", cut(foxpro_table(), 392 + 22 + 4),
+               with_byte(cut(foxpro_table(), 392 + 22), 4, 1)},
+        Rescue{"dbase_ii_intro_zeroed", zero_intro2(ii_table()), with_bytes(ii_table(), 3, Bytes{12, 25, 89})},
+        Rescue{"dbase_ii_stale_slot_record_size_zeroed",
+               with_byte(with_bytes(ii_table(), 8 + 32, with_byte(slot2("OLDNOTE", 'C', 40), 0, 0)), 6, 0),
+               with_bytes(ii_table(), 8 + 32, with_byte(slot2("OLDNOTE", 'C', 40), 0, 0))},
+        Rescue{"header_32n_plus_34_intro_zeroed",
+               zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
+               with_bytes(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A}), 1, Bytes{89, 12, 25})},
+        Rescue{"header_overwritten_with_sound_table", Bytes(129, 'G') + people_records() + Bytes{0x1A},
+               with_byte(cut(table3(people_slots(), {}, 0), 129), 4, 2) + people_records() + Bytes{0x1A},
+               table3(people_slots(), {}, 0)},
+        Rescue{"foxpro_intro_zeroed_and_cut_with_sound_table", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
+               with_byte(cut(foxpro_table(), 392 + 22), 4, 1), foxpro_sound_header()}),
+    LabelName{});
+
+TEST_F(Tabrescue, ShowsThePlanAndAppliesItOnlyWhenTold)
+{
+    const Bytes damaged = zero_intro(people_table());
+    const std::string findings =
+        "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+        "WARNING - Stated header size 0 differs from where the records start, 129\n"
+        "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+        "WARNING - Stated record count 0 differs from the records present, 2\n";
+    const std::string plan =
+        "\tReading table ....\n"
+        "\n"
+        "\t        verdict: not sound\n"
+        "\n"
+        "\tRescue plan ....\n"
+        "\t  at 0: 00 -> 03\n"
+        "\t\tversion 0x00 -> 0x03: no backlink and no memo fields\n"
+        "\t  at 1: 00 00 00 -> 59 0C 19\n"
+        "\t\tdate of last update 1900-00-00 -> 1989-12-25: the old one is no date\n"
+        "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
+        "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
+        "\t  at 8: 00 00 -> 81 00\n"
+        "\t\theader size 0 -> 129: the records line up where the descriptors end\n"
+        "\t  at 10: 00 00 -> 16 00\n"
+        "\t\trecord size 0 -> 22: 1 + the field lengths\n";
+    write("T.DBF", damaged);
+
+    struct Case {
+        const char* label;
+        std::vector<std::string> arguments;
+        std::string last_line;
+    };
+    for (const Case& c : {Case{"dry run", {"--dry-run", "T"}, "\tDry run: nothing changed.\n"},
+                          Case{"no terminal", {"T"}, "\tNothing changed: no terminal to ask on; --yes applies the plan.\n"}}) {
+        SCOPED_TRACE(c.label);
+        const RunResult run = rescue(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, RESCUE_BANNER + findings);
+        EXPECT_EQ(run.out, plan + c.last_line);
+        EXPECT_BYTES_EQ(read("T.DBF"), damaged);
+        EXPECT_FALSE(exists("T.DBF.undo"));
+    }
+
+    const RunResult run = rescue({"--yes", "T"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, RESCUE_BANNER + findings);
+    EXPECT_EQ(run.out, plan +
+                           "\tWriting undo file ....\n"
+                           "\tWriting rescue ....\n"
+                           "\tChecking again ....\n"
+                           "\n"
+                           "\t        verdict: sound\n"
+                           "\tThe undo file T.DBF.undo keeps what was there: tabrescue --undo T.DBF\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), people_salvaged());
+}
+
+// Answers the question on a pseudo-terminal: the plan is applied on "y" only.
+TEST_F(Tabrescue, AsksOnATerminal)
+{
+    for (const auto& [answer, applied] : {std::pair<std::string, bool>{"n\n", false}, {"\n", false}, {"y\n", true}}) {
+        SCOPED_TRACE("answer " + answer);
+        std::filesystem::remove(path("T.DBF.undo"));
+        write("T.DBF", with_byte(people_table(), 4, 0));
+        int master = -1;
+        const std::string program = tabrescue_path();
+        const std::string directory = dir();
+        const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            termios modes{};
+            tcgetattr(0, &modes);
+            modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+            tcsetattr(0, TCSANOW, &modes);
+            if (chdir(directory.c_str()) != 0) {
+                _exit(127);
+            }
+            execl(program.c_str(), program.c_str(), "T", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::string screen;
+        char buffer[4096];
+        while (screen.find("(y/N) ") == std::string::npos) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            ASSERT_GT(got, 0) << screen;
+            screen.append(buffer, static_cast<std::size_t>(got));
+        }
+        ASSERT_EQ(::write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+        for (ssize_t got; (got = ::read(master, buffer, sizeof buffer)) > 0;) {
+            screen.append(buffer, static_cast<std::size_t>(got));
+        }
+        const int status = wait_with_limit(pid, 30, "tabrescue on a terminal");
+        close(master);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), applied ? 0 : 1) << screen;
+        EXPECT_BYTES_EQ(read("T.DBF"), applied ? people_table() : with_byte(people_table(), 4, 0));
+        EXPECT_EQ(exists("T.DBF.undo"), applied);
+        EXPECT_NE(screen.find(applied ? "verdict: sound" : "\tNothing changed.\r\n"), std::string::npos) << screen;
+    }
+}
+
+TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
+{
+    struct Case {
+        const char* label;
+        Bytes table;
+        Bytes sound;  // given as S where not empty
+        int status;
+        std::string out_end;
+    };
+    for (const Case& c :
+         {Case{"sound", people_table(), {}, 0, "\n\t        verdict: sound\n\tNothing to rescue.\n"},
+          Case{"sound_with_a_note", cut(people_table(), 173), {}, 0,
+               "\n\t        verdict: sound\n\tNothing to rescue.\n"},
+          Case{"descriptors_gone", Bytes(129, 'G') + people_records() + Bytes{0x1A}, {}, 1,
+               "\tNo rescue it is sure of: the field descriptors are gone.\n"
+               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
+               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
+          Case{"unsure", cut(zero_intro(people_table()), 129 + 22 + 3), {}, 1,
+               "\tNo rescue it is sure of: the records show no one header size for certain.\n"
+               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
+               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
+          Case{"damaged_records", with_byte(people_table(), 129, 'X'), {}, 1,
+               "\tNo rescue it is sure of: records begin with neither a blank nor \"*\": they are damaged "
+               "themselves, or lie elsewhere.\n"
+               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+          Case{"memo_file_missing", zero_intro(memo_table(0x83)), {}, 1,
+               "\tNo rescue it is sure of: the memo file is missing, which no header rescue brings back.\n"
+               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+          Case{"sound_table_of_other_sizes", Bytes(129, 'G') + people_records() + Bytes{0x1A},
+               table3({slot3("NAME", 'C', 10), slot3("AGE", 'N', 4)}, {}, 0), 1,
+               "\tNo rescue it is sure of: the sound table's header size 97 and record size 15 do not fit where "
+               "the records lie.\n"
+               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+          Case{"sound_table_that_is_not", Bytes(129, 'G') + people_records() + Bytes{0x1A},
+               with_byte(table3(people_slots(), {}, 0), 10, 99), 1,
+               "\tNo rescue it is sure of: the sound table's header does not agree with its own field "
+               "descriptors.\n"
+               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"}}) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(path("S.DBF"));
+        write("T.DBF", c.table);
+        std::vector<std::string> arguments{"--yes", "T"};
+        if (!c.sound.empty()) {
+            write("S.DBF", c.sound);
+            arguments.push_back("S");
+        }
+        const RunResult run = rescue(arguments);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        ASSERT_GE(run.out.size(), c.out_end.size());
+        EXPECT_EQ(run.out.substr(run.out.size() - c.out_end.size()), c.out_end) << run.out;
+        EXPECT_BYTES_EQ(read("T.DBF"), c.table);
+        EXPECT_FALSE(exists("T.DBF.undo"));
+    }
+}
+
+TEST_F(Tabrescue, UndoRefusesWhatItCannotTakeBack)
+{
+    const Bytes damaged = zero_intro(people_table());
+    write("T.DBF", damaged);
+    ASSERT_EQ(rescue({"--yes", "T"}).status, 0);
+    const Bytes undo_file = read("T.DBF.undo");
+
+    // Another rescue while the undo file is there.
+    RunResult run = rescue({"--yes", "T"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to rescue while an undo file is there -> T.DBF.undo\n");
+    EXPECT_EQ(run.out, "");
+
+    // A change made since: the count is no longer what the rescue wrote, nor what was there.
+    write("T.DBF", with_byte(people_salvaged(), 4, 9));
+    run = rescue({"--undo", "T"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to undo, the table has changed since the rescue -> T.DBF\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), with_byte(people_salvaged(), 4, 9));
+    EXPECT_BYTES_EQ(read("T.DBF.undo"), undo_file);
+
+    // A damaged undo file.
+    write("T.DBF", people_salvaged());
+    write("T.DBF.undo", with_byte(undo_file, 40, static_cast<std::uint8_t>(undo_file[40] ^ 1)));
+    run = rescue({"--undo", "T"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to read undo file, it is damaged -> T.DBF.undo\n");
+    write("T.DBF.undo", cut(undo_file, undo_file.size() - 1));
+    EXPECT_EQ(rescue({"--undo", "T"}).status, 2);
+    EXPECT_BYTES_EQ(read("T.DBF"), people_salvaged());
+
+    // No undo file at all.
+    std::filesystem::remove(path("T.DBF.undo"));
+    run = rescue({"--undo", "T"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to open undo file -> T.DBF.undo\n");
+
+    // Usage.
+    run = rescue({"--undo", "T", "S"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, RESCUE_BANNER +
+                           "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
+                           "        TABRESCUE --undo Table\n");
+}
+
+struct Fault {
+    const char* label;
+    Bytes table;
+    RunOptions options;
+    bool as_nobody_read_only_table;
+    bool as_nobody_read_only_folder;
+    std::string err;       // behind the banner and the findings
+    bool undo_file_left;   // and --undo gives the damaged table back
+};
+
+class TabrescueFaults : public Tabrescue, public ::testing::WithParamInterface<Fault> {};
+
+RunOptions failing(const std::string& call)
+{
+    RunOptions options;
+    options.fail_call = call;
+    return options;
+}
+
+RunOptions limited(long bytes)
+{
+    RunOptions options;
+    options.file_size_limit = bytes;
+    return options;
+}
+
+TEST_P(TabrescueFaults, NeverLeavesATableThatCannotBeTakenBack)
+{
+    const Fault& f = GetParam();
+    const Bytes& table = f.table;
+    write("T.DBF", table);
+    RunOptions options = f.options;
+    if (f.as_nobody_read_only_table) {
+        chmod(path("T.DBF").c_str(), 0444);
+        options.as_nobody = true;
+    }
+    if (f.as_nobody_read_only_folder) {
+        chmod(path("T.DBF").c_str(), 0666);
+        chmod(dir().c_str(), 0555);
+        options.as_nobody = true;
+    }
+    const RunResult run = rescue({"--yes", "T"}, options);
+    chmod(dir().c_str(), 0755);
+
+    EXPECT_EQ(run.status, 2) << run.out;
+    const auto at = run.err.find(f.err);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(at + f.err.size(), run.err.size()) << run.err;
+    EXPECT_EQ(exists("T.DBF.undo"), f.undo_file_left);
+    if (f.undo_file_left) {
+        const RunResult undo = rescue({"--undo", "T"});
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_FALSE(exists("T.DBF.undo"));
+    }
+    EXPECT_BYTES_EQ(read("T.DBF"), table);
+}
+
+// Five fields of the intro to write, one by one.
+Bytes intro_lost()
+{
+    return zero_intro(people_table());
+}
+
+// A partial record of 900 bytes to remove: more than the error lines take.
+Bytes long_partial_record()
+{
+    const std::vector<Bytes> slots{slot3("A", 'C', 255), slot3("B", 'C', 255), slot3("C", 'C', 255),
+                                   slot3("D", 'C', 255)};
+    return cut(table3(slots, Bytes{' '} + Bytes(1020, 'x') + Bytes{' '} + Bytes(1020, 'y'), 2),
+               161 + 1021 + 900);
+}
+
+// A count to write, a partial record to remove, a marker to append.
+Bytes cut_short()
+{
+    return cut(people_table(), 129 + 22 + 9);
+}
+
+const std::string WRITE_FAILED =
+    "Unable to write the rescue into -> T.DBF\nThe undo file keeps what the table held -> T.DBF.undo\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, TabrescueFaults,
+    ::testing::Values(
+        Fault{"read_only_table", intro_lost(), {}, true, false, "Unable to open -> T.DBF\n", false},
+        Fault{"folder_not_writable", intro_lost(), {}, false, true, "Unable to create undo file -> T.DBF.undo\n",
+              false},
+        Fault{"disk_full_at_the_undo_file", long_partial_record(), limited(700), false, false,
+              "Unable to write undo file -> T.DBF.undo\n", false},
+        Fault{"undo_write_fails", intro_lost(), failing("fwrite:1"), false, false,
+              "Unable to write undo file -> T.DBF.undo\n", false},
+        Fault{"first_table_write_fails", intro_lost(), failing("fwrite:2"), false, false, WRITE_FAILED, true},
+        Fault{"a_later_table_write_fails", intro_lost(), failing("fwrite:5"), false, false, WRITE_FAILED, true},
+        Fault{"the_append_fails", cut_short(), failing("fwrite:3"), false, false, WRITE_FAILED, true}),
+    LabelName{});
+
+TEST_F(Tabrescue, KilledBetweenTwoWritesTheUndoBringsTheTableBack)
+{
+    for (const auto& [damaged, call] :
+         {std::pair<Bytes, std::string>{intro_lost(), "fwrite:2:kill"}, {intro_lost(), "fwrite:4:kill"},
+          {intro_lost(), "fwrite:6:kill"}, {cut_short(), "fwrite:2:kill"}, {cut_short(), "fwrite:3:kill"}}) {
+        SCOPED_TRACE(call);
+        std::filesystem::remove(path("T.DBF.undo"));
+        write("T.DBF", damaged);
+        RunOptions options;
+        options.fail_call = call;
+        const RunResult run = rescue({"--yes", "T"}, options);
+        EXPECT_EQ(run.status, -1) << "killed";
+        ASSERT_TRUE(exists("T.DBF.undo"));
+        // Until the user chooses, no second rescue.
+        EXPECT_EQ(rescue({"--yes", "T"}).status, 2);
+        const RunResult undo = rescue({"--undo", "T"});
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_BYTES_EQ(read("T.DBF"), damaged);
+        EXPECT_FALSE(exists("T.DBF.undo"));
+    }
+}
+
+}  // namespace
+}  // namespace tabkit::test
