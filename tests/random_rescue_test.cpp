@@ -179,7 +179,44 @@ Bytes damaged(Dice& dice, const Table& t, DamageKind kind)
     return bytes;
 }
 
-class RandomRescue : public ScratchTest, public ::testing::WithParamInterface<unsigned> {};
+class RandomRescue : public ScratchTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    // tabrescue --yes, then --undo: a sound table at the end or no change at
+    // all, no whole record touched, and the damaged bytes back after the undo.
+    void check_one_step_rescue(const Table& t, const Bytes& bad, bool sound)
+    {
+        std::vector<std::string> arguments{"--yes", "T"};
+        if (coin(sound_dice)) {
+            arguments.push_back("S");
+        }
+        const RunResult run = run_program(tabrescue_path(), arguments, dir());
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
+        const Bytes after = read("T.DBF");
+        if (run.status == 1 || sound) {
+            EXPECT_EQ(after, bad) << "changed without a rescue\n" << run.out;
+            EXPECT_FALSE(exists("T.DBF.undo"));
+            EXPECT_TRUE(!sound || run.status == 0) << run.out;
+            return;
+        }
+        ASSERT_EQ(run_program(TABCHECK_PATH, {"T"}, dir()).status, 0) << run.out;
+        const std::size_t whole =
+            std::min(t.records, (std::min(bad.size(), t.bytes.size()) - t.header_size) / t.record_size);
+        for (std::size_t r = 0; r < whole; ++r) {
+            const std::size_t at = t.header_size + r * t.record_size;
+            ASSERT_GE(after.size(), at + t.record_size) << "record " << r << " cut off\n" << run.out;
+            EXPECT_TRUE(std::equal(after.begin() + static_cast<long>(at),
+                                   after.begin() + static_cast<long>(at + t.record_size),
+                                   t.bytes.begin() + static_cast<long>(at)))
+                << "record " << r << " changed\n" << run.out;
+        }
+        const RunResult undo = run_program(tabrescue_path(), {"--undo", "T"}, dir());
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_EQ(read("T.DBF"), bad) << "the undo did not give the damaged table back";
+        EXPECT_FALSE(exists("T.DBF.undo"));
+    }
+
+    Dice sound_dice{std::mt19937(GetParam() * 7U)};
+};
 
 TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
 {
@@ -206,6 +243,8 @@ TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
         const RunResult first = run_program(TABCHECK_PATH, {"T"}, dir());
         ASSERT_TRUE(first.status == 0 || first.status == 1) << first.out << first.err;
         ASSERT_EQ(read("T.DBF"), bad) << "tabcheck changed the table";
+        check_one_step_rescue(t, bad, first.status == 0);
+        write("T.DBF", bad);
         if (kind == DamageKind::none) {
             EXPECT_EQ(first.status, 0) << "a sound table called not sound\n" << first.out << first.err;
         }
