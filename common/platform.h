@@ -7,6 +7,10 @@
 
 namespace tabkit {
 
+// Puts the null device behind any of the three standard streams that the
+// program was started without, so that no file it opens takes their place.
+void ensure_standard_streams();
+
 // Size of the file behind an open stream, asked of the open file and not by
 // name; the stream's position is left alone. 0 on success, -1 on failure.
 int get_file_size(std::FILE* stream, std::int64_t* size);

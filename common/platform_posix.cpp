@@ -1,5 +1,9 @@
 #include "platform.h"
 
+#ifdef _WIN32
+#error "platform_posix.cpp is for POSIX hosts; Windows builds take platform_windows.cpp"
+#endif
+
 #include <sys/stat.h>
 #include <unistd.h>
 
