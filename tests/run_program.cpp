@@ -29,7 +29,31 @@ std::string slurp(const std::filesystem::path& path)
     _exit(127);
 }
 
+// Windows writes each line feed of a console text as CR LF.
+std::string console_text(std::string text)
+{
+    if (!runs_windows_programs()) {
+        return text;
+    }
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            plain.push_back(text[i]);
+        }
+    }
+    return plain;
+}
+
 }  // namespace
+
+bool runs_windows_programs()
+{
+#ifdef TABKIT_WINE
+    return std::getenv("TABKIT_WINE_PREFIX") != nullptr;
+#else
+    return false;
+#endif
+}
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& directory, const RunOptions& options)
@@ -66,6 +90,14 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
 
     std::vector<std::string> argv_text{program};
+#ifdef TABKIT_WINE
+    if (runs_windows_programs()) {
+        // The Windows build of the same program, started by wine.
+        executable = TABKIT_WINE;
+        argv_text = {executable, std::string(TABKIT_WINDOWS_PROGRAMS) + "/" +
+                                     std::filesystem::path(program).stem().string() + ".exe"};
+    }
+#endif
     argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& text : argv_text) {
@@ -112,6 +144,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             child_fail("setuid");
         }
+        if (runs_windows_programs()) {
+            setenv("WINEPREFIX", getenv("TABKIT_WINE_PREFIX"), 1);
+            setenv("WINEDEBUG", "-all", 1);
+        }
         execv(executable.c_str(), argv.data());
         child_fail("execv");
     }
@@ -126,8 +162,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
     RunResult result;
     result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
+    result.out = console_text(slurp(out_path));
+    result.err = console_text(slurp(err_path));
     std::filesystem::remove_all(scratch_dir);
     return result;
 }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "glean_fixture.h"
+#include "run_program.h"
 #include "table_fixture.h"
 
 namespace tabkit::test {
@@ -21,6 +22,15 @@ namespace {
 
 class TerminalRun : public ScratchTest {
 protected:
+    void SetUp() override
+    {
+        ScratchTest::SetUp();
+        if (runs_windows_programs()) {
+            GTEST_SKIP() << "on a pseudo-terminal wine puts a console of its own, with its own "
+                            "screen codes, between the program and the screen";
+        }
+    }
+
     void start(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> argv_text{tabglean_path()};
