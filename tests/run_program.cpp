@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,17 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     result.out = console_text(slurp(out_path));
     result.err = console_text(slurp(err_path));
     std::filesystem::remove_all(scratch_dir);
+    // Under load wine now and then ends a start with status 1 before the program
+    // has run: nothing written, not even the banner that every program writes first.
+    static int wine_restarts = 0;
+    if (runs_windows_programs() && result.status == 1 && result.out.empty() &&
+        result.err.empty() && wine_restarts < 3) {
+        std::fprintf(stderr, "run_program: wine did not start %s; starting it again\n",
+                     program.c_str());
+        ++wine_restarts;
+        result = run_program(program, arguments, directory, options);
+        --wine_restarts;
+    }
     return result;
 }
 
