@@ -29,13 +29,24 @@ for side in windows linux; do
   mkdir "$work/$side"
   cp "$source"/samples/*.DBF "$work/$side"
 done
-run_windows() { (cd "$work/windows" && "$wine" "$folder/$1.exe" "${@:2}"); }
-run_linux() { (cd "$work/linux" && "$linux/$1/$1" "${@:2}"); }
+# run_SIDE OUTPUT PROGRAM ARGUMENTS...: both streams appended to OUTPUT.
+run_windows() {
+  # Under load wine now and then ends a start with status 1 before the program ran.
+  local status tries
+  for tries in 1 2 3; do
+    status=0
+    (cd "$work/windows" && "$wine" "$folder/$2.exe" "${@:3}") >"$work/attempt" 2>&1 || status=$?
+    [ "$status" -eq 1 ] && [ ! -s "$work/attempt" ] || break
+  done
+  cat "$work/attempt" >>"$1"
+  return "$status"
+}
+run_linux() { (cd "$work/linux" && "$linux/$2/$2" "${@:3}") >>"$1" 2>&1; }
 for side in windows linux; do
-  "run_$side" tabglean ORDERS SALVAGE 3 /? >"$work/$side.glean" 2>&1 || fail "$side tabglean failed"
-  "run_$side" tabmend ORDERS SALVAGE '?' >"$work/$side.mend" 2>&1 || fail "$side tabmend failed"
-  "run_$side" tabmend CUSTOMER CUSTSND '?' >>"$work/$side.mend" 2>&1 || fail "$side tabmend failed"
-  "run_$side" tabcheck ORDERS >"$work/$side.check" 2>&1 || fail "$side tabcheck finds the rescue unsound"
+  "run_$side" "$work/$side.glean" tabglean ORDERS SALVAGE 3 /? || fail "$side tabglean failed"
+  "run_$side" "$work/$side.mend" tabmend ORDERS SALVAGE '?' || fail "$side tabmend failed"
+  "run_$side" "$work/$side.mend" tabmend CUSTOMER CUSTSND '?' || fail "$side tabmend failed"
+  "run_$side" "$work/$side.check" tabcheck ORDERS || fail "$side tabcheck finds the rescue unsound"
 done
 for table in ORDERS.DBF SALVAGE.DBF CUSTOMER.DBF CUSTSND.DBF; do
   cmp -s "$work/windows/$table" "$work/linux/$table" || fail "$table differs from the Linux rescue"
