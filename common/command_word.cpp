@@ -13,6 +13,36 @@ bool is_safe_in_shell(char c)
 
 }  // namespace
 
+#ifdef _WIN32
+
+std::string shell_word(const std::string& word)
+{
+    bool safe = !word.empty();
+    for (const char c : word) {
+        safe = safe && (is_safe_in_shell(c) || c == '\\') && c != '%';
+    }
+    // cmd.exe splits at blanks and takes & | < > ^ as its own unless quoted;
+    // no Windows name holds a double quote.
+    return safe ? word : "\"" + word + "\"";
+}
+
+std::string count_mark()
+{
+    return "?";
+}
+
+std::string guess_mark()
+{
+    return "/?";
+}
+
+bool shell_cuts_files()
+{
+    return false;
+}
+
+#else
+
 std::string shell_word(const std::string& word)
 {
     // A leading "-" would be read as an option, quoted or not.
@@ -30,5 +60,22 @@ std::string shell_word(const std::string& word)
     }
     return quoted + "'";
 }
+
+std::string count_mark()
+{
+    return "'?'";
+}
+
+std::string guess_mark()
+{
+    return "'/?'";
+}
+
+bool shell_cuts_files()
+{
+    return true;
+}
+
+#endif
 
 }  // namespace tabkit

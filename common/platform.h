@@ -7,6 +7,10 @@
 
 namespace tabkit {
 
+// Puts the null device behind any of the three standard streams that the
+// program was started without, so that no file it opens takes their place.
+void ensure_standard_streams();
+
 // Size of the file behind an open stream, asked of the open file and not by
 // name; the stream's position is left alone. 0 on success, -1 on failure.
 int get_file_size(std::FILE* stream, std::int64_t* size);
@@ -31,6 +35,14 @@ int flush_folder_to_disk(const char* name);
 
 // Cuts the open file to `size` bytes. 0 on success, -1 on failure.
 int set_file_size(std::FILE* stream, std::int64_t size);
+
+// Positions the stream at an offset of 64 bits, past 2 GiB on every host.
+// 0 on success, -1 on failure.
+int seek_file(std::FILE* stream, std::int64_t offset);
+
+// Creates `name` for writing, binary, and fails where any file of that name
+// is there already, however recently made. nullptr on failure.
+std::FILE* create_new_file(const char* name);
 
 // True when `name` denotes an existing file that is the very file open in
 // `stream` (the same device and inode, so links count too).

@@ -1,5 +1,9 @@
 #include "platform.h"
 
+#ifdef _WIN32
+#error "platform_posix.cpp is for POSIX hosts; Windows builds take platform_windows.cpp"
+#endif
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,6 +79,24 @@ int set_file_size(std::FILE* stream, std::int64_t size)
         return -1;
     }
     return 0;
+}
+
+int seek_file(std::FILE* stream, std::int64_t offset)
+{
+    return fseeko(stream, static_cast<off_t>(offset), SEEK_SET) == 0 ? 0 : -1;
+}
+
+std::FILE* create_new_file(const char* name)
+{
+    const int descriptor = open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr) {
+        close(descriptor);
+    }
+    return stream;
 }
 
 bool is_same_file(std::FILE* stream, const char* name)

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 needed=(g++ make cmake libgtest-dev dpkg-dev groff-base man-db lintian clang
-        python3 shapelib python3-dbf python3-dbfread)
+        python3 shapelib python3-dbf python3-dbfread
+        g++-mingw-w64-x86-64-win32 wine wine64)
 missing=()
 for package in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -3,7 +3,9 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer. Then the builds others
 # make of the project, with warnings fatal, running the unit and program tests
 # (and, for the plain Release build, the install and package test): a plain
-# Release build, one with clang, and one with Debian's build flags.
+# Release build, one with clang, and one with Debian's build flags. Last, the
+# Windows build (cross-built, packed as a ZIP) run through the end-to-end
+# tables under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,3 +32,6 @@ CXX=clang++ extra_build build/clang 'unit|program' -DCMAKE_BUILD_TYPE=Release
   export CXXFLAGS="$CXXFLAGS $CPPFLAGS"
   extra_build build/debian-flags 'unit|program' -DCMAKE_BUILD_TYPE=None
 )
+
+cmake --workflow --preset windows
+ctest --preset wine

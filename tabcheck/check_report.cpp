@@ -18,12 +18,18 @@ void print_command(const std::string& command)
 
 std::string count_word(const Rescue& rescue)
 {
-    return rescue.count_by_estimate ? std::string("'?'") : std::to_string(rescue.count);
+    return rescue.count_by_estimate ? count_mark() : std::to_string(rescue.count);
 }
 
 void print_cut(const std::string& table, const Rescue& rescue)
 {
     if (rescue.cut) {
+        if (!shell_cuts_files()) {
+            std::printf("\t\t(then cut %s to %" PRId64 " bytes and append the end-of-file marker,\n"
+                        "\t\t as tabrescue does)\n",
+                        table.c_str(), rescue.cut_size);
+            return;
+        }
         print_command("truncate -s " + std::to_string(rescue.cut_size) + " " + table);
         print_command("printf '\\032' >> " + table);
     }
@@ -127,7 +133,7 @@ void print_verdict(const std::string& name, const Verdict& verdict)
         if (rescue.type_char == '2') {
             print_command("tabglean " + table + " " + salvage + " 2");
         } else if (rescue.guess) {
-            print_command("tabglean " + table + " " + salvage + " " + rescue.type_char + " '/?'");
+            print_command("tabglean " + table + " " + salvage + " " + rescue.type_char + " " + guess_mark());
         } else {
             print_command("tabglean " + table + " " + salvage + " " + rescue.type_char);
             std::printf("\t\t(answer Y for fields 1 to %u and n for field %u)\n",
@@ -154,7 +160,7 @@ void print_verdict(const std::string& name, const Verdict& verdict)
                 print_command("tabrescue " + table + " SOUND");
                 std::fputs("\tor by hand:\n", stdout);
             }
-            print_command("tabmend " + table + " SOUND '?'");
+            print_command("tabmend " + table + " SOUND " + count_mark());
             break;
         default:
             std::printf("\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"

@@ -40,7 +40,9 @@ const Change* find_tail(const std::vector<Change>& changes, bool removal)
 ByteBlock read_at(std::FILE* table, std::int64_t offset, std::size_t size, const std::string& name)
 {
     ByteBlock bytes(size);
-    seek_or_fail(table, static_cast<long>(offset), "Unable to seek in -> ", name);
+    if (seek_file(table, offset) != 0) {
+        fatal("Unable to seek in -> ", name);
+    }
     if (read_to_end_or_fail(table, bytes, "Unable to read from -> ", name) != size) {
         bytes.clear();
     }
@@ -49,7 +51,7 @@ ByteBlock read_at(std::FILE* table, std::int64_t offset, std::size_t size, const
 
 bool write_at(std::FILE* table, std::int64_t offset, const ByteBlock& bytes)
 {
-    return std::fseek(table, static_cast<long>(offset), SEEK_SET) == 0 &&
+    return seek_file(table, offset) == 0 &&
            std::fwrite(bytes.data(), 1, bytes.size(), table) == bytes.size() && std::fflush(table) == 0;
 }
 
@@ -76,8 +78,8 @@ void discard_undo_file(std::FILE* stream, const std::string& undo)
 
 void write_undo_file(const std::string& undo, const UndoRecord& record)
 {
-    // "x": never over a file of the same name, not even one made a moment ago.
-    std::FILE* stream = std::fopen(undo.c_str(), "wbx");
+    // Never over a file of the same name, not even one made a moment ago.
+    std::FILE* stream = create_new_file(undo.c_str());
     if (stream == nullptr) {
         fatal("Unable to create undo file -> ", undo);
     }

@@ -109,7 +109,9 @@ std::vector<std::uint8_t> read_behind(std::FILE* table, const std::string& name,
     std::vector<std::uint8_t> behind;
     if (walk.tail == RecordTail::partial && end < file_size) {
         behind.resize(static_cast<std::size_t>(file_size - end));
-        seek_or_fail(table, static_cast<long>(end), "Unable to seek records in -> ", name);
+        if (seek_file(table, end) != 0) {
+            fatal("Unable to seek records in -> ", name);
+        }
         read_or_fail(table, behind, "Unable to read records from -> ", name);
     }
     return behind;
@@ -178,8 +180,8 @@ int main(int argc, char** argv)
         std::printf("\tNo rescue it is sure of: %s.\n", plan.sure ? "nothing to change" : plan.why_not.c_str());
         if (plan.sound_table_helps) {
             std::printf("\tWith a sound table of the same structure: tabrescue %s SOUND\n"
-                        "\tor by hand: tabmend %s SOUND '?'\n",
-                        shell_word(command.table).c_str(), shell_word(command.table).c_str());
+                        "\tor by hand: tabmend %s SOUND %s\n",
+                        shell_word(command.table).c_str(), shell_word(command.table).c_str(), count_mark().c_str());
         } else {
             std::printf("\tWhat tabglean or tabmend could try: tabcheck %s\n", shell_word(command.table).c_str());
         }

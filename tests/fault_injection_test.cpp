@@ -56,6 +56,13 @@ struct FaultCase {
     std::map<std::string, Bytes> created;  // regular files the run may leave, with their bytes
 };
 
+// Windows opens no directory as a file: there these rows end at the open,
+// with nothing written and nothing created.
+const std::map<std::string, std::string> WINDOWS_OPEN_FAILS{
+    {"mend_good_directory", "Unable to open -> DIR.DBF\n"},
+    {"glean_bad_directory", "Unable to open -> DIR.DBF\n"},
+};
+
 std::string glean_lines(unsigned count)
 {
     std::string out;
@@ -131,17 +138,27 @@ TEST_P(FaultInjection, ReportsAndLosesNoByte)
 {
     const FaultCase& c = GetParam();
     const RunOptions options = prepare(c.setup);
+    if (runs_windows_programs() && options.as_nobody) {
+        GTEST_SKIP() << "file modes that bind another user are POSIX's";
+    }
+    if (runs_windows_programs() && c.setup == Scene::pipe) {
+        GTEST_SKIP() << "a pipe reached through a file name is a POSIX device";
+    }
     const auto before = snapshot();
 
     const bool mend = c.program == Program::tabmend;
     const RunResult run =
         run_program(mend ? tabmend_path() : tabglean_path(), c.arguments, dir(), options);
 
+    const bool open_fails = runs_windows_programs() && WINDOWS_OPEN_FAILS.contains(c.label);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, (mend ? MEND_BANNER : GLEAN_BANNER) + c.err);
-    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, (mend ? MEND_BANNER : GLEAN_BANNER) +
+                           (open_fails ? WINDOWS_OPEN_FAILS.at(c.label) : c.err));
+    EXPECT_EQ(run.out, open_fails ? "" : c.out);
     auto expected = before;
-    expected.insert(c.created.begin(), c.created.end());
+    if (!open_fails) {
+        expected.insert(c.created.begin(), c.created.end());
+    }
     if (c.setup == Scene::good_unreadable) {
         chmod(path("GOOD.DBF").c_str(), 0644);
     }
@@ -210,6 +227,9 @@ class ReadOnlyBadFile : public ScratchTest {};
 // Not a fault for tabglean, which only reads the bad file.
 TEST_F(ReadOnlyBadFile, ServesTabglean)
 {
+    if (runs_windows_programs()) {
+        GTEST_SKIP() << "file modes that bind another user are POSIX's";
+    }
     const Bytes bad = people_with_wrecked_intro();
     write("BAD.DBF", bad);
     chmod(path("BAD.DBF").c_str(), 0444);
@@ -247,6 +267,9 @@ class CallFailures : public ScratchTest, public ::testing::WithParamInterface<Ca
 TEST_P(CallFailures, ReportAndKeepTheBadFile)
 {
     const CallFailure& c = GetParam();
+    if (runs_windows_programs()) {
+        GTEST_SKIP() << "the call-failing shim is preloaded into Linux programs only";
+    }
     const Bytes bad = people_with_wrecked_intro();
     const Bytes table = people_table();
     write("BAD.DBF", bad);
@@ -299,6 +322,9 @@ class TabcheckCallFailures : public ScratchTest {};
 
 TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
 {
+    if (runs_windows_programs()) {
+        GTEST_SKIP() << "the call-failing shim is preloaded into Linux programs only";
+    }
     const Bytes table = people_table();
     write("T.DBF", table);
     for (const auto& [fail_call, err] :

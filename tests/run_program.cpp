@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,11 +90,35 @@ int wait_feeding(int pid, int seconds, const std::string& what, int input, const
     }
 }
 
+// Windows writes each line feed of a console text as CR LF.
+std::string console_text(std::string text)
+{
+    if (!runs_windows_programs()) {
+        return text;
+    }
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            plain.push_back(text[i]);
+        }
+    }
+    return plain;
+}
+
 }  // namespace
 
 int wait_with_limit(int pid, int seconds, const std::string& what)
 {
     return wait_feeding(pid, seconds, what, -1, "");
+}
+
+bool runs_windows_programs()
+{
+#ifdef TABKIT_WINE
+    return std::getenv("TABKIT_WINE_PREFIX") != nullptr;
+#else
+    return false;
+#endif
 }
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
@@ -133,6 +158,14 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     }
 
     std::vector<std::string> argv_text{program};
+#ifdef TABKIT_WINE
+    if (runs_windows_programs()) {
+        // The Windows build of the same program, started by wine.
+        executable = TABKIT_WINE;
+        argv_text = {executable, std::string(TABKIT_WINDOWS_PROGRAMS) + "/" +
+                                     std::filesystem::path(program).stem().string() + ".exe"};
+    }
+#endif
     argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& text : argv_text) {
@@ -187,6 +220,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         if (options.as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
             child_fail("setuid");
         }
+        if (runs_windows_programs()) {
+            setenv("WINEPREFIX", getenv("TABKIT_WINE_PREFIX"), 1);
+            setenv("WINEDEBUG", "-all", 1);
+        }
         // Last, since nothing can be reported once standard error is gone.
         if ((options.close_input && close(0) != 0) || (options.close_output && close(1) != 0) ||
             (options.close_error && close(2) != 0)) {
@@ -208,9 +245,20 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
     RunResult result;
     result.status = wait_status >= 0 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    result.out = slurp(out_path);
-    result.err = slurp(err_path);
+    result.out = console_text(slurp(out_path));
+    result.err = console_text(slurp(err_path));
     std::filesystem::remove_all(scratch_dir);
+    // Under load wine now and then ends a start with status 1 before the program
+    // has run: nothing written, not even the banner that every program writes first.
+    static int wine_restarts = 0;
+    if (runs_windows_programs() && result.status == 1 && result.out.empty() &&
+        result.err.empty() && wine_restarts < 3) {
+        std::fprintf(stderr, "run_program: wine did not start %s; starting it again\n",
+                     program.c_str());
+        ++wine_restarts;
+        result = run_program(program, arguments, directory, options);
+        --wine_restarts;
+    }
     return result;
 }
 

@@ -31,6 +31,11 @@ struct RunResult {
     std::string err;
 };
 
+// True when the runs start the Windows build of each program under wine, as
+// the tests labelled wine do (TABKIT_WINE_PREFIX names the wine prefix).
+// Console texts then come back with CR LF turned into LF.
+bool runs_windows_programs();
+
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& directory, const RunOptions& options = {});
 

@@ -127,6 +127,11 @@ class StandardStreams : public SampleTables,
 TEST_P(StandardStreams, SameTablesAsANormalRun)
 {
     const auto& [command, setup] = GetParam();
+    if (runs_windows_programs() && (setup.close_input || setup.close_output || setup.close_error ||
+                                    !std::string(setup.output_device).empty())) {
+        GTEST_SKIP() << "closed descriptors and /dev/full are POSIX's: wine hands a Windows program "
+                        "handles of its own in their place";
+    }
     lay_out("normal");
     lay_out("run");
     const RunResult normal = run_program(program_path(command.program), command.arguments, path("normal"));

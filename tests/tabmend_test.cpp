@@ -290,6 +290,26 @@ TEST_F(TabmendLargeFile, TrueSizeIsShownAndCountFits)
               mended(good, 162, 4, {0x91, 0x99, 0x99, 0x09}, Bytes(200, 0xEE)));
 }
 
+// A 32-bit size would see only the 946 bytes past 4 GiB.
+TEST_F(TabmendLargeFile, SizePastFourGibIsWhole)
+{
+    const Bytes good = good_iii();
+    write("GOOD.DBF", good);
+    const std::uintmax_t size = (4ULL << 30) + 946;
+    make_sparse("BAD.DBF", Bytes(200, 0xEE), size);
+
+    const RunResult run = mend({"BAD", "GOOD", "?"});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, MEND_BANNER);
+    // (4 GiB + 946 - 162) / 20 = 214748404
+    EXPECT_EQ(run.out,
+              summary("BAD.DBF", "dBASE III/IV", "4294968242", 162, 20, "214748404", "214748404"));
+    EXPECT_EQ(std::filesystem::file_size(path("BAD.DBF")), size);
+    EXPECT_EQ(head("BAD.DBF", 200),
+              mended(good, 162, 4, {0xF4, 0xCC, 0xCC, 0x0C}, Bytes(200, 0xEE)));
+}
+
 TEST_F(TabmendLargeFile, EstimateBeyondSigned32BitsIsRefused)
 {
     write("GOOD.DBF", intro3(0, 33, 1) + Bytes{0x0D, 0x1A});

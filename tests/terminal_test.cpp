@@ -22,6 +22,15 @@ namespace {
 
 class TerminalRun : public ScratchTest {
 protected:
+    void SetUp() override
+    {
+        ScratchTest::SetUp();
+        if (runs_windows_programs()) {
+            GTEST_SKIP() << "on a pseudo-terminal wine puts a console of its own, with its own "
+                            "screen codes, between the program and the screen";
+        }
+    }
+
     void start(const std::vector<std::string>& arguments)
     {
         std::vector<std::string> argv_text{tabglean_path()};
