@@ -63,11 +63,28 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
         // The size said these bytes are there: a short read is a failing one.
         read_or_fail(table, std::span(block).first(wanted), "Unable to read records from -> ", name);
         const std::int64_t block_end = block_start + static_cast<std::int64_t>(wanted);
-        for (; record < walk.by_size && next_start < block_end; next_start += record_size, ++record) {
-            const std::uint8_t flag = block[static_cast<std::size_t>(next_start - block_start)];
+        while (record < walk.by_size && next_start < block_end) {
+            // The records in use, the most of any table, cost one test each;
+            // every other flag leaves this tight loop.
+            const std::int64_t in_block =
+                std::min<std::int64_t>((block_end - next_start + record_size - 1) / record_size, walk.by_size - record);
+            auto at = static_cast<std::size_t>(next_start - block_start);
+            const std::size_t stop = at + static_cast<std::size_t>(in_block) * record_size;
+            if (!marker_seen) {
+                while (at < stop && block[at] == IN_USE_FLAG) {
+                    at += record_size;
+                }
+            }
+            const auto passed = static_cast<std::int64_t>((at - static_cast<std::size_t>(next_start - block_start)) /
+                                                          record_size);
+            record += passed;
+            next_start += passed * record_size;
+            if (at >= stop) {
+                continue;
+            }
+            const std::uint8_t flag = block[at];
             if (marker_seen) {
                 behind_all_sound = behind_all_sound && (flag == IN_USE_FLAG || flag == DELETED_FLAG);
-            } else if (flag == IN_USE_FLAG) {
             } else if (flag == DELETED_FLAG) {
                 ++walk.deleted;
             } else if (flag == EOF_MARKER) {
@@ -83,6 +100,8 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
                     return walk;
                 }
             }
+            ++record;
+            next_start += record_size;
         }
         if (records_end >= block_start && records_end < block_end) {
             byte_behind = block[static_cast<std::size_t>(records_end - block_start)];
