@@ -235,6 +235,12 @@ Rescue plan_rescue(const TableFacts& facts, const Verdict& verdict)
 
 }  // namespace
 
+bool version_cannot_be_told(const TableFacts& facts, bool intro_lost)
+{
+    const bool backlink = facts.placement.found && facts.placement.walk.header_size == facts.list.end + BACKLINK_SIZE;
+    return intro_lost && backlink && facts.list.memo_fields;
+}
+
 bool has_damage(const Verdict& verdict, Damage kind)
 {
     return has(verdict, kind);
@@ -259,6 +265,13 @@ Verdict judge_table(const TableFacts& facts)
     find_memo_damage(facts, verdict);
     if (!is_sound(verdict)) {
         verdict.rescue = plan_rescue(facts, verdict);
+        const Rescue& rescue = verdict.rescue;
+        const bool from_evidence =
+            rescue.route == Route::count || rescue.route == Route::salvage ||
+            (rescue.route == Route::sound_table && rescue.obstacle != Obstacle::descriptors_gone &&
+             rescue.obstacle != Obstacle::lines_up_nowhere && rescue.obstacle != Obstacle::lines_up_unsure);
+        verdict.rescue.one_step = from_evidence && !rescue.memo_file_missing &&
+                                  !version_cannot_be_told(facts, intro_is_lost(facts, verdict));
     }
     return verdict;
 }

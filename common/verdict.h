@@ -84,7 +84,14 @@ struct Rescue {
     bool cut = false;                    // a partial record to cut off
     std::int64_t cut_size = 0;           // the table's size without it
     bool memo_file_missing = false;
+    // tabrescue can do it from the table's own evidence: not where the memo
+    // file is missing, nor where a lost version byte could be either of two.
+    bool one_step = false;
 };
+
+// A lost version byte that the evidence cannot tell: records behind a backlink
+// with a .FPT memo file are written by FoxPro 2 (0xF5) and Visual FoxPro (0x30) alike.
+bool version_cannot_be_told(const TableFacts& facts, bool intro_lost);
 
 struct Verdict {
     std::vector<DamageFinding> damages;

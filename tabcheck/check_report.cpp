@@ -108,9 +108,10 @@ void print_verdict(const std::string& name, const Verdict& verdict)
     const Rescue& rescue = verdict.rescue;
     const std::string table = shell_word(name);
     const std::string salvage = shell_word(salvage_name(name));
-    // tabrescue does each rescue but where the memo file is missing, which
-    // leaves the table unsound whatever the header says.
-    const bool one_step = !rescue.memo_file_missing;
+    // tabrescue does the rescue from the table's own evidence where it can,
+    // and with a sound table wherever the memo file is not missing.
+    const bool one_step = rescue.one_step;
+    const bool with_sound = !rescue.memo_file_missing;
     switch (rescue.route) {
     case Route::count:
         std::fputs(rescue.cut ? "\tThe header is sound but for its record count, and a partial record ends the file.\n"
@@ -156,7 +157,7 @@ void print_verdict(const std::string& name, const Verdict& verdict)
                            : "\tThe records show no one header size for certain, so no rescue is printed that\n"
                              "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n",
                        stdout);
-            if (one_step) {
+            if (with_sound) {
                 print_command("tabrescue " + table + " SOUND");
                 std::fputs("\tor by hand:\n", stdout);
             }
@@ -170,6 +171,10 @@ void print_verdict(const std::string& name, const Verdict& verdict)
                 std::fputs("\ttabrescue rebuilds it from where the records lie:\n", stdout);
                 print_command("tabrescue " + table);
                 std::fputs("\tor, with a sound table of the same structure (SOUND) at hand:\n", stdout);
+            } else if (with_sound) {
+                std::fputs("\tA sound table of the same structure (SOUND) can rescue it:\n", stdout);
+                print_command("tabrescue " + table + " SOUND");
+                std::fputs("\tor by hand:\n", stdout);
             } else {
                 std::fputs("\tA sound table of the same structure (SOUND) can rescue it:\n", stdout);
             }

@@ -113,6 +113,11 @@ VersionChoice choose_version(const TableFacts& facts, bool lost)
     if (!lost && version_fits(old, backlink, memo, memo_file)) {
         return {true, old, "kept"};
     }
+    if (version_cannot_be_told(facts, lost)) {
+        return {false, 0,
+                "the records lie behind a backlink with a .FPT memo file, which FoxPro 2 (0xF5) and Visual FoxPro "
+                "(0x30) both write, so the lost version byte cannot be told"};
+    }
     if (backlink) {
         return {true, 0x30, "the records lie behind a 263-byte backlink, as in Visual FoxPro"};
     }
@@ -249,8 +254,24 @@ void plan_with_sound_table(std::span<const std::uint8_t> head,
     const RecordWalk& walk = sound.records;
     const std::string sizes = "header size " + std::to_string(sound.intro.header_size) + " and record size " +
                               std::to_string(sound.intro.record_size);
-    if (!sound.walked || head.size() < sound.header.size()) {
-        plan.why_not = "the table ends inside the sound table's " + sizes.substr(0, sizes.find(" and"));
+    if (head.size() < sound.header.size()) {
+        // Cut inside its header: no record is left, and the sound header, with
+        // its end-of-file marker, makes an empty table of it again.
+        ByteBlock header = sound.header;
+        store_record_count(sound.intro.layout, 0, HeaderRecord(header.data(), header.size()));
+        const ByteBlock old(head.begin(), head.end());
+        set_bytes(plan.changes, head, 0, ByteBlock(header.begin(), header.begin() + static_cast<long>(old.size())),
+                  "the header block of " + sound.name + " (" + sizes + ") over the " +
+                      counted(static_cast<std::int64_t>(old.size()), "byte", "bytes") + " left of the table");
+        ByteBlock rest(header.begin() + static_cast<long>(old.size()), header.end());
+        rest.push_back(EOF_MARKER);
+        plan.changes.push_back({static_cast<std::int64_t>(old.size()), {}, rest,
+                                "append the rest of that header block, record count 0, and the end-of-file marker"});
+        plan.sure = true;
+        return;
+    }
+    if (!sound.walked) {
+        plan.why_not = "the sound table's record size is 0";
         return;
     }
     if (walk.odd > 0 || (walk.records == 0 && walk.tail == RecordTail::partial)) {

@@ -102,7 +102,7 @@ protected:
         }
         Bytes wide(32, 0xEE);
         for (unsigned i = 1; i <= 300; ++i) {
-            wide = wide + slot3("F" + std::to_string(i), 'N', 1);
+            wide = wide + slot3(std::string("F").append(std::to_string(i)), 'N', 1);
         }
         write(name + "/WIDE.DBF", wide + Bytes{0x0D} + Bytes(301, ' '));
         write(name + "/TINY.DBF", Bytes(15, 3));

@@ -441,7 +441,7 @@ TEST_P(TabgleanFullHeader, WarnsOnlyWhereASlotIsLeftOut)
                            (c.warns ? "WARNING - Header full, field list ends after 2046 fields\n" : ""));
     std::string out = GLEAN_START;
     for (unsigned i = 0; i < 2046; ++i) {
-        out += listing_line(i + 1, "F" + std::to_string(i + 1), 'N', 1, 2) + (c.guess ? "" : QUESTION);
+        out += listing_line(i + 1, std::string("F").append(std::to_string(i + 1)), 'N', 1, 2) + (c.guess ? "" : QUESTION);
     }
     EXPECT_EQ(run.out, out + glean_summary("OUT.DBF", "dBASE IV", 65505, 2046, 2047));
     EXPECT_BYTES_EQ(read("OUT.DBF"), header_only3(slots));

@@ -106,10 +106,16 @@ Bytes table3(const std::vector<Bytes>& slots, const Bytes& records, std::uint32_
 
 Bytes fixed_intro3(std::uint16_t header_size, std::uint16_t record_size)
 {
-    Bytes intro{0x03, 89, 12, 25, 0, 0, 0, 0,
-                static_cast<std::uint8_t>(header_size), static_cast<std::uint8_t>(header_size >> 8),
-                static_cast<std::uint8_t>(record_size), static_cast<std::uint8_t>(record_size >> 8)};
-    intro.resize(32, 0);
+    // Set byte by byte: g++ 12 at -O3 takes a list of 12 grown to 32 for an overflow.
+    Bytes intro(32, 0);
+    intro[0] = 0x03;
+    intro[1] = 89;
+    intro[2] = 12;
+    intro[3] = 25;
+    intro[8] = static_cast<std::uint8_t>(header_size);
+    intro[9] = static_cast<std::uint8_t>(header_size >> 8);
+    intro[10] = static_cast<std::uint8_t>(record_size);
+    intro[11] = static_cast<std::uint8_t>(record_size >> 8);
     return intro;
 }
 
@@ -133,7 +139,7 @@ std::string bytes_around(const Bytes& bytes, std::size_t at)
 {
     constexpr std::size_t SPAN = 8;
     const std::size_t from = at > SPAN ? at - SPAN : 0;
-    std::string text = "@" + std::to_string(from) + ":";
+    std::string text = std::string("@").append(std::to_string(from)).append(":");
     for (std::size_t i = from; i < std::min(bytes.size(), at + SPAN + 1); ++i) {
         char hex[8];
         std::snprintf(hex, sizeof hex, i == at ? " [%02x]" : " %02x", bytes[i]);

@@ -143,7 +143,7 @@ Bytes fields_2046_table()
 {
     std::vector<Bytes> slots;
     for (int i = 0; i < 2046; ++i) {
-        slots.push_back(slot3("F" + std::to_string(i), 'C', 1));
+        slots.push_back(slot3(std::string("F").append(std::to_string(i)), 'C', 1));
     }
     return table3(slots, Bytes{' '} + Bytes(2046, 'x'), 1);
 }

@@ -36,6 +36,17 @@ Bytes foxpro_sound_header()
     return table3_with(0x30, people_slots(), Bytes(263, 0), {}, 0, {});
 }
 
+// Visual FoxPro with a memo field: its memo file is a .FPT.
+Bytes foxpro_memo_table()
+{
+    return table3_with(0x30, memo_slots(), Bytes(263, 0), memo_records(), 2, {});
+}
+
+Bytes fpt_file()
+{
+    return Bytes{0, 0, 0, 8, 0, 0, 0, 64} + Bytes(504, 0);
+}
+
 Bytes garbage_intro(Bytes bytes)
 {
     for (std::size_t i = 0; i < 32; ++i) {
@@ -116,9 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
                with_bytes(memo_table(0x8B), 1, Bytes{89, 12, 25}), {}, dbt_iv()},
         Rescue{"memo_version_3_with_a_dbt", memo_table(0x03), memo_table(0x83), {}, dbt_iii()},
         Rescue{"foxpro_intro_zeroed", zero_intro(foxpro_table()), with_bytes(foxpro_table(), 1, Bytes{89, 12, 25})},
-        Rescue{"foxpro_memo_intro_zeroed", zero_intro(table3_with(0x30, memo_slots(), Bytes(263, 0), memo_records(), 2, {})),
-               with_bytes(table3_with(0x30, memo_slots(), Bytes(263, 0), memo_records(), 2, {}), 1, Bytes{89, 12, 25}),
-               {}, Bytes{0, 0, 0, 8, 0, 0, 0, 64} + Bytes(504, 0), "T.FPT"},
+        Rescue{"foxpro_memo_intro_zeroed_with_sound_table", zero_intro(foxpro_memo_table()),
+               foxpro_memo_table(), cut(with_byte(foxpro_memo_table(), 4, 0), 32 + 64 + 1 + 263), fpt_file(),
+               "T.FPT"},
         Rescue{"foxpro_record_size_zeroed", with_bytes(foxpro_table(), 10, {0, 0}), foxpro_table()},
         Rescue{"foxpro_cut_inside_a_record", cut(foxpro_table(), 392 + 22 + 4),
                with_byte(cut(foxpro_table(), 392 + 22), 4, 1)},
@@ -260,6 +271,11 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tNo rescue it is sure of: records begin with neither a blank nor \"*\": they are damaged "
                "themselves, or lie elsewhere.\n"
                "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+          Case{"foxpro_memo_version_lost", zero_intro(foxpro_memo_table()), {}, 1,
+               "\tNo rescue it is sure of: the records lie behind a backlink with a .FPT memo file, which FoxPro 2 "
+               "(0xF5) and Visual FoxPro (0x30) both write, so the lost version byte cannot be told.\n"
+               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
+               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
           Case{"memo_file_missing", zero_intro(memo_table(0x83)), {}, 1,
                "\tNo rescue it is sure of: the memo file is missing, which no header rescue brings back.\n"
                "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
@@ -275,7 +291,11 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"}}) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(path("S.DBF"));
+        std::filesystem::remove(path("T.FPT"));
         write("T.DBF", c.table);
+        if (std::string(c.label) == "foxpro_memo_version_lost") {
+            write("T.FPT", fpt_file());
+        }
         std::vector<std::string> arguments{"--yes", "T"};
         if (!c.sound.empty()) {
             write("S.DBF", c.sound);

@@ -62,7 +62,8 @@ PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
 
 # Outcomes that break the rules; every other outcome is allowed.
 BAD = {"FALSE ALARM", "MISSED DAMAGE", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
-       "not sound after, as the pristine", "no rescue", "wrong status", "changed", "raw control bytes"}
+       "not sound after, as the pristine", "no rescue", "wrong status", "changed", "raw control bytes",
+       "UNDO FAILED"}
 
 PROGRAMS = {}          # name -> path, of the programs under test
 PROGRAM_PATH = ""      # PATH for the printed commands: the programs' folders first
@@ -415,17 +416,21 @@ def run_tabcheck(folder, name):
 
 
 def printed_commands(out):
-    """The commands tabcheck prints, each with what to answer on its standard input."""
-    commands = []
+    """The rescues tabcheck prints, each a list of commands with what to answer on standard
+    input; a line "\tor ..." begins the next rescue."""
+    groups = [[]]
     for line in out.decode(errors="replace").splitlines():
+        if line.startswith("\tor"):
+            groups.append([])
+            continue
         if not line.startswith("\t\t"):
             continue
         answers = re.match(r"\t\t\(answer Y for fields 1 to (\d+) and n for field (\d+)\)", line)
-        if answers and commands:
-            commands[-1][1] = "Y\n" * int(answers.group(1)) + "n\n"
+        if answers and groups[-1]:
+            groups[-1][-1][1] = "Y\n" * int(answers.group(1)) + "n\n"
         elif not line.startswith("\t\t("):
-            commands.append([line[2:], ""])
-    return commands
+            groups[-1].append([line[2:], ""])
+    return [group for group in groups if group]
 
 
 def reason_lines(out, err):
@@ -448,21 +453,18 @@ def words_of(command):
         return command.split()
 
 
-def rescue_routes(commands):
-    """The routes a user can take. Where tabcheck offers both a salvage through tabglean and a
-    sound table (SOUND) in its place, those are two routes, each with the commands that do not
-    belong to the other; otherwise one route of all the commands."""
-    salvage = set()
-    for command, _ in commands:
-        words = words_of(command)
-        if words[:1] == ["tabglean"] and len(words) > 2:
-            salvage.add(words[2])
-    needs_sound = [c for c in commands if re.search(r"\bSOUND\b", c[0])]
-    if not salvage or not needs_sound:
-        return [("", commands)]
-    own = [c for c in commands if c not in needs_sound]
-    with_sound = [c for c in commands if not salvage & set(words_of(c[0]))]
-    return [(" own", own), (" SOUND", with_sound)]
+def rescue_routes(groups):
+    """The routes a user can take, one for each rescue printed: tabrescue's in one step, the one
+    by hand with the table's own evidence ("own"), the one with a sound table ("SOUND")."""
+    if len(groups) == 1:
+        return [("", groups[0])]
+    routes = []
+    for group in groups:
+        first = words_of(group[0][0])[:1]
+        name = " tabrescue" if first == ["tabrescue"] else \
+            " SOUND" if any(re.search(r"\bSOUND\b", c) for c, _ in group) else " own"
+        routes.append((name, group))
+    return routes
 
 
 def run_commands(folder, commands, sound_path):
@@ -470,6 +472,8 @@ def run_commands(folder, commands, sound_path):
     environment = dict(os.environ, PATH=PROGRAM_PATH)
     for command, answers in commands:
         line = re.sub(r"\bSOUND\b", lambda _: shlex.quote(sound_path), command)
+        # No terminal to answer tabrescue's question on: told, as a script tells it.
+        line = re.sub(r"^tabrescue (?!--)", "tabrescue --yes ", line)
         try:
             done = subprocess.run(["sh", "-c", line], cwd=folder, input=answers.encode(), capture_output=True,
                                   env=environment, timeout=PROGRAM_SECONDS)
@@ -602,6 +606,12 @@ def check_table(job):
                 problem = (problem + "; " if problem else "") + "the memo file changed"
             again, out, err = run_tabcheck(run_folder, name)
             record(os.path.basename(folder) + route + " after the rescue", again, out, err)
+            if route == " tabrescue" and not problem:
+                # The undo file gives the damaged bytes back, and goes.
+                undone = run_commands(run_folder, [["tabrescue --undo " + shlex.quote(name), ""]], sound_copy)
+                if undone or open(table, "rb").read() != damaged or os.path.exists(table + ".undo"):
+                    results.append((route, "UNDO FAILED", undone or "the table is not as it was", shown))
+                    continue
             if problem and problem.startswith("INCOMPLETE: "):
                 results.append((route, "rescue incomplete", problem[len("INCOMPLETE: "):], shown))
             elif problem:
@@ -677,7 +687,7 @@ def check_table(job):
             else:
                 outcome(case, "no rescue", "no command printed and no program named: %s" % said)
             continue
-        programs = {(words_of(c) or [""])[0] for c, _ in commands}
+        programs = {(words_of(c) or [""])[0] for group in commands for c, _ in group}
         absent = sorted(p for p in programs if p.startswith("tab") and p not in PROGRAMS)
         if absent:
             outcome(case, "refused", "needs %s, not given here: %s" % (", ".join(absent), said))
