@@ -117,6 +117,19 @@ std::vector<std::uint8_t> read_behind(std::FILE* table, const std::string& name,
     return behind;
 }
 
+// The findings tabcheck makes, from the table's start on.
+tabkit::Verdict judge_file(const std::string& name, std::vector<std::uint8_t>& head, tabkit::TableFacts& facts)
+{
+    using namespace tabkit;
+    std::int64_t file_size = 0;
+    head = read_table_head(files.damaged, name, file_size);
+    facts = read_header_facts(head, file_size);
+    find_records(files.damaged, name, facts);
+    const Verdict verdict = judge_table(facts);
+    print_findings(verdict);
+    return verdict;
+}
+
 int undo_rescue(const Command& command)
 {
     using namespace tabkit;
@@ -154,12 +167,10 @@ int main(int argc, char** argv)
     }
     files.damaged = open_or_fail(command.table, "rb");
     std::fputs("\tReading table ....\n", stdout);
-    std::int64_t file_size = 0;
-    const std::vector<std::uint8_t> head = read_table_head(files.damaged, command.table, file_size);
-    TableFacts facts = read_header_facts(head, file_size);
-    find_records(files.damaged, command.table, facts);
-    const Verdict verdict = judge_table(facts);
-    print_findings(verdict);
+    std::vector<std::uint8_t> head;
+    TableFacts facts;
+    const Verdict verdict = judge_file(command.table, head, facts);
+    const std::int64_t file_size = facts.file_size;
 
     SoundTable sound;
     if (!command.sound.empty() && !is_sound(verdict)) {
@@ -208,12 +219,9 @@ int main(int argc, char** argv)
     apply_changes(files.damaged, command.table, undo, plan.changes);
 
     std::fputs("\tChecking again ....\n", stdout);
-    std::int64_t new_size = 0;
-    const std::vector<std::uint8_t> new_head = read_table_head(files.damaged, command.table, new_size);
-    TableFacts after = read_header_facts(new_head, new_size);
-    find_records(files.damaged, command.table, after);
-    const Verdict again = judge_table(after);
-    print_findings(again);
+    std::vector<std::uint8_t> new_head;
+    TableFacts after;
+    const Verdict again = judge_file(command.table, new_head, after);
     std::printf("\n\t        verdict: %s\n", is_sound(again) ? "sound" : "not sound");
     std::printf("\tThe undo file %s keeps what was there: tabrescue --undo %s\n", undo.c_str(),
                 shell_word(command.table).c_str());

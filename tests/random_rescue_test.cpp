@@ -179,6 +179,22 @@ Bytes damaged(Dice& dice, const Table& t, DamageKind kind)
     return bytes;
 }
 
+// Every record of the table that survived the damage whole is where it was,
+// byte for byte, in `after`.
+void expect_records_kept(const Table& t, const Bytes& bad, const Bytes& after, const std::string& context)
+{
+    const std::size_t whole = std::min(t.records, (std::min(bad.size(), t.bytes.size()) - t.header_size) /
+                                                      t.record_size);
+    for (std::size_t r = 0; r < whole; ++r) {
+        const std::size_t at = t.header_size + r * t.record_size;
+        ASSERT_GE(after.size(), at + t.record_size) << "record " << r << " cut off\n" << context;
+        EXPECT_TRUE(std::equal(after.begin() + static_cast<long>(at),
+                               after.begin() + static_cast<long>(at + t.record_size),
+                               t.bytes.begin() + static_cast<long>(at)))
+            << "record " << r << " changed\n" << context;
+    }
+}
+
 class RandomRescue : public ScratchTest, public ::testing::WithParamInterface<unsigned> {
 protected:
     // tabrescue --yes, then --undo: a sound table at the end or no change at
@@ -199,16 +215,7 @@ protected:
             return;
         }
         ASSERT_EQ(run_program(TABCHECK_PATH, {"T"}, dir()).status, 0) << run.out;
-        const std::size_t whole =
-            std::min(t.records, (std::min(bad.size(), t.bytes.size()) - t.header_size) / t.record_size);
-        for (std::size_t r = 0; r < whole; ++r) {
-            const std::size_t at = t.header_size + r * t.record_size;
-            ASSERT_GE(after.size(), at + t.record_size) << "record " << r << " cut off\n" << run.out;
-            EXPECT_TRUE(std::equal(after.begin() + static_cast<long>(at),
-                                   after.begin() + static_cast<long>(at + t.record_size),
-                                   t.bytes.begin() + static_cast<long>(at)))
-                << "record " << r << " changed\n" << run.out;
-        }
+        expect_records_kept(t, bad, after, run.out);
         const RunResult undo = run_program(tabrescue_path(), {"--undo", "T"}, dir());
         EXPECT_EQ(undo.status, 0) << undo.err;
         EXPECT_EQ(read("T.DBF"), bad) << "the undo did not give the damaged table back";
@@ -272,17 +279,7 @@ TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
             }
         }
         // Every record that survived whole is where it was, byte for byte.
-        const Bytes after = read("T.DBF");
-        const std::size_t whole = std::min(t.records, (std::min(bad.size(), t.bytes.size()) - t.header_size) /
-                                                          t.record_size);
-        for (std::size_t r = 0; r < whole; ++r) {
-            const std::size_t at = t.header_size + r * t.record_size;
-            ASSERT_GE(after.size(), at + t.record_size) << "record " << r << " cut off\n" << first.out;
-            EXPECT_TRUE(std::equal(after.begin() + static_cast<long>(at),
-                                   after.begin() + static_cast<long>(at + t.record_size),
-                                   t.bytes.begin() + static_cast<long>(at)))
-                << "record " << r << " changed\n" << first.out;
-        }
+        expect_records_kept(t, bad, read("T.DBF"), first.out);
         if (!done.empty()) {
             const RunResult last = run_program(TABCHECK_PATH, {"T"}, dir());
             EXPECT_EQ(last.status, 0) << "the rescue did not finish\n" << first.out << last.out << last.err;
