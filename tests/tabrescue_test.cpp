@@ -446,8 +446,12 @@ INSTANTIATE_TEST_SUITE_P(
               "Unable to write undo file -> T.DBF.undo\n", false},
         Fault{"undo_write_fails", intro_lost(), failing("fwrite:1"), false, false,
               "Unable to write undo file -> T.DBF.undo\n", false},
-        Fault{"first_table_write_fails", intro_lost(), failing("fwrite:2"), false, false, WRITE_FAILED, true},
-        Fault{"a_later_table_write_fails", intro_lost(), failing("fwrite:5"), false, false, WRITE_FAILED, true},
+        Fault{"version_write_fails", intro_lost(), failing("fwrite:2"), false, false, WRITE_FAILED, true},
+        Fault{"date_write_fails", intro_lost(), failing("fwrite:3"), false, false, WRITE_FAILED, true},
+        Fault{"count_write_fails", intro_lost(), failing("fwrite:4"), false, false, WRITE_FAILED, true},
+        Fault{"header_size_write_fails", intro_lost(), failing("fwrite:5"), false, false, WRITE_FAILED, true},
+        Fault{"record_size_write_fails", intro_lost(), failing("fwrite:6"), false, false, WRITE_FAILED, true},
+        Fault{"flush_to_disk_fails", intro_lost(), failing("fflush:7"), false, false, WRITE_FAILED, true},
         Fault{"the_append_fails", cut_short(), failing("fwrite:3"), false, false, WRITE_FAILED, true}),
     LabelName{});
 
