@@ -1,6 +1,8 @@
 #include "record_placement.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,7 @@ namespace {
 // 128 KiB: few reads, yet small enough to stay in the processor's cache (1 MiB
 // blocks walked a cached 4 GiB table seven times slower than cat reads it).
 constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 17;
+constexpr std::size_t PAGE_SIZE = 4096;
 
 constexpr std::uint8_t IN_USE_FLAG = ' ';
 constexpr std::uint8_t DELETED_FLAG = '*';
@@ -51,7 +54,12 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
     // The one seek, to the header's end, which a 16-bit header size keeps small;
     // everything after it is read in order.
     seek_or_fail(table, static_cast<long>(header_size), "Unable to seek records in -> ", name);
-    std::vector<std::uint8_t> block(BLOCK_SIZE);
+    // Reads as cat makes them: into a page-aligned buffer, at file offsets that
+    // are multiples of the block size (the first read ends at one), so that no
+    // copy out of the page cache straddles more pages than it must.
+    std::vector<std::uint8_t> storage(BLOCK_SIZE + PAGE_SIZE);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
+    const std::span<std::uint8_t> block(storage.data() + (PAGE_SIZE - address % PAGE_SIZE) % PAGE_SIZE, BLOCK_SIZE);
     std::int64_t block_start = header_size;  // file offset of block[0]
     std::int64_t next_start = header_size;   // file offset of record `record`'s flag
     std::int64_t record = 0;
@@ -59,9 +67,10 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
     bool behind_all_sound = true;
     int byte_behind = -1;
     while (block_start < read_end) {
-        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(BLOCK_SIZE, read_end - block_start));
+        const std::int64_t to_boundary = static_cast<std::int64_t>(BLOCK_SIZE) - block_start % static_cast<std::int64_t>(BLOCK_SIZE);
+        const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(to_boundary, read_end - block_start));
         // The size said these bytes are there: a short read is a failing one.
-        read_or_fail(table, std::span(block).first(wanted), "Unable to read records from -> ", name);
+        read_or_fail(table, block.first(wanted), "Unable to read records from -> ", name);
         const std::int64_t block_end = block_start + static_cast<std::int64_t>(wanted);
         while (record < walk.by_size && next_start < block_end) {
             // The records in use, the most of any table, cost one test each;
@@ -71,6 +80,15 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
             auto at = static_cast<std::size_t>(next_start - block_start);
             const std::size_t stop = at + static_cast<std::size_t>(in_block) * record_size;
             if (!marker_seen) {
+                // Eight flags a test where they lie in the block, one at a time for the rest.
+                const std::size_t step = record_size;
+                while (at + 7 * step < stop &&
+                       ((block[at] ^ IN_USE_FLAG) | (block[at + step] ^ IN_USE_FLAG) |
+                        (block[at + 2 * step] ^ IN_USE_FLAG) | (block[at + 3 * step] ^ IN_USE_FLAG) |
+                        (block[at + 4 * step] ^ IN_USE_FLAG) | (block[at + 5 * step] ^ IN_USE_FLAG) |
+                        (block[at + 6 * step] ^ IN_USE_FLAG) | (block[at + 7 * step] ^ IN_USE_FLAG)) == 0) {
+                    at += 8 * step;
+                }
                 while (at < stop && block[at] == IN_USE_FLAG) {
                     at += record_size;
                 }

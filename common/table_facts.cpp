@@ -7,6 +7,13 @@
 
 namespace tabkit {
 
+std::FILE* open_table(const std::string& name, const char* mode)
+{
+    std::FILE* table = open_or_fail(name, mode);
+    std::setvbuf(table, nullptr, _IONBF, 0);
+    return table;
+}
+
 std::vector<std::uint8_t> read_table_head(std::FILE* table, const std::string& name, std::int64_t& file_size)
 {
     file_size = size_or_fail(table, "Unable to find file info on -> ", name);

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     using namespace tabkit;
     start_run(TABCHECK_TEXTS, argc, argv, 1);
     const std::string name = apply_default_extension(argv[1]);
-    files.damaged = open_or_fail(name, "rb");
+    files.damaged = open_table(name, "rb");
 
     std::fputs("\tReading header ....\n", stdout);
     std::int64_t file_size = 0;

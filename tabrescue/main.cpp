@@ -82,7 +82,7 @@ tabkit::SoundTable read_sound_table(const std::string& name, const tabkit::Table
     SoundTable sound;
     sound.given = true;
     sound.name = name;
-    files.partner = open_or_fail(name, "rb");
+    files.partner = open_table(name, "rb");
     std::int64_t size = 0;
     const std::vector<std::uint8_t> head = read_table_head(files.partner, name, size);
     const TableFacts sound_facts = read_header_facts(head, size);
@@ -135,7 +135,7 @@ int undo_rescue(const Command& command)
     using namespace tabkit;
     const std::string undo = undo_name(command.table);
     const UndoRecord record = read_undo_file(undo);
-    files.damaged = open_or_fail(command.table, "r+b");
+    files.damaged = open_table(command.table, "r+b");
     if (!table_holds_rescue(files.damaged, command.table, record)) {
         fatal("Unable to undo, the table has changed since the rescue -> ", command.table);
     }
@@ -165,7 +165,7 @@ int main(int argc, char** argv)
         // An earlier rescue's undo file: the user decides about it first.
         fatal("Unable to rescue while an undo file is there -> ", undo);
     }
-    files.damaged = open_or_fail(command.table, "rb");
+    files.damaged = open_table(command.table, "rb");
     std::fputs("\tReading table ....\n", stdout);
     std::vector<std::uint8_t> head;
     TableFacts facts;
@@ -212,7 +212,7 @@ int main(int argc, char** argv)
 
     std::fclose(files.damaged);
     files.damaged = nullptr;
-    files.damaged = open_or_fail(command.table, "r+b");
+    files.damaged = open_table(command.table, "r+b");
     std::fputs("\tWriting undo file ....\n", stdout);
     write_undo_file(undo, UndoRecord{file_size, size_after(file_size, plan.changes), plan.changes});
     std::fputs("\tWriting rescue ....\n", stdout);
