@@ -27,6 +27,10 @@ const ProgramCase PROGRAMS[] = {
      "TABMEND v126\n"},
     {"tabglean", tabglean_path, GLEAN_BANNER, GLEAN_USAGE, "TABGLEAN v107\n"},
     {"tabcheck", tabcheck_path, CHECK_BANNER, "Usage:  TABCHECK Table\n", "TABCHECK v100\n"},
+    {"tabrescue", tabrescue_path,
+     "TABRESCUE  Kestrow  v100  Dec 22 2026\n-- Rescues damaged dBASE II/III/IV file headers, with an undo file\n",
+     "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n        TABRESCUE --undo Table\n",
+     "TABRESCUE v100\n"},
 };
 
 class CommandLine : public ScratchTest, public ::testing::WithParamInterface<ProgramCase> {
@@ -80,7 +84,8 @@ TEST_P(CommandLine, OptionsAmongOtherArgumentsAreNames)
     }
     const RunResult result = run({"-help"});
     EXPECT_EQ(result.status, 2);
-    if (std::string(c.label) != "tabcheck") {
+    const bool one_argument = std::string(c.label) == "tabcheck" || std::string(c.label) == "tabrescue";
+    if (!one_argument) {
         EXPECT_EQ(result.err, c.banner + c.usage);  // one argument of three
     } else {
         EXPECT_EQ(result.err, c.banner + "Unable to open -> -help.DBF\n");
