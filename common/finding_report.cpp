@@ -10,7 +10,7 @@ namespace tabkit {
 
 namespace {
 
-const char* placement_origin(const TableFacts& facts)
+std::string placement_origin(const TableFacts& facts)
 {
     const RecordWalk& walk = facts.placement.walk;
     if (walk.header_size == facts.intro.header_size && walk.record_size == facts.intro.record_size) {
@@ -19,7 +19,10 @@ const char* placement_origin(const TableFacts& facts)
     if (walk.header_size == facts.list.end + BACKLINK_SIZE) {
         return "behind a 263-byte backlink";
     }
-    return "where the descriptors end";
+    if (walk.header_size == facts.list.end) {
+        return "where the descriptors end";
+    }
+    return counted(walk.header_size - facts.list.end, "byte", "bytes") + " behind the header terminator";
 }
 
 void print_warning(const DamageFinding& f)
@@ -107,7 +110,7 @@ void print_records_part(const TableFacts& facts)
         return;
     }
     std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32 ", %s\n", walk.header_size,
-                walk.record_size, placement_origin(facts));
+                walk.record_size, placement_origin(facts).c_str());
     std::printf("\t        records: %" PRId64 "\n", walk.records);
     switch (walk.tail) {
     case RecordTail::nothing: std::fputs("\t      left over: nothing\n", stdout); break;

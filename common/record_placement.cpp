@@ -26,7 +26,7 @@ bool fits(std::int64_t file_size, std::uint32_t header_size, std::uint32_t recor
     return record_size != 0 && header_size <= file_size;
 }
 
-// Lines up, and the tail shows the records' end as well.
+// Every record start the walk reached holds a flag, and it reached them all.
 bool lines_up(const RecordWalk& walk)
 {
     return walk.odd == 0 && !walk.stopped;
@@ -188,8 +188,8 @@ RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const De
             RecordPlacement candidate;
             candidate.walk = walk_records(table, file_size, sizes.first, sizes.second, true, name);
             // Against stated sizes that agree with the descriptors, only records
-            // that end exactly where the file does count.
-            // A record size of the intro's own needs records to show it.
+            // that end exactly where the file does count; and a record size of
+            // the intro's own needs records to show it.
             const bool proven = (!stated_agrees || (clean_end(candidate.walk) && candidate.walk.records > 0)) &&
                                 (sizes.second == list.record_size || candidate.walk.records > 0);
             if (lines_up(candidate.walk) && proven) {

@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated header size 0 differs from where the records start, 130\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
              "WARNING - Stated record count 0 differs from the records present, 2\n",
-             records_at("header size 130, record size 22, where the descriptors end", 2, "an end-of-file marker",
+             records_at("header size 130, record size 22, 1 byte behind the header terminator", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  "\n\t           note: 1 byte between the header terminator and the records\n" + NOT_SOUND +
                  "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
