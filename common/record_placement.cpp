@@ -39,6 +39,17 @@ bool clean_end(const RecordWalk& walk)
 
 }  // namespace
 
+std::int64_t records_end(const RecordWalk& walk)
+{
+    return static_cast<std::int64_t>(walk.header_size) + walk.records * walk.record_size;
+}
+
+bool sizes_agree(const DescriptorList& list, std::uint32_t header_size, std::uint32_t record_size)
+{
+    return list.whole && (header_size == list.end || header_size == list.end + BACKLINK_SIZE) &&
+           record_size == list.record_size;
+}
+
 RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t header_size,
                         std::uint32_t record_size, bool stop_at_odd, const std::string& name)
 {
@@ -47,9 +58,10 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
     walk.record_size = record_size;
     walk.by_size = (file_size - header_size) / record_size;
     walk.records = walk.by_size;
-    const std::int64_t records_end = header_size + walk.by_size * record_size;
+    // Where the whole records the size gives end.
+    const std::int64_t size_end = header_size + walk.by_size * record_size;
     // The byte behind the last whole record tells a marker from a partial record.
-    const std::int64_t read_end = std::min(file_size, records_end + 1);
+    const std::int64_t read_end = std::min(file_size, size_end + 1);
 
     // The one seek, to the header's end, which a 16-bit header size keeps small;
     // everything after it is read in order.
@@ -121,24 +133,24 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
             ++record;
             next_start += record_size;
         }
-        if (records_end >= block_start && records_end < block_end) {
-            byte_behind = block[static_cast<std::size_t>(records_end - block_start)];
+        if (size_end >= block_start && size_end < block_end) {
+            byte_behind = block[static_cast<std::size_t>(size_end - block_start)];
         }
         block_start = block_end;
     }
 
     if (marker_seen) {
         walk.tail = RecordTail::marker;
-        walk.behind_marker = file_size - (header_size + walk.records * record_size) - 1;
+        walk.behind_marker = file_size - records_end(walk) - 1;
         walk.records_behind_marker = behind_all_sound && walk.records + 1 < walk.by_size;
-    } else if (records_end == file_size) {
+    } else if (size_end == file_size) {
         walk.tail = RecordTail::nothing;
     } else if (byte_behind == EOF_MARKER) {
         walk.tail = RecordTail::marker;
-        walk.behind_marker = file_size - records_end - 1;
+        walk.behind_marker = file_size - size_end - 1;
     } else {
         walk.tail = RecordTail::partial;
-        walk.partial_size = file_size - records_end;
+        walk.partial_size = file_size - size_end;
     }
     return walk;
 }
@@ -148,9 +160,7 @@ RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const De
                               const std::string& name)
 {
     RecordPlacement placement;
-    const bool stated_agrees = list.whole &&
-                               (stated_header_size == list.end || stated_header_size == list.end + BACKLINK_SIZE) &&
-                               stated_record_size == list.record_size;
+    const bool stated_agrees = sizes_agree(list, stated_header_size, stated_record_size);
     if (fits(file_size, stated_header_size, stated_record_size) &&
         (!list.whole || stated_header_size >= list.end)) {
         placement.walk = walk_records(table, file_size, stated_header_size, stated_record_size, false, name);

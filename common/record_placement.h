@@ -29,6 +29,14 @@ struct RecordWalk {
     bool stopped = false;             // the walk ended at the first odd flag
 };
 
+// The offset right behind the last record.
+std::int64_t records_end(const RecordWalk& walk);
+
+// Sizes that agree with a whole descriptor list: the header ends where the
+// descriptors do, or a backlink behind them, and the records are 1 + the
+// field lengths long.
+bool sizes_agree(const DescriptorList& list, std::uint32_t header_size, std::uint32_t record_size);
+
 // Walks every record start from `header_size` on; with stop_at_odd the walk
 // ends at the first record flagged neither blank nor "*". The header size must
 // not pass the file's size, nor the record size be 0. A failing read ends the

@@ -28,10 +28,7 @@ void add(Verdict& verdict, Note kind, std::int64_t a = 0, std::int64_t b = 0)
 
 bool stated_sizes_agree(const TableFacts& facts)
 {
-    const DescriptorList& list = facts.list;
-    return list.whole &&
-           (facts.intro.header_size == list.end || facts.intro.header_size == list.end + BACKLINK_SIZE) &&
-           facts.intro.record_size == list.record_size;
+    return sizes_agree(facts.list, facts.intro.header_size, facts.intro.record_size);
 }
 
 void find_header_damage(const TableFacts& facts, Verdict& verdict)
@@ -121,7 +118,7 @@ void set_count(Rescue& rescue, const RecordWalk& walk, std::int64_t header_size,
     rescue.count_by_estimate = (file_size - header_size) / record_size == walk.records;
     if (walk.tail == RecordTail::partial) {
         rescue.cut = true;
-        rescue.cut_size = walk.header_size + walk.records * walk.record_size;
+        rescue.cut_size = records_end(walk);
     }
 }
 
@@ -239,11 +236,6 @@ bool version_cannot_be_told(const TableFacts& facts, bool intro_lost)
 {
     const bool backlink = facts.placement.found && facts.placement.walk.header_size == facts.list.end + BACKLINK_SIZE;
     return intro_lost && backlink && facts.list.memo_fields;
-}
-
-bool has_damage(const Verdict& verdict, Damage kind)
-{
-    return has(verdict, kind);
 }
 
 bool plausible_date(TableDate date)

@@ -101,8 +101,6 @@ struct Verdict {
 
 Verdict judge_table(const TableFacts& facts);
 
-bool has_damage(const Verdict& verdict, Damage kind);
-
 // A month of 1 to 12 and a day of 1 to 31.
 bool plausible_date(TableDate date);
 

@@ -105,7 +105,7 @@ std::vector<std::uint8_t> read_behind(std::FILE* table, const std::string& name,
                                       std::int64_t file_size)
 {
     using namespace tabkit;
-    const std::int64_t end = static_cast<std::int64_t>(walk.header_size) + walk.records * walk.record_size;
+    const std::int64_t end = records_end(walk);
     std::vector<std::uint8_t> behind;
     if (walk.tail == RecordTail::partial && end < file_size) {
         behind.resize(static_cast<std::size_t>(file_size - end));

@@ -139,7 +139,7 @@ void plan_tail(const RecordWalk& walk, std::uint8_t version, std::span<const std
     if (walk.tail != RecordTail::partial) {
         return;
     }
-    const std::int64_t at = static_cast<std::int64_t>(walk.header_size) + walk.records * walk.record_size;
+    const std::int64_t at = records_end(walk);
     plan.changes.push_back({at, ByteBlock(behind.begin(), behind.end()), {},
                             "remove a partial record of " + counted(walk.partial_size, "byte", "bytes") +
                                 " at " + std::to_string(at)});

@@ -178,9 +178,9 @@ def write_pydbf(path, dbf_type, layout, count, deleted=()):
     fields = [f.split()[1] for f in layout.split(";")]
     for i in range(count):
         row = []
-        for spec in fields:
-            kind = spec[0]
-            width = int(re.search(r"\((\d+)", spec).group(1)) if "(" in spec else 0
+        for field in fields:
+            kind = field[0]
+            width = int(re.search(r"\((\d+)", field).group(1)) if "(" in field else 0
             row.append(text(i, width) if kind == "C" else
                        (i * 37 % 10007) / 4 if kind == "N" else
                        dbf.Date(1990 + i % 30, 1 + i % 12, 1 + i % 28) if kind == "D" else
