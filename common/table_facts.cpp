@@ -53,7 +53,10 @@ void find_records(std::FILE* table, const std::string& name, TableFacts& facts)
 {
     facts.placement = place_records(table, facts.file_size, facts.list, facts.intro.header_size,
                                     facts.intro.record_size, name);
-    facts.memo = find_memo_file(name);
+    // The folder is listed only for a table that has memo fields to look up.
+    if (facts.list.memo_fields) {
+        facts.memo = find_memo_file(name);
+    }
 }
 
 }  // namespace tabkit

@@ -20,7 +20,7 @@ struct TableFacts {
     IntroFields intro{};
     DescriptorList list;
     RecordPlacement placement;
-    MemoFile memo;
+    MemoFile memo;  // looked for only where there are memo fields
 };
 
 // Opens the table (or ends the run with "Unable to open -> name") with no

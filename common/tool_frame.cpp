@@ -142,6 +142,19 @@ void start_run(const ProgramTexts& texts, int argc, char** argv, int required)
     }
 }
 
+int read_answer_line()
+{
+    std::fflush(stdout);  // the question must be out before the wait, on a pipe too
+    if (std::feof(stdin) || std::ferror(stdin)) {
+        return EOF;
+    }
+    const int first = std::getc(stdin);
+    for (int c = first; c != EOF && c != '\n';) {
+        c = std::getc(stdin);
+    }
+    return first;
+}
+
 std::FILE* open_or_fail(const std::string& name, const char* mode)
 {
     std::FILE* stream = std::fopen(name.c_str(), mode);

@@ -60,6 +60,11 @@ std::string apply_default_extension(std::string_view argument);
 // program name.
 void start_run(const ProgramTexts& texts, int argc, char** argv, int required = 3);
 
+// Reads one whole line of standard input and gives its first character, or
+// EOF once input has run out (then every later call returns at once). What
+// standard output holds goes out first, so that the question is seen.
+int read_answer_line();
+
 // Opens `name` in `mode` or ends the run with "Unable to open -> name".
 std::FILE* open_or_fail(const std::string& name, const char* mode);
 

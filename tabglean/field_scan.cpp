@@ -17,21 +17,6 @@ namespace {
 constexpr unsigned PAGE_LENGTH = 20;
 constexpr unsigned MAX_RECORD_SIZE = 65535;
 
-// Reads one whole line of standard input and gives its first character, or
-// EOF once input has run out (then every later call returns at once).
-int read_answer_line()
-{
-    std::fflush(stdout);  // the question must be out before the wait, on a pipe too
-    if (std::feof(stdin) || std::ferror(stdin)) {
-        return EOF;
-    }
-    const int first = std::getc(stdin);
-    for (int c = first; c != EOF && c != '\n';) {
-        c = std::getc(stdin);
-    }
-    return first;
-}
-
 bool user_accepts_slot()
 {
     std::fputs("\tIs this a field? (Y/n) ", stdout);

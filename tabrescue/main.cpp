@@ -67,12 +67,8 @@ Command read_command_line(int argc, char** argv)
 bool user_says_yes()
 {
     std::fputs("\tApply these changes? (y/N) ", stdout);
-    std::fflush(stdout);
-    const int first = std::getc(stdin);
-    for (int c = first; c != EOF && c != '\n';) {
-        c = std::getc(stdin);
-    }
-    return first == 'y' || first == 'Y';
+    const int answer = tabkit::read_answer_line();
+    return answer == 'y' || answer == 'Y';
 }
 
 tabkit::SoundTable read_sound_table(const std::string& name, const tabkit::TableFacts& facts,
