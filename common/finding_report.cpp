@@ -93,6 +93,14 @@ std::string counted(std::int64_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+std::string date_text(TableDate date)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1900U + date.year, static_cast<unsigned>(date.month),
+                  static_cast<unsigned>(date.day));
+    return text;
+}
+
 void print_records_part(const TableFacts& facts)
 {
     std::fputs("\n\tWalking records ....\n", stdout);

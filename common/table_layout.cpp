@@ -6,22 +6,6 @@ namespace tabkit {
 
 namespace {
 
-// Byte positions of the intro fields, per layout.
-constexpr std::size_t VERSION_BYTE = 0;
-constexpr std::size_t II_COUNT_BYTE = 1;
-constexpr std::size_t II_COUNT_WIDTH = 2;
-constexpr std::size_t II_RECORD_SIZE_BYTE = 6;
-constexpr std::size_t III_IV_COUNT_BYTE = 4;
-constexpr std::size_t III_IV_COUNT_WIDTH = 4;
-constexpr std::size_t III_IV_HEADER_SIZE_BYTE = 8;
-constexpr std::size_t III_IV_RECORD_SIZE_BYTE = 10;
-constexpr std::size_t II_MONTH_BYTE = 3;  // II dates run month, day, year
-constexpr std::size_t II_DAY_BYTE = 4;
-constexpr std::size_t II_YEAR_BYTE = 5;
-constexpr std::size_t III_IV_YEAR_BYTE = 1;  // III/IV dates run year, month, day
-constexpr std::size_t III_IV_MONTH_BYTE = 2;
-constexpr std::size_t III_IV_DAY_BYTE = 3;
-
 // Byte positions inside a slot, per layout.
 constexpr std::size_t NAME_END_BYTE = 10;
 constexpr std::size_t TYPE_BYTE = 11;

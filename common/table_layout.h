@@ -20,6 +20,27 @@ inline constexpr std::uint8_t EOF_MARKER = 0x1A;
 // The most slots a III/IV header size of 16 bits can describe: 32 * 2046 + 33.
 inline constexpr std::uint16_t III_IV_MAX_SLOTS = 2046;
 
+// Byte positions of the intro fields, per layout.
+inline constexpr std::size_t VERSION_BYTE = 0;
+inline constexpr std::size_t II_COUNT_BYTE = 1;
+inline constexpr std::size_t II_COUNT_WIDTH = 2;
+inline constexpr std::size_t II_RECORD_SIZE_BYTE = 6;
+inline constexpr std::size_t III_IV_COUNT_BYTE = 4;
+inline constexpr std::size_t III_IV_COUNT_WIDTH = 4;
+inline constexpr std::size_t III_IV_HEADER_SIZE_BYTE = 8;
+inline constexpr std::size_t III_IV_RECORD_SIZE_BYTE = 10;
+inline constexpr std::size_t II_MONTH_BYTE = 3;  // II dates run month, day, year
+inline constexpr std::size_t II_DAY_BYTE = 4;
+inline constexpr std::size_t II_YEAR_BYTE = 5;
+inline constexpr std::size_t III_IV_YEAR_BYTE = 1;  // III/IV dates run year, month, day
+inline constexpr std::size_t III_IV_MONTH_BYTE = 2;
+inline constexpr std::size_t III_IV_DAY_BYTE = 3;
+
+// III/IV intro bytes that no field above names: 12 to 28 reserved and table
+// flags, 29 the language driver (the code page readers decode text by).
+inline constexpr std::size_t III_IV_RESERVED_BYTE = 12;
+inline constexpr std::size_t III_IV_LANGUAGE_DRIVER_BYTE = 29;
+
 // The first bytes of a table: enough to learn layout, header size and record size.
 inline constexpr std::size_t HEADER_PREFIX_SIZE = 16;
 using HeaderPrefix = std::array<std::uint8_t, HEADER_PREFIX_SIZE>;
@@ -94,6 +115,10 @@ void store_record_count(TableLayout layout, std::int32_t count, HeaderRecord hea
 // tabglean's guess of where the field list ends: it takes a III/IV slot only
 // while the slot's name field ends in NUL; II slots are all taken.
 bool guess_takes_slot(TableLayout layout, FieldInfo slot);
+
+// The date every header tabglean writes carries, 25 December 1989, so that two
+// runs give the same bytes; tabrescue sets it where the old date is no date.
+inline constexpr TableDate SALVAGE_DATE{89, 12, 25};
 
 // Fills the first intro_size bytes of `intro` with a new intro of record count 0;
 // bytes given no value are 0, and a II intro stores no header size.

@@ -74,8 +74,7 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
     std::printf("\t     Table name: %s\n", name.c_str());
     std::printf("\t         layout: %s\n", layout_name(intro.layout));
     std::printf("\t   version byte: 0x%02X\n", static_cast<unsigned>(intro.version));
-    std::printf("\t   last updated: %04u-%02u-%02u\n", 1900U + intro.date.year,
-                static_cast<unsigned>(intro.date.month), static_cast<unsigned>(intro.date.day));
+    std::printf("\t   last updated: %s\n", date_text(intro.date).c_str());
     std::printf("\t   record count: %" PRIu32 "\n", intro.record_count);
     std::printf("\t    header size: %u\n", static_cast<unsigned>(intro.header_size));
     std::printf("\t    record size: %u\n", static_cast<unsigned>(intro.record_size));

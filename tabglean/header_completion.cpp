@@ -12,9 +12,6 @@ namespace tabkit {
 
 namespace {
 
-// Every header written carries this date, so that two runs give the same bytes.
-constexpr TableDate FIXED_DATE{89, 12, 25};
-
 void check_field_count(const ExtractSettings& settings, const ScanTotals& totals)
 {
     const bool doubtful =
@@ -47,7 +44,7 @@ void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
 
     const std::uint16_t header_size = header_size_for(settings.layout, totals.fields_written);
     HeaderIntro intro_bytes{};
-    build_intro(settings.layout, FIXED_DATE, header_size, totals.record_size, intro_bytes);
+    build_intro(settings.layout, SALVAGE_DATE, header_size, totals.record_size, intro_bytes);
     // Readers find the memo file's format by the version byte alone.
     intro_bytes[0] = salvage_version(settings.layout, settings.type_char, totals.memo_fields);
     const std::span<const std::uint8_t> intro(intro_bytes.data(), intro_size(settings.layout));

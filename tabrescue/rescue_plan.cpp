@@ -10,18 +10,6 @@ namespace tabkit {
 
 namespace {
 
-// The date tabglean writes, where the old one is no date.
-constexpr TableDate SALVAGE_DATE{89, 12, 25};
-
-// Intro bytes of the III/IV layout that the plan sets one by one.
-constexpr std::size_t VERSION_BYTE = 0;
-constexpr std::size_t III_IV_DATE_BYTE = 1;
-constexpr std::size_t III_IV_HEADER_SIZE_BYTE = 8;
-constexpr std::size_t III_IV_RECORD_SIZE_BYTE = 10;
-constexpr std::size_t III_IV_RESERVED_BYTE = 12;
-constexpr std::size_t LANGUAGE_DRIVER_BYTE = 29;
-constexpr std::size_t II_DATE_BYTE = 3;
-constexpr std::size_t II_RECORD_SIZE_BYTE = 6;
 
 std::string hex_byte(unsigned value)
 {
@@ -69,14 +57,6 @@ bool plausible_language_driver(std::uint8_t mark)
         0x6B, 0x6C, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x86, 0x87, 0x88, 0x96, 0x97, 0x98, 0xC8,
         0xC9, 0xCA, 0xCB, 0xCC};
     return std::find(std::begin(KNOWN), std::end(KNOWN), mark) != std::end(KNOWN);
-}
-
-std::string date_text(TableDate date)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1900U + date.year, static_cast<unsigned>(date.month),
-                  static_cast<unsigned>(date.day));
-    return text;
 }
 
 struct VersionChoice {
@@ -187,7 +167,7 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
         const ByteBlock date = layout == TableLayout::II
                                    ? ByteBlock{SALVAGE_DATE.month, SALVAGE_DATE.day, SALVAGE_DATE.year}
                                    : ByteBlock{SALVAGE_DATE.year, SALVAGE_DATE.month, SALVAGE_DATE.day};
-        set_bytes(plan.changes, head, layout == TableLayout::II ? II_DATE_BYTE : III_IV_DATE_BYTE, date,
+        set_bytes(plan.changes, head, layout == TableLayout::II ? II_MONTH_BYTE : III_IV_YEAR_BYTE, date,
                   "date of last update " + date_text(old_date) + " -> " + date_text(SALVAGE_DATE) +
                       ": the old one is no date");
     }
@@ -208,16 +188,16 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
               "record size " + std::to_string(facts.intro.record_size) + " -> " + std::to_string(walk.record_size) +
                   ": 1 + the field lengths");
     if (lost) {
-        set_bytes(plan.changes, head, III_IV_RESERVED_BYTE, ByteBlock(LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),
+        set_bytes(plan.changes, head, III_IV_RESERVED_BYTE, ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),
                   "bytes 12 to 28 of a lost intro: nothing tells them, so 0");
-        set_bytes(plan.changes, head, LANGUAGE_DRIVER_BYTE + 1, ByteBlock(2, 0),
+        set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE + 1, ByteBlock(2, 0),
                   "bytes 30 and 31 of a lost intro: nothing tells them, so 0");
     }
     // The language driver tells readers how to decode text: a lost intro's
     // byte there is noise, however like a code page mark it looks.
-    const std::uint8_t driver = head[LANGUAGE_DRIVER_BYTE];
+    const std::uint8_t driver = head[III_IV_LANGUAGE_DRIVER_BYTE];
     if (lost || !plausible_language_driver(driver)) {
-        set_bytes(plan.changes, head, LANGUAGE_DRIVER_BYTE, {0},
+        set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE, {0},
                   "language driver " + hex_byte(driver) + " -> 0x00: " +
                       (lost ? "the intro is lost" : "no code page mark that readers know"));
     }
