@@ -137,6 +137,12 @@ const std::string INTRO_LOST =
     "WARNING - Stated header size 0 differs from where the records start, 129\n"
     "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
     "WARNING - Stated record count 0 differs from the records present, 2\n";
+// The people table cut inside its second record: count, cut and marker.
+const std::string CUT_AT_151 =
+    "\tThe header is sound but for its record count, and a partial record ends the file.\n"
+    "\tRescue it with:\n"
+    "\t\ttabrescue T.DBF\n\tor by hand:\n"
+    "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n";
 const std::string UNSURE =
     "\tThe records show no one header size for certain, so no rescue is printed that\n"
     "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"
@@ -218,22 +224,12 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated record count 2 differs from the records present, 1\n"
              "WARNING - A partial record of 9 bytes at the end\n",
              records_at(PEOPLE_AS_STATED, 1, "9 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND +
-                 "\tThe header is sound but for its record count, and a partial record ends the file.\n"
-                 "\tRescue it with:\n"
-                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
-                 "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" +
-                 CHECK_AGAIN},
+                 NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
         Kind{"cut_one_byte_into_a_record", cut(people_table(), 129 + 22 + 1),
              "WARNING - Stated record count 2 differs from the records present, 1\n"
              "WARNING - A partial record of 1 byte at the end\n",
              records_at(PEOPLE_AS_STATED, 1, "1 byte, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND +
-                 "\tThe header is sound but for its record count, and a partial record ends the file.\n"
-                 "\tRescue it with:\n"
-                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
-                 "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" +
-                 CHECK_AGAIN},
+                 NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
         Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
              records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +

@@ -271,44 +271,39 @@ protected:
     }
 };
 
-TEST_F(TabmendLargeFile, TrueSizeIsShownAndCountFits)
+struct LargeSize {
+    const char* label;
+    std::uintmax_t size;
+    std::string size_text;  // as the summary shows it
+    std::string estimate;   // (size - 162) / 20
+    Bytes count_bytes;      // the estimate as stored
+};
+
+class TabmendLargeSizes : public TabmendLargeFile, public ::testing::WithParamInterface<LargeSize> {};
+
+TEST_P(TabmendLargeSizes, TrueSizeIsShownAndCountFits)
 {
+    const LargeSize& c = GetParam();
     const Bytes good = good_iii();
     write("GOOD.DBF", good);
-    const std::uintmax_t size = 3ULL << 30;
-    make_sparse("BAD.DBF", Bytes(200, 0xEE), size);
+    make_sparse("BAD.DBF", Bytes(200, 0xEE), c.size);
 
     const RunResult run = mend({"BAD", "GOOD", "?"});
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, MEND_BANNER);
-    // (3 GiB - 162) / 20 = 161061265
-    EXPECT_EQ(run.out,
-              summary("BAD.DBF", "dBASE III/IV", "3221225472", 162, 20, "161061265", "161061265"));
-    EXPECT_EQ(std::filesystem::file_size(path("BAD.DBF")), size);
-    EXPECT_BYTES_EQ(head("BAD.DBF", 200),
-              mended(good, 162, 4, {0x91, 0x99, 0x99, 0x09}, Bytes(200, 0xEE)));
+    EXPECT_EQ(run.out, summary("BAD.DBF", "dBASE III/IV", c.size_text, 162, 20, c.estimate, c.estimate));
+    EXPECT_EQ(std::filesystem::file_size(path("BAD.DBF")), c.size);
+    EXPECT_BYTES_EQ(head("BAD.DBF", 200), mended(good, 162, 4, c.count_bytes, Bytes(200, 0xEE)));
 }
 
-// A 32-bit size would see only the 946 bytes past 4 GiB.
-TEST_F(TabmendLargeFile, SizePastFourGibIsWhole)
-{
-    const Bytes good = good_iii();
-    write("GOOD.DBF", good);
-    const std::uintmax_t size = (4ULL << 30) + 946;
-    make_sparse("BAD.DBF", Bytes(200, 0xEE), size);
-
-    const RunResult run = mend({"BAD", "GOOD", "?"});
-
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, MEND_BANNER);
-    // (4 GiB + 946 - 162) / 20 = 214748404
-    EXPECT_EQ(run.out,
-              summary("BAD.DBF", "dBASE III/IV", "4294968242", 162, 20, "214748404", "214748404"));
-    EXPECT_EQ(std::filesystem::file_size(path("BAD.DBF")), size);
-    EXPECT_EQ(head("BAD.DBF", 200),
-              mended(good, 162, 4, {0xF4, 0xCC, 0xCC, 0x0C}, Bytes(200, 0xEE)));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TabmendLargeSizes,
+    ::testing::Values(LargeSize{"three_gib", 3ULL << 30, "3221225472", "161061265", {0x91, 0x99, 0x99, 0x09}},
+                      // A 32-bit size would see only the 946 bytes past 4 GiB.
+                      LargeSize{"past_four_gib", (4ULL << 30) + 946, "4294968242", "214748404",
+                                {0xF4, 0xCC, 0xCC, 0x0C}}),
+    LabelName{});
 
 TEST_F(TabmendLargeFile, EstimateBeyondSigned32BitsIsRefused)
 {
