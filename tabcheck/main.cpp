@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "check_report.h"
+#include "default_extension.h"
+#include "file_pair.h"
+#include "finding_report.h"
+#include "header_report.h"
+#include "program_run.h"
 #include "table_facts.h"
-#include "tool_frame.h"
+#include "table_head.h"
 #include "verdict.h"
+#include "verdict_report.h"
 
 namespace {
 

@@ -5,17 +5,20 @@
 #include <span>
 #include <string>
 
+#include "answer_line.h"
+#include "checked_io.h"
 #include "field_listing.h"
+#include "file_pair.h"
+#include "report.h"
+#include "salvage_rules.h"
 #include "table_kinds.h"
 #include "table_layout.h"
-#include "tool_frame.h"
 
 namespace tabkit {
 
 namespace {
 
 constexpr unsigned PAGE_LENGTH = 20;
-constexpr unsigned MAX_RECORD_SIZE = 65535;
 
 bool user_accepts_slot()
 {
@@ -37,28 +40,26 @@ ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_n
     const std::span<std::uint8_t> slot(buffer.data(), slot_size(settings.layout));
 
     for (;;) {
-        if (settings.layout == TableLayout::II && totals.fields_written == II_SLOT_COUNT) {
+        if (salvage_list_complete(settings.layout, totals.fields_written)) {
             break;
         }
         if (read_to_end_or_fail(files.damaged, slot, "Unable to read field info from -> ",
                                 bad_name) != slot.size()) {
             break;  // the bad file ended, a partial slot included
         }
-        if (settings.guess && !guess_takes_slot(settings.layout, slot)) {
-            break;
-        }
-        if (settings.layout == TableLayout::III_IV &&
-            totals.fields_written == III_IV_MAX_SLOTS) {
+        const SlotTaken taken = salvage_takes_slot(settings.layout, settings.guess, totals.fields_written,
+                                                   totals.record_size, slot);
+        if (taken == SlotTaken::header_full) {
             // This slot would need a header size beyond 16 bits. Where the list ends
             // here anyway, nothing is cut off and nothing is said.
             warn("WARNING - Header full, field list ends after %u fields",
                  static_cast<unsigned>(totals.fields_written));
-            break;
-        }
-        if (totals.record_size + field_length(settings.layout, slot) > MAX_RECORD_SIZE) {
+        } else if (taken == SlotTaken::record_size_full) {
             // Taking this slot would wrap the 16-bit record size.
             warn("WARNING - Record size would pass 65535, field list ends after %u fields",
                  static_cast<unsigned>(totals.fields_written));
+        }
+        if (taken != SlotTaken::yes) {
             break;
         }
         if (!is_blank_slot(slot)) {

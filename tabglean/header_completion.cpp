@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <span>
 
-#include "table_kinds.h"
+#include "checked_io.h"
+#include "file_pair.h"
+#include "report.h"
+#include "salvage_rules.h"
 #include "table_layout.h"
-#include "tool_frame.h"
 
 namespace tabkit {
 
@@ -37,10 +39,7 @@ void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
                                            EOF_MARKER};
     // The flush puts the slots and the tail on disk now, so that a full disk is
     // reported as the failed write it is and not as a failed seek.
-    if (std::fwrite(tail.data(), 1, tail.size(), files.partner) != tail.size() ||
-        std::fflush(files.partner) != 0) {
-        fatal("Unable to write EOF marker to -> ", output_name);
-    }
+    write_and_flush_or_fail(files.partner, tail, "Unable to write EOF marker to -> ", output_name);
 
     const std::uint16_t header_size = header_size_for(settings.layout, totals.fields_written);
     HeaderIntro intro_bytes{};
@@ -50,14 +49,9 @@ void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
     const std::span<const std::uint8_t> intro(intro_bytes.data(), intro_size(settings.layout));
 
     std::fputs("\tWriting new header intro ....\n", stdout);
-    if (std::fseek(files.partner, 0, SEEK_SET) != 0) {
-        fatal("Unable to seek BOF in -> ", output_name);
-    }
+    seek_or_fail(files.partner, 0, "Unable to seek BOF in -> ", output_name);
     // Without the flush a full disk would show only at close, after the summary.
-    if (std::fwrite(intro.data(), 1, intro.size(), files.partner) != intro.size() ||
-        std::fflush(files.partner) != 0) {
-        fatal("Unable to write header intro to -> ", output_name);
-    }
+    write_and_flush_or_fail(files.partner, intro, "Unable to write header intro to -> ", output_name);
 
     const unsigned total_fields =
         settings.layout == TableLayout::II ? totals.nonblank_slots : totals.fields_written;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "extract_settings.h"
+#include "field_scan.h"
 
 namespace tabkit {
 

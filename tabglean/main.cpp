@@ -3,12 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "checked_io.h"
+#include "default_extension.h"
 #include "extract_settings.h"
 #include "field_scan.h"
+#include "file_pair.h"
 #include "header_completion.h"
 #include "platform.h"
+#include "program_run.h"
+#include "report.h"
 #include "table_layout.h"
-#include "tool_frame.h"
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include <span>
 
 #include "record_count.h"
+#include "checked_io.h"
+#include "file_pair.h"
+#include "report.h"
 #include "table_kinds.h"
 #include "table_layout.h"
-#include "tool_frame.h"
 
 namespace tabkit {
 

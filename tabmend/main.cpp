@@ -2,8 +2,11 @@
 // table of the same structure and a new record count.
 #include <string>
 
+#include "checked_io.h"
+#include "default_extension.h"
+#include "file_pair.h"
 #include "header_repair.h"
-#include "tool_frame.h"
+#include "program_run.h"
 
 namespace {
 

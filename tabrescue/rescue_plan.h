@@ -1,5 +1,5 @@
-// The rescue as a plan: every change to the table as its offset, the bytes
-// there now, the bytes it gets and the reason. Pure: it reads no file.
+// The rescue as a plan of byte changes, each with its reason. Pure: it reads
+// no file.
 #pragma once
 
 #include <cstdint>
@@ -7,31 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "byte_changes.h"
+#include "sound_table.h"
 #include "table_facts.h"
 #include "verdict.h"
 
 namespace tabkit {
-
-using ByteBlock = std::vector<std::uint8_t>;
-
-struct Change {
-    std::int64_t offset = 0;
-    ByteBlock old_bytes;  // what the table holds there; empty for an append
-    ByteBlock new_bytes;  // what the rescue puts there; empty for a removal
-    std::string reason;
-};
-
-// A sound table of the same structure, where one is given, and how the damaged
-// table's records lie at its sizes.
-struct SoundTable {
-    bool given = false;
-    std::string name;
-    IntroFields intro{};
-    DescriptorList list;
-    ByteBlock header;     // its header block
-    RecordWalk records;   // the damaged table's records at its sizes
-    bool walked = false;  // records holds a walk
-};
 
 struct RescuePlan {
     bool sure = false;            // a plan the evidence bears out, possibly of no change
@@ -45,7 +26,12 @@ struct RescuePlan {
 RescuePlan plan_table_rescue(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
                              std::span<const std::uint8_t> behind, const SoundTable& sound);
 
-// The table's size once the plan is applied.
-std::int64_t size_after(std::int64_t size, const std::vector<Change>& changes);
+// The intro rebuilt from the evidence, each field changed apart with its
+// reason; a version byte the evidence cannot tell leaves the plan not sure.
+void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
+                RescuePlan& plan);
+
+// The record count set to the whole records of `walk`.
+void plan_count(TableLayout layout, std::span<const std::uint8_t> head, const RecordWalk& walk, RescuePlan& plan);
 
 }  // namespace tabkit

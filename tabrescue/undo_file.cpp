@@ -1,7 +1,13 @@
 #include "undo_file.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
+
+#include "platform.h"
+#include "report.h"
 
 namespace tabkit {
 
@@ -49,6 +55,13 @@ std::uint32_t checksum(std::span<const std::uint8_t> bytes)
         hash = (hash ^ byte) * 16777619U;
     }
     return hash;
+}
+
+void discard_undo_file(std::FILE* stream, const std::string& undo)
+{
+    std::fclose(stream);
+    std::error_code ignored;
+    std::filesystem::remove(undo, ignored);
 }
 
 }  // namespace
@@ -108,6 +121,50 @@ bool decode_undo(std::span<const std::uint8_t> bytes, UndoRecord& record)
         record.changes.push_back(change);
     }
     return at == content.size();
+}
+
+void write_undo_file(const std::string& undo, const UndoRecord& record)
+{
+    // Never over a file of the same name, not even one made a moment ago.
+    std::FILE* stream = create_new_file(undo.c_str());
+    if (stream == nullptr) {
+        fatal("Unable to create undo file -> ", undo);
+    }
+    const ByteBlock bytes = encode_undo(record);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || flush_to_disk(stream) != 0) {
+        // An undo file cut short would bar the next run and restore nothing.
+        discard_undo_file(stream, undo);
+        fatal("Unable to write undo file -> ", undo);
+    }
+    if (std::fclose(stream) != 0 || flush_folder_to_disk(undo.c_str()) != 0) {
+        std::error_code ignored;
+        std::filesystem::remove(undo, ignored);
+        fatal("Unable to write undo file -> ", undo);
+    }
+}
+
+UndoRecord read_undo_file(const std::string& undo)
+{
+    std::FILE* stream = std::fopen(undo.c_str(), "rb");
+    if (stream == nullptr) {
+        fatal("Unable to open undo file -> ", undo);
+    }
+    ByteBlock bytes;
+    ByteBlock block(1U << 16);
+    for (;;) {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), stream);
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(got));
+        if (got < block.size()) {
+            break;
+        }
+    }
+    const bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    UndoRecord record;
+    if (failed || !decode_undo(bytes, record)) {
+        fatal("Unable to read undo file, it is damaged -> ", undo);
+    }
+    return record;
 }
 
 }  // namespace tabkit

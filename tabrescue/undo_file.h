@@ -1,6 +1,6 @@
 // The undo file: every byte range a rescue overwrites or removes, as it was and
-// as the rescue leaves it, and the table's size before and after. Pure: the
-// bytes are built and taken apart here, written and read elsewhere.
+// as the rescue leaves it, and the table's size before and after. Its bytes
+// are built and taken apart here, and written and read here.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "rescue_plan.h"
+#include "byte_changes.h"
 
 namespace tabkit {
 
@@ -25,5 +25,12 @@ ByteBlock encode_undo(const UndoRecord& record);
 
 // False where the bytes are no whole undo file: cut short, or changed since.
 bool decode_undo(std::span<const std::uint8_t> bytes, UndoRecord& record);
+
+// Makes the undo file, which must not exist yet, and puts it on the disk; a
+// failure removes what was written of it and ends the run.
+void write_undo_file(const std::string& undo, const UndoRecord& record);
+
+// Reads and checks the undo file; a missing or damaged one ends the run.
+UndoRecord read_undo_file(const std::string& undo);
 
 }  // namespace tabkit

@@ -1,0 +1,44 @@
+#include "obstacle_text.h"
+
+namespace tabkit {
+
+const char* obstacle_clause(Obstacle obstacle)
+{
+    switch (obstacle) {
+    case Obstacle::descriptors_gone: return "the field descriptors are gone";
+    case Obstacle::ends_in_header: return "the file ends inside its header: no records are left to rescue";
+    case Obstacle::damaged_records:
+        return "records begin with neither a blank nor \"*\": they are damaged themselves, or lie elsewhere";
+    case Obstacle::lines_up_nowhere: return "the records line up at no header size the field descriptors allow";
+    case Obstacle::lines_up_unsure: return "the records show no one header size for certain";
+    case Obstacle::marker_amid_records:
+        return "an end-of-file marker stands at a record start, yet sound records follow it";
+    case Obstacle::memo_file_missing: return "the memo file is missing, which no header rescue brings back";
+    default: return "nothing shows what to change";
+    }
+}
+
+const char* salvage_obstacle_clause(Obstacle obstacle)
+{
+    switch (obstacle) {
+    case Obstacle::backlink: return "the records lie behind a 263-byte backlink, which tabglean does not write";
+    case Obstacle::gap: return "the records do not start right behind the header terminator";
+    case Obstacle::fpt_memo: return "its memo file is a .FPT, which no version byte of tabglean's names";
+    case Obstacle::version: return "its version byte is none that tabglean writes";
+    case Obstacle::stale_slots: return "slots behind the field list would count in tabglean's record size";
+    case Obstacle::record_size: return "the records are not 1 + the field lengths long";
+    case Obstacle::salvage_stops_early: return "its field list would stop before the last field";
+    default: return "";
+    }
+}
+
+std::string as_sentence_start(const char* clause)
+{
+    std::string sentence(clause);
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') {
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    }
+    return sentence;
+}
+
+}  // namespace tabkit

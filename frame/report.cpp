@@ -1,0 +1,70 @@
+#include "report.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "file_pair.h"
+
+namespace tabkit {
+
+namespace {
+
+[[noreturn]] void end_fatally()
+{
+    close_files();
+    if (!standard_output_delivered()) {
+        write_report_line(OUTPUT_FAILED);
+    }
+    std::exit(EXIT_FATAL);
+}
+
+}  // namespace
+
+void write_report_line(std::string_view text, std::string_view subject)
+{
+    std::string line;
+    line.reserve(text.size() + subject.size() + 1);
+    line.append(text).append(subject).push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+bool standard_output_delivered()
+{
+    const bool flushed = std::fflush(stdout) == 0;
+    return flushed && std::ferror(stdout) == 0;
+}
+
+void report(std::string_view message, std::string_view subject, int keep_going)
+{
+    write_report_line(message, subject);
+    if (keep_going == 0) {
+        end_fatally();
+    }
+}
+
+void warn(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    va_end(arguments);
+    // Room for the NUL that vsnprintf always writes, dropped afterwards.
+    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1U, '\0');
+    std::vsnprintf(text.data(), text.size(), format, again);
+    va_end(again);
+    text.pop_back();
+    report(text, "", 1);
+}
+
+void fatal(std::string_view message, std::string_view subject)
+{
+    report(message, subject, 0);
+    std::abort();  // not reached: report() does not return when keep_going is 0
+}
+
+}  // namespace tabkit

@@ -1,0 +1,30 @@
+// Problem reports on standard error: warnings that let the run go on, and
+// fatal reports that end it with status 2.
+#pragma once
+
+#include <string_view>
+
+namespace tabkit {
+
+inline constexpr int EXIT_FATAL = 2;
+
+// Writes message, subject and a line feed to standard error. With keep_going 0
+// it closes both files and ends the run with status 2.
+void report(std::string_view message, std::string_view subject, int keep_going);
+
+// A warning whose text, of any length, is built from a printf format.
+[[gnu::format(printf, 1, 2)]] void warn(const char* format, ...);
+
+// report() with keep_going 0, for call sites that must not go on.
+[[noreturn]] void fatal(std::string_view message, std::string_view subject);
+
+// Text, subject and a line feed on standard error in one write.
+void write_report_line(std::string_view text, std::string_view subject = "");
+
+// What standard output still holds goes out now, and the stream tells whether
+// every write to it, this one included, got through.
+bool standard_output_delivered();
+
+inline constexpr std::string_view OUTPUT_FAILED = "Unable to write to standard output";
+
+}  // namespace tabkit

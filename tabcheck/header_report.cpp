@@ -1,0 +1,51 @@
+#include "header_report.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "field_listing.h"
+#include "finding_report.h"
+#include "table_kinds.h"
+
+namespace tabkit {
+
+namespace {
+
+const char* list_ending(TableLayout layout, const DescriptorList& list)
+{
+    if (layout == TableLayout::II) {
+        return !list.whole ? "then a slot that describes no field"
+               : list.fields == II_SLOT_COUNT ? "filling all 32 slots"
+                                              : "ending at a blank slot";
+    }
+    return list.whole ? "ending at the header terminator" : "with no header terminator behind them";
+}
+
+}  // namespace
+
+void print_header_part(const std::string& name, const TableFacts& facts, std::span<const std::uint8_t> head)
+{
+    const IntroFields& intro = facts.intro;
+    const DescriptorList& list = facts.list;
+    std::fputs("\n", stdout);
+    std::printf("\t     Table name: %s\n", name.c_str());
+    std::printf("\t         layout: %s\n", layout_name(intro.layout));
+    std::printf("\t   version byte: 0x%02X\n", static_cast<unsigned>(intro.version));
+    std::printf("\t   last updated: %s\n", date_text(intro.date).c_str());
+    std::printf("\t   record count: %" PRIu32 "\n", intro.record_count);
+    std::printf("\t    header size: %u\n", static_cast<unsigned>(intro.header_size));
+    std::printf("\t    record size: %u\n", static_cast<unsigned>(intro.record_size));
+    std::printf("\t      file size: %" PRId64 "\n", facts.file_size);
+
+    std::fputs("\n\tFields ....\n", stdout);
+    const std::size_t slot = slot_size(intro.layout);
+    for (unsigned k = 0; k < list.slots_listed; ++k) {
+        print_listing_line(intro.layout, head.subspan(intro_size(intro.layout) + k * slot, slot), k + 1,
+                           ListingBytes::visible);
+    }
+    std::printf("\t    descriptors: %u, %s\n", static_cast<unsigned>(list.fields), list_ending(intro.layout, list));
+    std::printf("\t  by the fields: header size %" PRIu32 ", record size %" PRIu32 "\n", list.end,
+                list.record_size);
+}
+
+}  // namespace tabkit

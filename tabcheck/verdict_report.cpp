@@ -1,0 +1,223 @@
+#include "verdict_report.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "command_word.h"
+#include "obstacle_text.h"
+
+namespace tabkit {
+
+namespace {
+
+// The kinds of advice tabcheck gives, one for each way a rescue goes.
+enum class Advice {
+    nothing,
+    count,
+    count_and_cut,
+    salvage,
+    sound_table_only,    // the descriptors are gone
+    sound_table_unsure,  // the records show no one header size
+    salvage_blocked,     // tabglean cannot rebuild this header
+    ends_in_header,
+    damaged_records,
+    marker_amid_records,
+};
+
+struct Lead {
+    Advice advice;
+    const char* text;  // %s: why tabglean cannot rebuild the header
+};
+
+// What tabcheck says first, before the commands.
+constexpr Lead LEADS[] = {
+    {Advice::count, "\tThe header is sound but for its record count. Rescue it with:\n"},
+    {Advice::count_and_cut,
+     "\tThe header is sound but for its record count, and a partial record ends the file.\n\tRescue it with:\n"},
+    {Advice::salvage, "\tThe field descriptors survived, the intro did not. Rescue it with:\n"},
+    {Advice::sound_table_only,
+     "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
+     "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"},
+    {Advice::sound_table_unsure,
+     "\tThe records show no one header size for certain, so no rescue is printed that\n"
+     "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"},
+    {Advice::salvage_blocked,
+     "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n\tthis header: %s.\n"},
+    {Advice::damaged_records,
+     "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
+     "\tor the records do not lie where the header says: no header rescue mends that.\n"},
+};
+
+Advice advice_for(const RescueChoice& rescue)
+{
+    switch (rescue.route) {
+    case Route::count: return rescue.cut ? Advice::count_and_cut : Advice::count;
+    case Route::salvage: return Advice::salvage;
+    case Route::sound_table:
+        switch (rescue.obstacle) {
+        case Obstacle::descriptors_gone: return Advice::sound_table_only;
+        case Obstacle::lines_up_nowhere:
+        case Obstacle::lines_up_unsure: return Advice::sound_table_unsure;
+        default: return Advice::salvage_blocked;
+        }
+    case Route::none:
+        switch (rescue.obstacle) {
+        case Obstacle::ends_in_header: return Advice::ends_in_header;
+        case Obstacle::damaged_records: return Advice::damaged_records;
+        case Obstacle::marker_amid_records: return Advice::marker_amid_records;
+        default: return Advice::nothing;
+        }
+    }
+    return Advice::nothing;
+}
+
+// The lines of advice behind the lead: text lines and command lines.
+struct Lines {
+    std::vector<std::string> text;  // each line whole, its tabs and line feed included
+
+    void say(const std::string& line) { text.push_back(line); }
+    void command(const std::string& line) { text.push_back("\t\t" + line + "\n"); }
+};
+
+std::string count_word(const RescueChoice& rescue)
+{
+    return rescue.count_by_estimate ? count_mark() : std::to_string(rescue.count);
+}
+
+void cut_commands(Lines& lines, const std::string& table, const RescueChoice& rescue)
+{
+    if (!rescue.cut) {
+        return;
+    }
+    if (!shell_cuts_files()) {
+        lines.say("\t\t(then cut " + table + " to " + std::to_string(rescue.cut_size) +
+                  " bytes and append the end-of-file marker,\n\t\t as tabrescue does)\n");
+        return;
+    }
+    lines.command("truncate -s " + std::to_string(rescue.cut_size) + " " + table);
+    lines.command("printf '\\032' >> " + table);
+}
+
+// "tabrescue T" first where it can do the rescue alone, the rest then by hand.
+void one_step_first(Lines& lines, const std::string& table, const RescueChoice& rescue)
+{
+    if (rescue.one_step) {
+        lines.command("tabrescue " + table);
+        lines.say("\tor by hand:\n");
+    }
+}
+
+void salvage_commands(Lines& lines, const std::string& table, const std::string& salvage, const RescueChoice& rescue)
+{
+    const std::string glean = "tabglean " + table + " " + salvage + " " + rescue.type_char;
+    if (rescue.type_char == '2') {
+        lines.command(glean);
+    } else if (rescue.guess) {
+        lines.command(glean + " " + guess_mark());
+    } else {
+        lines.command(glean);
+        lines.say("\t\t(answer Y for fields 1 to " + std::to_string(rescue.fields) + " and n for field " +
+                  std::to_string(rescue.fields + 1U) + ")\n");
+    }
+    lines.command("tabmend " + table + " " + salvage + " " + count_word(rescue));
+    cut_commands(lines, table, rescue);
+    lines.say("\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n");
+    lines.command("tabmend " + table + " SOUND " + count_word(rescue));
+}
+
+void salvage_blocked_commands(Lines& lines, const std::string& table, const RescueChoice& rescue)
+{
+    if (rescue.one_step) {
+        lines.say("\ttabrescue rebuilds it from where the records lie:\n");
+        lines.command("tabrescue " + table);
+        lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
+    } else {
+        lines.say("\tA sound table of the same structure (SOUND) can rescue it:\n");
+        if (!rescue.memo_file_missing) {
+            lines.command("tabrescue " + table + " SOUND");
+            lines.say("\tor by hand:\n");
+        }
+    }
+    lines.command("tabmend " + table + " SOUND " + count_word(rescue));
+    cut_commands(lines, table, rescue);
+}
+
+Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& rescue)
+{
+    Lines lines;
+    const std::string table = shell_word(name);
+    switch (advice) {
+    case Advice::count:
+    case Advice::count_and_cut:
+        one_step_first(lines, table, rescue);
+        lines.command("tabmend " + table + " " + table + " " + count_word(rescue));
+        cut_commands(lines, table, rescue);
+        break;
+    case Advice::salvage:
+        one_step_first(lines, table, rescue);
+        salvage_commands(lines, table, shell_word(salvage_name(name)), rescue);
+        break;
+    case Advice::sound_table_only:
+    case Advice::sound_table_unsure:
+        if (!rescue.memo_file_missing) {
+            lines.command("tabrescue " + table + " SOUND");
+            lines.say("\tor by hand:\n");
+        }
+        lines.command("tabmend " + table + " SOUND " + count_mark());
+        break;
+    case Advice::salvage_blocked: salvage_blocked_commands(lines, table, rescue); break;
+    case Advice::ends_in_header:
+        lines.say("\t" + as_sentence_start(obstacle_clause(Obstacle::ends_in_header)) + ".\n");
+        break;
+    case Advice::marker_amid_records:
+        lines.say("\t" + as_sentence_start(obstacle_clause(Obstacle::marker_amid_records)) +
+                  ":\n\tnothing shows how many records the table holds, so no count is printed.\n");
+        break;
+    case Advice::damaged_records:
+    case Advice::nothing: break;
+    }
+    return lines;
+}
+
+void print_lead(Advice advice, const RescueChoice& rescue)
+{
+    for (const Lead& lead : LEADS) {
+        if (lead.advice == advice) {
+            std::printf(lead.text, salvage_obstacle_clause(rescue.obstacle));
+        }
+    }
+}
+
+}  // namespace
+
+std::string salvage_name(const std::string& table_name)
+{
+    const auto last_dot = table_name.rfind('.');
+    const auto last_separator = table_name.find_last_of("/\\");
+    const bool has_extension =
+        last_dot != std::string::npos &&
+        (last_separator == std::string::npos || last_dot > last_separator + 1);
+    return (has_extension ? table_name.substr(0, last_dot) : table_name) + "_SALVAGE.DBF";
+}
+
+void print_verdict(const std::string& name, const Verdict& verdict)
+{
+    if (is_sound(verdict)) {
+        std::fputs("\n\t        verdict: sound\n", stdout);
+        return;
+    }
+    std::fputs("\n\t        verdict: not sound\n", stdout);
+    const RescueChoice& rescue = verdict.rescue;
+    const Advice advice = advice_for(rescue);
+    print_lead(advice, rescue);
+    for (const std::string& line : advice_lines(advice, name, rescue).text) {
+        std::fputs(line.c_str(), stdout);
+    }
+    if (rescue.memo_file_missing) {
+        std::fputs("\tNo header rescue brings a missing memo file back.\n", stdout);
+    }
+    std::printf("\tThen check again: tabcheck %s\n", shell_word(name).c_str());
+}
+
+}  // namespace tabkit

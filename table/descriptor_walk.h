@@ -1,0 +1,34 @@
+// The field descriptors of a header as they lie in the file's first bytes,
+// walked slot by slot to where the list ends. Works on bytes in memory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "table_layout.h"
+
+namespace tabkit {
+
+// The file's first bytes that a walk may need: the III/IV intro, the most
+// slots a header can hold and the terminator's slot behind them.
+inline constexpr std::size_t DESCRIPTOR_HEAD_SIZE = 32 + 32 * (III_IV_MAX_SLOTS + 1);
+
+struct DescriptorList {
+    std::uint16_t fields = 0;        // descriptors before the list's end
+    std::uint16_t slots_listed = 0;  // slots a listing shows: II all 32 in the file, III/IV the fields
+    bool whole = false;              // the list ends as a header does, every slot before a descriptor
+    std::uint32_t end = 0;           // the offset right behind the terminator: the least header size
+    std::uint32_t record_size = 1;   // 1 for the deletion flag and the field lengths
+    bool memo_fields = false;        // a field of memo type
+    bool null_behind_terminator = false;  // III/IV: a 0x00 right behind the terminator, as some writers pad
+};
+
+// A slot that describes a field: not blank, and of a field type some version defines.
+bool looks_like_descriptor(FieldInfo slot);
+
+// `head` holds the file's first bytes, all of them when the file is shorter.
+// III/IV: the slots from offset 32 up to the one that begins with the header
+// terminator. II: the 32 slots from offset 8, the list up to the first blank one.
+DescriptorList walk_descriptors(TableLayout layout, std::span<const std::uint8_t> head);
+
+}  // namespace tabkit

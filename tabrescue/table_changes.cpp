@@ -1,0 +1,129 @@
+#include "table_changes.h"
+
+#include <cstdio>
+
+#include "checked_io.h"
+#include "platform.h"
+#include "report.h"
+
+namespace tabkit {
+
+namespace {
+
+// Where the removal or the append begins, or -1 for neither.
+std::int64_t tail_offset(const std::vector<Change>& changes)
+{
+    for (const Change& change : changes) {
+        if (!is_overwrite(change)) {
+            return change.offset;
+        }
+    }
+    return -1;
+}
+
+const Change* find_tail(const std::vector<Change>& changes, bool removal)
+{
+    for (const Change& change : changes) {
+        if (!is_overwrite(change) && change.new_bytes.empty() == removal) {
+            return &change;
+        }
+    }
+    return nullptr;
+}
+
+ByteBlock read_at(std::FILE* table, std::int64_t offset, std::size_t size, const std::string& name)
+{
+    ByteBlock bytes(size);
+    seek_far_or_fail(table, offset, "Unable to seek in -> ", name);
+    if (read_to_end_or_fail(table, bytes, "Unable to read from -> ", name) != size) {
+        bytes.clear();
+    }
+    return bytes;
+}
+
+bool write_at(std::FILE* table, std::int64_t offset, const ByteBlock& bytes)
+{
+    return seek_file(table, offset) == 0 &&
+           std::fwrite(bytes.data(), 1, bytes.size(), table) == bytes.size() && std::fflush(table) == 0;
+}
+
+[[noreturn]] void rescue_failed(const std::string& name, const std::string& undo)
+{
+    report("Unable to write the rescue into -> ", name, 1);
+    fatal("The undo file keeps what the table held -> ", undo);
+}
+
+bool tail_holds(std::FILE* table, const std::string& name, std::int64_t size, std::int64_t tail,
+                const ByteBlock& bytes)
+{
+    return size == tail + static_cast<std::int64_t>(bytes.size()) && read_at(table, tail, bytes.size(), name) == bytes;
+}
+
+}  // namespace
+
+void apply_changes(std::FILE* table, const std::string& name, const std::string& undo,
+                   const std::vector<Change>& changes)
+{
+    for (const Change& change : changes) {
+        const bool done = change.new_bytes.empty() ? set_file_size(table, change.offset) == 0
+                                                   : write_at(table, change.offset, change.new_bytes);
+        if (!done) {
+            rescue_failed(name, undo);
+        }
+    }
+    if (flush_to_disk(table) != 0) {
+        rescue_failed(name, undo);
+    }
+}
+
+bool table_holds_rescue(std::FILE* table, const std::string& name, const UndoRecord& record)
+{
+    const std::int64_t size = size_or_fail(table, "Unable to find file info on -> ", name);
+    for (const Change& change : record.changes) {
+        if (!is_overwrite(change)) {
+            continue;
+        }
+        const ByteBlock now = read_at(table, change.offset, change.new_bytes.size(), name);
+        if (now.size() != change.new_bytes.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            if (now[i] != change.new_bytes[i] && now[i] != change.old_bytes[i]) {
+                return false;
+            }
+        }
+    }
+    const std::int64_t tail = tail_offset(record.changes);
+    if (tail < 0) {
+        return size == record.original_size;
+    }
+    const Change* removal = find_tail(record.changes, true);
+    const Change* append = find_tail(record.changes, false);
+    // Before the tail was touched, halfway, or done.
+    return (removal != nullptr ? tail_holds(table, name, size, tail, removal->old_bytes)
+                               : size == record.original_size) ||
+           size == tail || (append != nullptr && tail_holds(table, name, size, tail, append->new_bytes));
+}
+
+void restore_table(std::FILE* table, const std::string& name, const UndoRecord& record)
+{
+    bool done = true;
+    for (const Change& change : record.changes) {
+        if (is_overwrite(change)) {
+            done = done && write_at(table, change.offset, change.old_bytes);
+        }
+    }
+    const std::int64_t tail = tail_offset(record.changes);
+    if (done && tail >= 0) {
+        done = set_file_size(table, tail) == 0;
+        if (const Change* removal = find_tail(record.changes, true); done && removal != nullptr) {
+            done = write_at(table, tail, removal->old_bytes);
+        }
+    }
+    if (!done || flush_to_disk(table) != 0) {
+        // The undo file stays: a second --undo takes up where this one stopped.
+        fatal("Unable to write the undo into -> ", name);
+    }
+}
+
+}  // namespace tabkit

@@ -1,0 +1,27 @@
+// Writing a rescue into the table and taking it back, change by change, each
+// write checked and the table put on the disk at the end.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "byte_changes.h"
+#include "undo_file.h"
+
+namespace tabkit {
+
+// The changes in their order: overwrites, then a removal, then an append. A
+// failure ends the run saying that the undo file keeps what the table held.
+void apply_changes(std::FILE* table, const std::string& name, const std::string& undo,
+                   const std::vector<Change>& changes);
+
+// True when every byte the rescue touched holds either what it wrote or what
+// was there before (a rescue cut off halfway), and the size is one the rescue
+// passed through.
+bool table_holds_rescue(std::FILE* table, const std::string& name, const UndoRecord& record);
+
+// Puts back every byte and the size the table had before the rescue.
+void restore_table(std::FILE* table, const std::string& name, const UndoRecord& record);
+
+}  // namespace tabkit

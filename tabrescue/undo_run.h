@@ -1,0 +1,12 @@
+// tabrescue --undo: the table given back as it was before the rescue.
+#pragma once
+
+#include <string>
+
+namespace tabkit {
+
+// Restores the table from its undo file and removes the undo file; gives the
+// exit status.
+int undo_rescue(const std::string& table);
+
+}  // namespace tabkit

@@ -1,0 +1,519 @@
+// tabcheck end to end: its findings, its verdict with the rescue commands, its
+// exit status, and the table it reads left byte for byte as it was; then the
+// printed rescues run through sh.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "command_word.h"
+#include "verdict_report.h"
+#include "glean_fixture.h"
+#include "printed_rescue.h"
+#include "run_program.h"
+#include "table_fixture.h"
+#include "table_kinds_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+class Tabcheck : public ScratchTest {
+protected:
+    RunResult check(const std::string& name)
+    {
+        return run_program(tabcheck_path(), {name}, dir());
+    }
+};
+
+TEST(ShellWord, QuotesAllButPlainNamesAndNeverStartsWithADash)
+{
+    EXPECT_EQ(shell_word("ORDERS.DBF"), "ORDERS.DBF");
+    EXPECT_EQ(shell_word("data/old-2024_v1.dbf"), "data/old-2024_v1.dbf");
+    EXPECT_EQ(shell_word("my table.dbf"), "'my table.dbf'");
+    EXPECT_EQ(shell_word("x;rm -rf ~.dbf"), "'x;rm -rf ~.dbf'");
+    EXPECT_EQ(shell_word("$(reboot).dbf"), "'$(reboot).dbf'");
+    EXPECT_EQ(shell_word("it's.dbf"), "'it'\\''s.dbf'");
+    EXPECT_EQ(shell_word("-s0.DBF"), "./-s0.DBF");
+    EXPECT_EQ(shell_word("-n x.dbf"), "'./-n x.dbf'");
+    EXPECT_EQ(shell_word("C:\\DATA.DBF"), "'C:\\DATA.DBF'");
+    EXPECT_EQ(shell_word("7?.DBF"), "'7?.DBF'");
+}
+
+TEST(SalvageName, ReplacesTheExtension)
+{
+    EXPECT_EQ(salvage_name("ORDERS.DBF"), "ORDERS_SALVAGE.DBF");
+    EXPECT_EQ(salvage_name("data/orders.dbf"), "data/orders_SALVAGE.DBF");
+    EXPECT_EQ(salvage_name("old.dir/ORDERS"), "old.dir/ORDERS_SALVAGE.DBF");
+    EXPECT_EQ(salvage_name("dir/.hidden"), "dir/.hidden_SALVAGE.DBF");
+}
+
+TEST_F(Tabcheck, SoundTableReportsEverythingAndPasses)
+{
+    const Bytes table = people_table();
+    write("PEOPLE.DBF", table);
+
+    const RunResult run = check("PEOPLE");
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, CHECK_BANNER);
+    EXPECT_EQ(run.out,
+              "\tReading header ....\n"
+              "\n"
+              "\t     Table name: PEOPLE.DBF\n"
+              "\t         layout: dBASE III/IV\n"
+              "\t   version byte: 0x03\n"
+              "\t   last updated: 2024-03-14\n"
+              "\t   record count: 2\n"
+              "\t    header size: 129\n"
+              "\t    record size: 22\n"
+              "\t      file size: 174\n"
+              "\n"
+              "\tFields ....\n"
+              "\t       1  NAME       C  10  0\n"
+              "\t       2  AGE        N   3  0\n"
+              "\t       3  BORN       D   8  0\n"
+              "\t    descriptors: 3, ending at the header terminator\n"
+              "\t  by the fields: header size 129, record size 22\n"
+              "\n"
+              "\tWalking records ....\n"
+              "\t     records at: header size 129, record size 22, as stated\n"
+              "\t        records: 2\n"
+              "\t      left over: an end-of-file marker\n"
+              "\t   record flags: 2 in use, 0 deleted, 0 neither\n"
+              "\n"
+              "\t        verdict: sound\n");
+    EXPECT_EQ(read("PEOPLE.DBF"), table);
+}
+
+struct Kind {
+    const char* label;
+    Bytes table;
+    std::string warnings;  // behind the banner
+    std::string records;   // standard output from the records part on
+    Bytes memo = {};       // T.DBT beside the table, where not empty
+};
+
+class TabcheckKinds : public Tabcheck, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(TabcheckKinds, JudgesTheTableAndLeavesItAsItWas)
+{
+    const Kind& k = GetParam();
+    write("T.DBF", k.table);
+    if (!k.memo.empty()) {
+        write("T.DBT", k.memo);
+    }
+
+    const RunResult run = check("T");
+
+    const bool sound = k.records.find("verdict: sound\n") != std::string::npos;
+    EXPECT_EQ(run.status, sound ? 0 : 1);
+    EXPECT_EQ(run.err, CHECK_BANNER + k.warnings);
+    const auto at = run.out.find("\tWalking records ....\n");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(at), k.records);
+    EXPECT_EQ(read("T.DBF"), k.table);
+    if (!k.memo.empty()) {
+        EXPECT_EQ(read("T.DBT"), k.memo);
+    }
+}
+
+std::string records_at(const std::string& where, unsigned records, const std::string& left_over,
+                       const std::string& flags)
+{
+    return "\tWalking records ....\n\t     records at: " + where + "\n\t        records: " + std::to_string(records) +
+           "\n\t      left over: " + left_over + "\n\t   record flags: " + flags + "\n";
+}
+
+const std::string PEOPLE_AS_STATED = "header size 129, record size 22, as stated";
+const std::string PEOPLE_RECORDS =
+    records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither");
+const std::string SOUND = "\n\t        verdict: sound\n";
+const std::string NOT_SOUND = "\n\t        verdict: not sound\n";
+const std::string CHECK_AGAIN = "\tThen check again: tabcheck T.DBF\n";
+const std::string INTRO_LOST =
+    "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+    "WARNING - Stated header size 0 differs from where the records start, 129\n"
+    "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+    "WARNING - Stated record count 0 differs from the records present, 2\n";
+// The people table cut inside its second record: count, cut and marker.
+const std::string CUT_AT_151 =
+    "\tThe header is sound but for its record count, and a partial record ends the file.\n"
+    "\tRescue it with:\n"
+    "\t\ttabrescue T.DBF\n\tor by hand:\n"
+    "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n";
+const std::string UNSURE =
+    "\tThe records show no one header size for certain, so no rescue is printed that\n"
+    "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"
+    "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n"
+    "\t\ttabmend T.DBF SOUND '?'\n";
+const std::string SALVAGE_OR_SOUND =
+    "\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n"
+    "\t\ttabmend T.DBF SOUND '?'\n";
+const std::string BACKLINK_OBSTACLE =
+    "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
+    "\tthis header: the records lie behind a 263-byte backlink, which tabglean does not write.\n"
+    "\ttabrescue rebuilds it from where the records lie:\n"
+    "\t\ttabrescue T.DBF\n"
+    "\tor, with a sound table of the same structure (SOUND) at hand:\n"
+    "\t\ttabmend T.DBF SOUND '?'\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sound, TabcheckKinds,
+    ::testing::Values(
+        Kind{"no_end_of_file_marker", cut(people_table(), 173), "",
+             records_at(PEOPLE_AS_STATED, 2, "nothing", "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + SOUND},
+        Kind{"marker_twice", people_table() + Bytes{0x1A}, "",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker and 1 byte behind it",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1 byte behind the end-of-file marker\n" + SOUND},
+        Kind{"line_feed_behind_marker", people_table() + Bytes{0x0A}, "",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker and 1 byte behind it",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1 byte behind the end-of-file marker\n" + SOUND},
+        Kind{"header_of_32n_plus_34", table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A}), "",
+             records_at("header size 130, record size 22, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1 byte between the header terminator and the records\n" + SOUND},
+        Kind{"dbase_ii_padded_to_2048", ii_table() + Bytes(2048 - 792, 0x5A), "",
+             records_at("header size 521, record size 30, as stated", 9,
+                        "an end-of-file marker and 1256 bytes behind it", "9 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1256 bytes behind the end-of-file marker\n" + SOUND},
+        Kind{"records_end_past_a_block", block_boundary_table(), "",
+             records_at("header size 65, record size 100, as stated", 1311, "an end-of-file marker",
+                        "1311 in use, 0 deleted, 0 neither") + SOUND},
+        Kind{"names_with_bytes_behind_nul", names_behind_nul_table(), "", PEOPLE_RECORDS + SOUND},
+        Kind{"no_fields", intro3(3, 33, 1) + Bytes{0x0D} + bytes_of("   ") + Bytes{0x1A}, "",
+             records_at("header size 33, record size 1, as stated", 3, "an end-of-file marker",
+                        "3 in use, 0 deleted, 0 neither") + SOUND},
+        Kind{"record_size_1", intro3(3, 65, 1) + slot3("X", 'C', 0) + Bytes{0x0D} + bytes_of(" * ") + Bytes{0x1A},
+             "",
+             records_at("header size 65, record size 1, as stated", 3, "an end-of-file marker",
+                        "2 in use, 1 deleted, 0 neither") + SOUND},
+        Kind{"fields_2046", fields_2046_table(), "",
+             records_at("header size 65505, record size 2047, as stated", 1, "an end-of-file marker",
+                      "1 in use, 0 deleted, 0 neither") + SOUND},
+        Kind{"foxpro_backlink", foxpro_table(), "",
+             records_at("header size 392, record size 22, as stated", 2, "nothing", "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + SOUND},
+        Kind{"memo_dbase_iii", memo_table(0x83), "",
+             records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") + SOUND,
+             dbt_iii()}),
+    LabelName{});
+
+INSTANTIATE_TEST_SUITE_P(
+    Damaged, TabcheckKinds,
+    ::testing::Values(
+        Kind{"count_zero", with_byte(people_table(), 4, 0),
+             "WARNING - Stated record count 0 differs from the records present, 2\n",
+             PEOPLE_RECORDS + NOT_SOUND + "\tThe header is sound but for its record count. Rescue it with:\n"
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                                          "\t\ttabmend T.DBF T.DBF '?'\n" + CHECK_AGAIN},
+        Kind{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
+             "WARNING - Stated record count 2 differs from the records present, 1\n",
+             records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",
+                        "1 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 22 bytes behind the end-of-file marker\n" + NOT_SOUND +
+                 "\tThe header is sound but for its record count. Rescue it with:\n"
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                 "\t\ttabmend T.DBF T.DBF 1\n" + CHECK_AGAIN},
+        Kind{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
+             "WARNING - Stated record count 2 differs from the records present, 1\n"
+             "WARNING - A partial record of 9 bytes at the end\n",
+             records_at(PEOPLE_AS_STATED, 1, "9 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
+        Kind{"cut_one_byte_into_a_record", cut(people_table(), 129 + 22 + 1),
+             "WARNING - Stated record count 2 differs from the records present, 1\n"
+             "WARNING - A partial record of 1 byte at the end\n",
+             records_at(PEOPLE_AS_STATED, 1, "1 byte, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
+        Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
+             records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()), INTRO_LOST,
+             records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3\n"
+                             "\t\t(answer Y for fields 1 to 3 and n for field 4)\n"
+                             "\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"foxpro_intro_zeroed", zero_intro(foxpro_table()),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 392\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - Stated record count 0 differs from the records present, 2\n",
+             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
+                 BACKLINK_OBSTACLE + CHECK_AGAIN},
+        Kind{"foxpro_record_size_zeroed", with_bytes(foxpro_table(), 10, {0, 0}),
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n",
+             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
+                 BACKLINK_OBSTACLE + CHECK_AGAIN},
+        Kind{"foxpro_intro_zeroed_and_cut", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 392\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - The records line up at more than one header size, or nothing shows which\n"
+             "WARNING - Stated record count 0 differs from the records present, 1\n"
+             "WARNING - A partial record of 5 bytes at the end\n",
+             records_at("header size 392, record size 22, behind a 263-byte backlink", 1,
+                        "5 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + UNSURE + CHECK_AGAIN},
+        Kind{"intro_zeroed_and_cut", cut(zero_intro(people_table()), 129 + 22 + 3),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 129\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - The records line up at more than one header size, or nothing shows which\n"
+             "WARNING - Stated record count 0 differs from the records present, 1\n"
+             "WARNING - A partial record of 3 bytes at the end\n",
+             records_at("header size 129, record size 22, where the descriptors end", 1,
+                        "3 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + UNSURE + CHECK_AGAIN},
+        Kind{"header_of_32n_plus_34_intro_zeroed",
+             zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 130\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
+             "WARNING - Stated record count 0 differs from the records present, 2\n",
+             records_at("header size 130, record size 22, 1 byte behind the header terminator", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: 1 byte between the header terminator and the records\n" + NOT_SOUND +
+                 "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
+                 "\tthis header: the records do not start right behind the header terminator.\n"
+                 "\ttabrescue rebuilds it from where the records lie:\n"
+                 "\t\ttabrescue T.DBF\n"
+                 "\tor, with a sound table of the same structure (SOUND) at hand:\n"
+                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+        Kind{"memo_fields_version_3", memo_table(0x03),
+             "WARNING - Memo fields, but version byte 0x03 declares no memo file\n",
+             records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN,
+             dbt_iii()},
+        Kind{"memo_file_missing", memo_table(0x83), "WARNING - No memo file (.DBT or .FPT) beside the table\n",
+             records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tNo header rescue brings a missing memo file back.\n" + CHECK_AGAIN},
+        Kind{"memo_dbase_iv_intro_zeroed", zero_intro(memo_table(0x8B)),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated header size 0 differs from where the records start, 97\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 21\n"
+             "WARNING - Stated record count 0 differs from the records present, 2\n",
+             records_at("header size 97, record size 21, where the descriptors end", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 4 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN,
+             dbt_iv()},
+        Kind{"dbase_ii_intro_zeroed", zero_intro2(ii_table()),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n"
+             "WARNING - Stated record count 0 differs from the records present, 9\n",
+             records_at("header size 521, record size 30, where the descriptors end", 9, "an end-of-file marker",
+                        "9 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                             "\t\ttabglean T.DBF T_SALVAGE.DBF 2\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"dbase_ii_stale_slot_behind_the_list",
+             with_byte(with_bytes(ii_table(), 8 + 32, with_byte(slot2("OLDNOTE", 'C', 40), 0, 0)), 6, 0),
+             "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n",
+             records_at("header size 521, record size 30, where the descriptors end", 9, "an end-of-file marker",
+                        "9 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND +
+                 "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
+                 "\tthis header: slots behind the field list would count in tabglean's record size.\n"
+                 "\ttabrescue rebuilds it from where the records lie:\n"
+                 "\t\ttabrescue T.DBF\n"
+                 "\tor, with a sound table of the same structure (SOUND) at hand:\n"
+                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+        Kind{"dbase_ii_cut_inside_its_header", cut(ii_table(), 300),
+             "WARNING - The file ends inside its header of 521 bytes\n",
+             "\tWalking records ....\n\t     records at: none the sizes allow\n" + NOT_SOUND +
+                 "\tThe file ends inside its header: no records are left to rescue.\n" + CHECK_AGAIN},
+        Kind{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A},
+             "WARNING - Version byte 0x47 is none that a dBASE table carries\n"
+             "WARNING - No header terminator behind the field descriptors\n"
+             "WARNING - The file ends inside its header of 18247 bytes\n",
+             "\tWalking records ....\n\t     records at: none the sizes allow\n" + NOT_SOUND +
+                 "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
+                 "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
+                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n"
+                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+        Kind{"odd_deletion_flags", with_byte(with_byte(people_table(), 129 + 22, 'X'), 129, '*'),
+             "WARNING - 1 record begins with neither a blank nor \"*\", the first is record 2\n",
+             "\tWalking records ....\n"
+             "\t     records at: header size 129, record size 22, as stated, but do not line up\n"
+             "\t   record flags: 0 in use, 1 deleted, 1 neither\n" + NOT_SOUND +
+                 "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
+                 "\tor the records do not lie where the header says: no header rescue mends that.\n" +
+                 CHECK_AGAIN},
+        Kind{"unknown_version_but_consistent", with_byte(people_table(), 0, 0x77),
+             "WARNING - Version byte 0x77 is none that a dBASE table carries\n",
+             PEOPLE_RECORDS + NOT_SOUND +
+                 "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                 "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"foxpro_two_version_kept", with_bytes(with_byte(foxpro_table(), 0, 0xF5), 8, {129, 0}),
+             "WARNING - Stated header size 129 differs from where the records start, 392\n",
+             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+                        "2 in use, 0 deleted, 0 neither") +
+                 "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
+                 BACKLINK_OBSTACLE + CHECK_AGAIN}),
+    LabelName{});
+
+TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
+{
+    write("my table;x.dbf", with_byte(people_table(), 4, 9));
+    write("-s0.DBF", with_byte(people_table(), 4, 9));
+    write("7", Bytes{});  // a one-character name that an unquoted ? would match
+
+    const RunResult quoted = check("my table;x.dbf");
+    EXPECT_EQ(quoted.status, 1);
+    EXPECT_NE(quoted.out.find("\t\ttabrescue 'my table;x.dbf'\n"), std::string::npos);
+    EXPECT_NE(quoted.out.find("\t\ttabmend 'my table;x.dbf' 'my table;x.dbf' '?'\n"), std::string::npos);
+    EXPECT_NE(quoted.out.find("\tThen check again: tabcheck 'my table;x.dbf'\n"), std::string::npos);
+
+    const RunResult dashed = check("-s0");
+    EXPECT_EQ(dashed.status, 1);
+    EXPECT_NE(dashed.out.find("\t\ttabmend ./-s0.DBF ./-s0.DBF '?'\n"), std::string::npos) << dashed.out;
+}
+
+TEST_F(Tabcheck, NoControlByteOfTheTableReachesTheTerminal)
+{
+    write("T.DBF", with_bytes(people_table(), 32, bytes_of("\x1B]0;owned\x07")));
+    const RunResult named = check("T");
+    EXPECT_EQ(named.status, 0);
+    EXPECT_NE(named.out.find("\t       1  \\x1B]0;owned\\x07 C  10  0\n"), std::string::npos) << named.out;
+
+    // Every byte value in every slot: the output holds no control byte but tab and line feed.
+    Bytes garbage = intro3(0, 0, 0, 0x77);
+    for (int i = 0; i < 4096; ++i) {
+        garbage.push_back(static_cast<std::uint8_t>((i * 37 + 11) % 256));
+    }
+    write("G.DBF", garbage);
+    const RunResult run = check("G");
+    for (const char c : run.out + run.err) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool control = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
+        EXPECT_TRUE(!control || byte == '\t' || byte == '\n') << "control byte " << static_cast<int>(byte);
+    }
+}
+
+TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
+{
+    std::filesystem::create_directory(path("DIR.DBF"));
+    write("TINY.DBF", Bytes(15, 3));
+    // dBASE 7: a 68-byte intro and 48-byte descriptors, header size 117.
+    const Bytes dbase7 = Bytes{0x04} + Bytes(7, 0) + Bytes{117, 0} + Bytes(58, 0) + bytes_of("NAME") +
+                         Bytes(28, 0) + bytes_of("C") + Bytes(15, 0) + Bytes{0x0D};
+    write("SEVEN.DBF", dbase7);
+    write("SEVENM.DBF", with_byte(dbase7, 0, 0x8C));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string out;
+        std::string err;
+    };
+    for (const Case& c :
+         {Case{{}, "", "Usage:  TABCHECK Table\n"}, Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n"},
+          Case{{"DIR"}, "\tReading header ....\n", "Unable to read header from -> DIR.DBF\n"},
+          Case{{"TINY"}, "\tReading header ....\n", "Unable to read header length from -> TINY.DBF\n"},
+          Case{{"SEVEN"}, "\tReading header ....\n",
+               "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVEN.DBF\n"},
+          Case{{"SEVENM"}, "\tReading header ....\n",
+               "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVENM.DBF\n"}}) {
+        SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
+        const RunResult run = run_program(tabcheck_path(), c.arguments, dir());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, CHECK_BANNER + c.err);
+    }
+    EXPECT_EQ(read("TINY.DBF"), Bytes(15, 3));
+    EXPECT_EQ(read("SEVEN.DBF"), dbase7);
+}
+
+// ---- the printed rescues, run as a user pastes them ---------------------------
+
+struct RoundTrip {
+    const char* label;
+    Bytes damaged;
+    Bytes rescued;    // every byte of the table after the printed commands
+    Bytes sound = {}; // SOUND, where the rescue needs one
+    Bytes memo = {};
+};
+
+class TabcheckRescues : public Tabcheck, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(TabcheckRescues, PrintedCommandsRestoreTheTable)
+{
+    const RoundTrip& r = GetParam();
+    write("T.DBF", r.damaged);
+    if (!r.sound.empty()) {
+        write("S.DBF", r.sound);
+    }
+    if (!r.memo.empty()) {
+        write("T.DBT", r.memo);
+    }
+    const RunResult first = check("T");
+    ASSERT_EQ(first.status, 1) << first.out;
+    const PrintedRescue rescue = printed_rescue(first.out);
+    ASSERT_FALSE(rescue.commands.empty()) << first.out;
+
+    const RunResult steps = run_printed_rescue(rescue, dir(), "S.DBF");
+    ASSERT_EQ(steps.status, 0) << steps.out << steps.err;
+    EXPECT_EQ(read("T.DBF"), r.rescued);
+    const RunResult again = check("T");
+    EXPECT_EQ(again.status, 0) << again.out << again.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printed, TabcheckRescues,
+    ::testing::Values(
+        RoundTrip{"count_zero", with_byte(people_table(), 4, 0), people_table()},
+        RoundTrip{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
+                  with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1)},
+        RoundTrip{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
+                  with_byte(cut(people_table(), 129 + 22), 4, 1) + Bytes{0x1A}},
+        RoundTrip{"intro_zeroed", zero_intro(people_table()),
+                  with_bytes(people_table(), 0, salvaged_intro(3, 2, 129, 22))},
+        RoundTrip{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()),
+                  with_bytes(names_behind_nul_table(), 0, salvaged_intro(3, 2, 129, 22))},
+        RoundTrip{"memo_intro_zeroed", zero_intro(memo_table(0x83)),
+                  with_bytes(memo_table(0x83), 0, salvaged_intro(0x83, 2, 97, 21)), {}, dbt_iii()},
+        RoundTrip{"memo_dbase_iv_intro_zeroed", zero_intro(memo_table(0x8B)),
+                  with_bytes(memo_table(0x8B), 0, salvaged_intro(0x8B, 2, 97, 21)), {}, dbt_iv()},
+        RoundTrip{"dbase_ii_intro_zeroed", zero_intro2(ii_table()), ii_salvaged()},
+        RoundTrip{"foxpro_intro_zeroed", zero_intro(foxpro_table()), foxpro_table(),
+                  table3_with(0x30, people_slots(), Bytes(263, 0), {}, 0, {})},
+        RoundTrip{"dbase_ii_padded_intro_zeroed", zero_intro2(ii_table() + Bytes(2048 - 792, 0x5A)),
+                  ii_salvaged() + Bytes(2048 - 792, 0x5A)},
+        RoundTrip{"record_size_1_intro_zeroed",
+                  zero_intro(intro3(3, 33, 1) + Bytes{0x0D} + bytes_of("   ") + Bytes{0x1A}),
+                  salvaged_intro(3, 3, 33, 1) + Bytes{0x0D} + bytes_of("   ") + Bytes{0x1A}},
+        RoundTrip{"header_of_32n_plus_34_intro_zeroed",
+                  zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
+                  table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A}),
+                  table3_with(3, people_slots(), {0}, {}, 0, {0x1A})},
+        RoundTrip{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A}, people_table(),
+                  table3(people_slots(), {}, 0)}),
+    LabelName{});
+
+}  // namespace
+}  // namespace tabkit::test
