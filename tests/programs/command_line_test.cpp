@@ -23,14 +23,10 @@ struct ProgramCase {
 };
 
 const ProgramCase PROGRAMS[] = {
-    {"tabmend", tabmend_path, MEND_BANNER, "Usage:  TABMEND  Bad File  Good File  # of Records | ?\n",
-     "TABMEND v126\n"},
+    {"tabmend", tabmend_path, MEND_BANNER, MEND_USAGE, "TABMEND v126\n"},
     {"tabglean", tabglean_path, GLEAN_BANNER, GLEAN_USAGE, "TABGLEAN v107\n"},
-    {"tabcheck", tabcheck_path, CHECK_BANNER, "Usage:  TABCHECK Table\n", "TABCHECK v100\n"},
-    {"tabrescue", tabrescue_path,
-     "TABRESCUE  Kestrow  v100  Dec 22 2026\n-- Rescues damaged dBASE II/III/IV file headers, with an undo file\n",
-     "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n        TABRESCUE --undo Table\n",
-     "TABRESCUE v100\n"},
+    {"tabcheck", tabcheck_path, CHECK_BANNER, CHECK_USAGE, "TABCHECK v100\n"},
+    {"tabrescue", tabrescue_path, RESCUE_BANNER, RESCUE_USAGE, "TABRESCUE v100\n"},
 };
 
 class CommandLine : public ScratchTest, public ::testing::WithParamInterface<ProgramCase> {

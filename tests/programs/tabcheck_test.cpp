@@ -432,7 +432,7 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
         std::string err;
     };
     for (const Case& c :
-         {Case{{}, "", "Usage:  TABCHECK Table\n"}, Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n"},
+         {Case{{}, "", CHECK_USAGE}, Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n"},
           Case{{"DIR"}, "\tReading header ....\n", "Unable to read header from -> DIR.DBF\n"},
           Case{{"TINY"}, "\tReading header ....\n", "Unable to read header length from -> TINY.DBF\n"},
           Case{{"SEVEN"}, "\tReading header ....\n",

@@ -15,7 +15,6 @@
 namespace tabkit::test {
 namespace {
 
-const std::string USAGE = "Usage:  TABMEND  Bad File  Good File  # of Records | ?\n";
 const std::string READING = "\tReading clean header ....\n";
 const std::string SETTING = "\tSetting record count ....\n";
 const std::string WRITING = "\tWriting clean header .... \n";
@@ -396,9 +395,9 @@ const std::vector<std::string> BAD_GOOD_ESTIMATE{"BAD", "GOOD", "?"};
 INSTANTIATE_TEST_SUITE_P(
     Failures, TabmendFailures,
     ::testing::Values(
-        FailureCase{"no_arguments", good_iii(), {}, "", USAGE},
-        FailureCase{"one_argument", good_iii(), {"BAD"}, "", USAGE},
-        FailureCase{"two_arguments", good_iii(), {"BAD", "GOOD"}, "", USAGE},
+        FailureCase{"no_arguments", good_iii(), {}, "", MEND_USAGE},
+        FailureCase{"one_argument", good_iii(), {"BAD"}, "", MEND_USAGE},
+        FailureCase{"two_arguments", good_iii(), {"BAD", "GOOD"}, "", MEND_USAGE},
         FailureCase{"bad_file_missing", good_iii(), {"NONE", "GOOD", "?"}, "",
                     "Unable to open -> NONE.DBF\n"},
         FailureCase{"good_file_missing", good_iii(), {"BAD", "NONE", "?"}, "",

@@ -22,8 +22,6 @@
 namespace tabkit::test {
 namespace {
 
-const std::string RESCUE_BANNER =
-    "TABRESCUE  Kestrow  v100  Dec 22 2026\n-- Rescues damaged dBASE II/III/IV file headers, with an undo file\n";
 
 // The people table as a rescue from a lost intro leaves it: the date is gone.
 Bytes people_salvaged()
@@ -350,9 +348,7 @@ TEST_F(Tabrescue, UndoRefusesWhatItCannotTakeBack)
     // Usage.
     run = rescue({"--undo", "T", "S"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, RESCUE_BANNER +
-                           "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
-                           "        TABRESCUE --undo Table\n");
+    EXPECT_EQ(run.err, RESCUE_BANNER + RESCUE_USAGE);
 }
 
 struct Fault {

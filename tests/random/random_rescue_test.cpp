@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "printed_rescue.h"
+#include "random_dice.h"
 #include "run_program.h"
 #include "table_fixture.h"
 
@@ -18,20 +19,6 @@ namespace tabkit::test {
 namespace {
 
 constexpr int RUNS_PER_SEED = 25;
-
-struct Dice {
-    std::mt19937 engine;
-};
-
-std::size_t below(Dice& dice, std::size_t n)
-{
-    return std::uniform_int_distribution<std::size_t>(0, n - 1)(dice.engine);
-}
-
-bool coin(Dice& dice)
-{
-    return below(dice, 2) == 0;
-}
 
 enum class TableKind { iii, iii_memo, iv_memo, foxpro, foxpro_memo, ii };
 
@@ -222,12 +209,12 @@ protected:
         EXPECT_FALSE(exists("T.DBF.undo"));
     }
 
-    Dice sound_dice{std::mt19937(GetParam() * 7U)};
+    Dice sound_dice = dice_for(GetParam() * 7U);
 };
 
 TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
 {
-    Dice dice{std::mt19937(GetParam())};
+    Dice dice = dice_for(GetParam());
     for (int run = 0; run < RUNS_PER_SEED; ++run) {
         SCOPED_TRACE("seed " + std::to_string(GetParam()) + " run " + std::to_string(run));
         const Table t = random_table(dice);

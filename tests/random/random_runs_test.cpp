@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "random_dice.h"
 #include "run_program.h"
 #include "table_fixture.h"
 #include "table_layout.h"
@@ -20,25 +21,6 @@ namespace {
 
 constexpr int RUNS_PER_SEED = 50;
 
-
-class Dice {
-public:
-    explicit Dice(unsigned seed) : engine_(seed) {}
-    std::size_t below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(engine_); }
-    bool coin() { return below(2) == 0; }
-    std::uint8_t byte() { return static_cast<std::uint8_t>(below(256)); }
-    Bytes bytes(std::size_t n)
-    {
-        Bytes out(n);
-        for (auto& b : out) {
-            b = byte();
-        }
-        return out;
-    }
-
-private:
-    std::mt19937 engine_;
-};
 
 std::vector<std::string> lines_of(const std::string& text)
 {
@@ -80,43 +62,71 @@ long long summary_value(const std::string& out, const std::string& label)
     return std::stoll(out.substr(at + label.size() + 2));
 }
 
-std::string random_count_argument(Dice& dice)
-{
-    static const char* const pieces[] = {"?", "?x", "+", "-", " ", "\t", "abc", "0", "x", "--"};
+// A count argument built from the count it must give, so that the expected
+// count is known without parsing the text: "?" texts ask for the estimate;
+// the others hold blanks, a sign and digits of the count plus any multiple of
+// 2^32, then anything; or no digits where the text begins, which gives 0.
+struct CountArgument {
     std::string text;
-    for (std::size_t parts = dice.below(4); parts > 0; --parts) {
-        if (dice.coin()) {
-            text += pieces[dice.below(std::size(pieces))];
-        } else {
-            for (std::size_t digits = 1 + dice.below(22); digits > 0; --digits) {
-                text += static_cast<char>('0' + dice.below(10));
-            }
-        }
+    bool estimate = false;
+    std::int32_t count = 0;
+};
+
+CountArgument random_count_argument(Dice& dice)
+{
+    static const char* const junk[] = {"", "x", "abc", "?", " 7", "-3", "+", "--", "\t"};
+    static const char* const blanks[] = {"", " ", "\t", "  \n"};
+    CountArgument argument;
+    switch (below(dice, 4)) {
+    case 0:
+        argument.estimate = true;
+        argument.text = std::string("?") + junk[below(dice, std::size(junk))];
+        return argument;
+    case 1:
+        // No digit where the number should start.
+        argument.text = std::string(blanks[below(dice, std::size(blanks))]) + (coin(dice) ? "+" : "-") +
+                        (coin(dice) ? "x12" : "") + (coin(dice) ? "" : " 5");
+        return argument;
+    default: break;
     }
-    return text.empty() ? "?" : text;
+    // Small counts and counts of every width, either sign.
+    const std::int64_t size = std::int64_t{1} << (8 * (1 + below(dice, 4)) - 1);
+    argument.count = static_cast<std::int32_t>(static_cast<std::int64_t>(below(dice, static_cast<std::size_t>(size))) *
+                                               (coin(dice) ? 1 : -1));
+    // The digits name the count's magnitude modulo 2^32, with a sign, or its
+    // two's complement bits unsigned: both read back as the same count.
+    const bool negative = argument.count < 0 && coin(dice);
+    const std::uint32_t bits = negative ? static_cast<std::uint32_t>(-static_cast<std::int64_t>(argument.count))
+                                        : static_cast<std::uint32_t>(argument.count);
+    const std::uint64_t wraps = coin(dice) ? 0 : below(dice, 0xFFFFFFFFULL);
+    std::string digits = std::to_string(bits + (wraps << 32));
+    digits.insert(0, below(dice, 3), '0');
+    argument.text = std::string(blanks[below(dice, std::size(blanks))]) + (negative ? "-" : coin(dice) ? "+" : "") +
+                    digits + junk[below(dice, std::size(junk))];
+    return argument;
 }
 
 Bytes random_good(Dice& dice)
 {
     static const std::uint8_t versions[] = {2, 3, 0x83, 0x8B, 0, 0xFF};
-    const std::uint8_t version = dice.coin() ? versions[dice.below(std::size(versions))] : dice.byte();
+    const std::uint8_t version = coin(dice) ? versions[below(dice, std::size(versions))] : random_byte(dice);
     const bool ii = version == 2;
     std::size_t header_size = 521;
     if (!ii) {
         static const std::size_t sizes[] = {0, 1, 5, 7, 8, 33, 65, 162, 1025, 65535};
-        header_size = dice.coin() ? sizes[dice.below(std::size(sizes))] : dice.below(3000);
+        header_size = coin(dice) ? sizes[below(dice, std::size(sizes))] : below(dice, 3000);
     }
     static const unsigned record_sizes[] = {0, 1, 20, 255, 65535};
     const unsigned record_size =
-        dice.coin() ? record_sizes[dice.below(std::size(record_sizes))] : static_cast<unsigned>(dice.below(600));
+        coin(dice) ? record_sizes[below(dice, std::size(record_sizes))] : static_cast<unsigned>(below(dice, 600));
     std::size_t length = 0;
-    switch (dice.below(4)) {
-    case 0: length = dice.below(16); break;
-    case 1: length = 16 + dice.below(header_size > 16 ? header_size - 16 : 1); break;
+    switch (below(dice, 4)) {
+    case 0: length = below(dice, 16); break;
+    case 1: length = 16 + below(dice, header_size > 16 ? header_size - 16 : 1); break;
     case 2: length = std::max<std::size_t>(header_size, 16); break;
-    default: length = std::max<std::size_t>(header_size, 16) + dice.below(300); break;
+    default: length = std::max<std::size_t>(header_size, 16) + below(dice, 300); break;
     }
-    Bytes good = dice.bytes(length);
+    Bytes good = random_bytes(dice, length);
     const std::size_t record_at = ii ? 6 : 10;
     if (!good.empty()) {
         good[0] = version;
@@ -132,57 +142,33 @@ Bytes random_good(Dice& dice)
     return good;
 }
 
-// The count a decimal text gives: blanks, one sign, digits up to the first
-// other character, taken modulo 2^32 and read as signed 32 bits.
-std::int32_t count_from_text(const std::string& text)
+// The count field read back: the base-256 digits, low first, of the count's
+// magnitude (modulo the field's width); for a negative count each digit is
+// stored negated modulo 256, since the stores are truncating divisions.
+std::uint64_t stored_magnitude(const Bytes& field, bool negative)
 {
-    std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
-    if (at == std::string::npos) {
-        return 0;
+    std::uint64_t magnitude = 0;
+    for (std::size_t i = field.size(); i-- > 0;) {
+        const unsigned digit = negative ? (256U - field[i]) % 256U : field[i];
+        magnitude = magnitude * 256U + digit;
     }
-    const bool negative = text[at] == '-';
-    if (text[at] == '-' || text[at] == '+') {
-        ++at;
-    }
-    std::uint64_t value = 0;
-    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0; ++at) {
-        value = (value * 10 + static_cast<std::uint64_t>(text[at] - '0')) % (1ULL << 32);
-    }
-    if (negative) {
-        value = ((1ULL << 32) - value) % (1ULL << 32);
-    }
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
-
-// The count field's bytes: the base-256 digits of the count's magnitude, low
-// first, each negated modulo 256 for a negative count (the stores are
-// truncating divisions, not two's complement).
-Bytes stored_count_bytes(bool ii, std::int32_t count)
-{
-    std::uint64_t magnitude = count < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(count))
-                                        : static_cast<std::uint64_t>(count);
-    Bytes bytes;
-    for (std::size_t i = 0; i < (ii ? 2U : 4U); ++i, magnitude /= 256) {
-        const auto digit = static_cast<unsigned>(magnitude % 256);
-        bytes.push_back(static_cast<std::uint8_t>(count < 0 ? (256 - digit) % 256 : digit));
-    }
-    return bytes;
+    return magnitude;
 }
 
 class RandomTabmend : public ScratchTest, public ::testing::WithParamInterface<unsigned> {};
 
 TEST_P(RandomTabmend, KeepsItsPromises)
 {
-    Dice dice(GetParam());
+    Dice dice = dice_for(GetParam());
     for (int run_number = 0; run_number < RUNS_PER_SEED; ++run_number) {
         SCOPED_TRACE("seed " + std::to_string(GetParam()) + " run " + std::to_string(run_number));
         const Bytes good = random_good(dice);
-        const Bytes bad = dice.bytes(dice.coin() ? dice.below(20) : dice.below(5000));
-        const std::string count_argument = random_count_argument(dice);
+        const Bytes bad = random_bytes(dice, coin(dice) ? below(dice, 20) : below(dice, 5000));
+        const CountArgument argument = random_count_argument(dice);
         write("GOOD.DBF", good);
         write("BAD.DBF", bad);
 
-        const RunResult run = run_program(tabmend_path(), {"BAD", "GOOD", count_argument}, dir());
+        const RunResult run = run_program(tabmend_path(), {"BAD", "GOOD", argument.text}, dir());
 
         expect_reports(run, MEND_BANNER, "");
         EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
@@ -203,11 +189,16 @@ TEST_P(RandomTabmend, KeepsItsPromises)
         ASSERT_NE(record_size, 0);
         const std::int64_t estimate =
             (static_cast<std::int64_t>(bad.size()) - static_cast<std::int64_t>(header_size)) / record_size;
-        const std::int32_t count = count_argument[0] == '?' ? static_cast<std::int32_t>(estimate)
-                                                            : count_from_text(count_argument);
+        const std::int32_t count = argument.estimate ? static_cast<std::int32_t>(estimate) : argument.count;
+        const std::size_t count_width = ii ? 2 : 4;
+        ASSERT_GE(after.size(), header_size);
+        const Bytes field(after.begin() + static_cast<long>(count_at),
+                          after.begin() + static_cast<long>(count_at + count_width));
+        const std::uint64_t magnitude = count < 0 ? static_cast<std::uint64_t>(-static_cast<std::int64_t>(count))
+                                                  : static_cast<std::uint64_t>(count);
+        EXPECT_EQ(stored_magnitude(field, count < 0), magnitude % (1ULL << (8 * count_width))) << argument.text;
         Bytes expected(good.begin(), good.begin() + static_cast<long>(header_size));
-        const Bytes count_bytes = stored_count_bytes(ii, count);
-        std::copy(count_bytes.begin(), count_bytes.end(), expected.begin() + static_cast<long>(count_at));
+        std::copy(field.begin(), field.end(), expected.begin() + static_cast<long>(count_at));
         if (bad.size() > header_size) {
             expected.insert(expected.end(), bad.begin() + static_cast<long>(header_size), bad.end());
         }
@@ -223,27 +214,27 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomTabmend, ::testing::Range(1000U, 1030U));
 Bytes random_slot(Dice& dice, std::size_t size)
 {
     Bytes slot(size, 0);
-    switch (dice.below(7)) {
+    switch (below(dice, 7)) {
     case 0: break;                                    // all zero: blank
-    case 1: slot = dice.bytes(size); slot[0] = 0x0D; break;  // blank by its terminator byte
-    case 2: slot = dice.bytes(size); break;           // noise
+    case 1: slot = random_bytes(dice, size); slot[0] = 0x0D; break;  // blank by its terminator byte
+    case 2: slot = random_bytes(dice, size); break;           // noise
     case 3:                                           // name field full: unterminated
         for (std::size_t i = 0; i < 11; ++i) {
-            slot[i] = static_cast<std::uint8_t>('A' + dice.below(26));
+            slot[i] = static_cast<std::uint8_t>('A' + below(dice, 26));
         }
         break;
     case 4:                                           // name of non-printing bytes
         for (std::size_t i = 0; i < 10; ++i) {
-            slot[i] = static_cast<std::uint8_t>(1 + dice.below(31));
+            slot[i] = static_cast<std::uint8_t>(1 + below(dice, 31));
         }
         break;
     default:                                          // a plausible field
-        for (std::size_t i = 0, n = 1 + dice.below(10); i < n; ++i) {
-            slot[i] = static_cast<std::uint8_t>('A' + dice.below(26));
+        for (std::size_t i = 0, n = 1 + below(dice, 10); i < n; ++i) {
+            slot[i] = static_cast<std::uint8_t>('A' + below(dice, 26));
         }
-        slot[11] = static_cast<std::uint8_t>("CNDLM"[dice.below(5)]);
-        slot[size == 16 ? 12 : 16] = dice.byte();
-        slot[size == 16 ? 15 : 17] = static_cast<std::uint8_t>(dice.below(16));
+        slot[11] = static_cast<std::uint8_t>("CNDLM"[below(dice, 5)]);
+        slot[size == 16 ? 12 : 16] = random_byte(dice);
+        slot[size == 16 ? 15 : 17] = static_cast<std::uint8_t>(below(dice, 16));
         break;
     }
     return slot;
@@ -253,18 +244,18 @@ std::string random_answers(Dice& dice)
 {
     static const char* const lines[] = {"", "y", "n", "N", " n", "yes", "no", "\t", "Y"};
     std::string text;
-    for (std::size_t count = dice.below(60); count > 0; --count) {
-        if (dice.below(10) == 0) {
-            for (std::size_t n = dice.below(5000); n > 0; --n) {
-                const char c = static_cast<char>(dice.byte());
+    for (std::size_t count = below(dice, 60); count > 0; --count) {
+        if (below(dice, 10) == 0) {
+            for (std::size_t n = below(dice, 5000); n > 0; --n) {
+                const char c = static_cast<char>(random_byte(dice));
                 text += c == '\n' ? 'x' : c;
             }
         } else {
-            text += lines[dice.below(std::size(lines))];
+            text += lines[below(dice, std::size(lines))];
         }
         text += '\n';
     }
-    if (dice.coin()) {
+    if (coin(dice)) {
         text += "n";  // a last line without its line feed
     }
     return text;
@@ -274,22 +265,22 @@ class RandomTabglean : public ScratchTest, public ::testing::WithParamInterface<
 
 TEST_P(RandomTabglean, KeepsItsPromises)
 {
-    Dice dice(GetParam());
+    Dice dice = dice_for(GetParam());
     static const char* const types[] = {"2", "3", "4", "x", ""};
     for (int run_number = 0; run_number < RUNS_PER_SEED; ++run_number) {
         SCOPED_TRACE("seed " + std::to_string(GetParam()) + " run " + std::to_string(run_number));
-        const std::string type = types[dice.below(std::size(types))];
+        const std::string type = types[below(dice, std::size(types))];
         const bool ii = type == "2";
         const std::size_t intro = ii ? 8 : 32;
         const std::size_t slot = ii ? 16 : 32;
-        Bytes bad = dice.bytes(dice.coin() ? dice.below(intro + 1) : intro);
-        for (std::size_t n = dice.below(ii ? 40 : 70); n > 0; --n) {
+        Bytes bad = random_bytes(dice, coin(dice) ? below(dice, intro + 1) : intro);
+        for (std::size_t n = below(dice, ii ? 40 : 70); n > 0; --n) {
             bad = bad + random_slot(dice, slot);
         }
-        bad = bad + dice.bytes(dice.below(slot + 40));
+        bad = bad + random_bytes(dice, below(dice, slot + 40));
         write("BAD.DBF", bad);
         std::vector<std::string> arguments{"BAD", "OUT", type};
-        if (dice.coin()) {
+        if (coin(dice)) {
             arguments.push_back("/?");
         }
         RunOptions options;

@@ -8,9 +8,6 @@
 
 namespace tabkit::test {
 
-inline const std::string GLEAN_USAGE =
-    "Usage:  TABGLEAN Bad File  Output file  Type of dBASE file (2,3,4) [/?] \n"
-    "                 ? = TABGLEAN Guesses fields\n";
 inline const std::string GLEAN_START = "\tReading damaged header ....\n\tSelecting fields ....\n";
 inline const std::string QUESTION = "\tIs this a field? (Y/n) ";
 inline const std::string PAGE_PROMPT = "Hit RETURN for more fields";

@@ -10,18 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include "program_texts.h"
+
 namespace tabkit::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// The banners the programs open every run with, on standard error.
-inline const std::string MEND_BANNER =
-    "TABMEND  Kestrow  v126  Feb 15 1990\n-- Repairs damaged dBASE II/III/IV file headers\n";
-inline const std::string GLEAN_BANNER =
-    "TABGLEAN  Kestrow  v107  Jan 26 1990\n"
-    "-- Extracts headers from damaged dBASE II/III/IV file headers\n";
-inline const std::string CHECK_BANNER =
-    "TABCHECK  Kestrow  v100  Dec 22 2026\n-- Checks dBASE II/III/IV files for header damage\n";
 
 Bytes operator+(Bytes left, const Bytes& right);
 Bytes bytes_of(std::string_view text);
