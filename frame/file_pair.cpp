@@ -1,5 +1,8 @@
 #include "file_pair.h"
 
+#include "checked_io.h"
+#include "default_extension.h"
+
 namespace tabkit {
 
 FilePair files;
@@ -15,6 +18,20 @@ void close_one(std::FILE*& stream)
 }
 
 }  // namespace
+
+std::string open_damaged(const char* argument, const char* mode)
+{
+    const std::string name = apply_default_extension(argument);
+    files.damaged = open_or_fail(name, mode);
+    return name;
+}
+
+std::string open_partner(const char* argument, const char* mode)
+{
+    const std::string name = apply_default_extension(argument);
+    files.partner = open_or_fail(name, mode);
+    return name;
+}
 
 void close_files()
 {

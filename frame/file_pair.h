@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace tabkit {
 
@@ -17,6 +18,13 @@ struct FilePair {
 
 // The run's one pair: report() and close_files() reach it from every step.
 extern FilePair files;
+
+// The argument with its default extension, opened in `mode` as the pair's
+// damaged (bad) file or ending the run; gives the name it opened.
+std::string open_damaged(const char* argument, const char* mode);
+
+// The same for the partner file.
+std::string open_partner(const char* argument, const char* mode);
 
 // Closes both files in the pair's order; the results are not examined, since
 // the writes that matter were checked where they were made.

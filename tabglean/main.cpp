@@ -33,8 +33,7 @@ int main(int argc, char** argv)
     using namespace tabkit;
     start_run(TABGLEAN_TEXTS, argc, argv);
     files.close_order = CloseOrder::partner_first;
-    const std::string bad_name = apply_default_extension(argv[1]);
-    files.damaged = open_or_fail(bad_name, "rb");
+    const std::string bad_name = open_damaged(argv[1], "rb");
     const std::string output_name = apply_default_extension(argv[2]);
     if (is_same_file(files.damaged, output_name.c_str())) {
         // Creating the output would empty the very table that is to be rescued.

@@ -2,8 +2,6 @@
 // table of the same structure and a new record count.
 #include <string>
 
-#include "checked_io.h"
-#include "default_extension.h"
 #include "file_pair.h"
 #include "header_repair.h"
 #include "program_run.h"
@@ -25,10 +23,8 @@ int main(int argc, char** argv)
     using namespace tabkit;
     start_run(TABMEND_TEXTS, argc, argv);
     files.close_order = CloseOrder::damaged_first;
-    const std::string bad_name = apply_default_extension(argv[1]);
-    files.damaged = open_or_fail(bad_name, "r+b");
-    const std::string good_name = apply_default_extension(argv[2]);
-    files.partner = open_or_fail(good_name, "rb");
+    const std::string bad_name = open_damaged(argv[1], "r+b");
+    const std::string good_name = open_partner(argv[2], "rb");
 
     repair_header(bad_name, good_name, argv[3]);
 
