@@ -78,6 +78,7 @@ struct Lines {
 
     void say(const std::string& line) { text.push_back(line); }
     void command(const std::string& line) { text.push_back("\t\t" + line + "\n"); }
+    void sentence(const std::string& body, const char* end) { text.push_back(std::string("\t").append(body).append(end)); }
 };
 
 std::string count_word(const RescueChoice& rescue)
@@ -168,11 +169,11 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
         break;
     case Advice::salvage_blocked: salvage_blocked_commands(lines, table, rescue); break;
     case Advice::ends_in_header:
-        lines.say("\t" + as_sentence_start(obstacle_clause(Obstacle::ends_in_header)) + ".\n");
+        lines.sentence(as_sentence_start(obstacle_clause(Obstacle::ends_in_header)), ".\n");
         break;
     case Advice::marker_amid_records:
-        lines.say("\t" + as_sentence_start(obstacle_clause(Obstacle::marker_amid_records)) +
-                  ":\n\tnothing shows how many records the table holds, so no count is printed.\n");
+        lines.sentence(as_sentence_start(obstacle_clause(Obstacle::marker_amid_records)),
+                       ":\n\tnothing shows how many records the table holds, so no count is printed.\n");
         break;
     case Advice::damaged_records:
     case Advice::nothing: break;
