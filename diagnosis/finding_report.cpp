@@ -3,23 +3,67 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "table_kinds.h"
 #include "report.h"
+#include "table_kinds.h"
+#include "visible_text.h"
 
 namespace tabkit {
 
 namespace {
 
-std::string placement_origin(const TableFacts& facts)
+std::string placement_origin(const TableFacts& facts, const RecordWalk& walk, RecordStart start)
 {
-    const RecordWalk& walk = facts.placement.walk;
     if (walk.header_size == facts.intro.header_size && walk.record_size == facts.intro.record_size) {
         return "as stated";
     }
-    switch (facts.placement.start) {
+    switch (start) {
     case RecordStart::backlink: return "behind a 263-byte backlink";
     case RecordStart::terminator: return "where the descriptors end";
     default: return counted(walk.header_size - facts.list.end, "byte", "bytes") + " behind the header terminator";
+    }
+}
+
+// "Field 3 BORN", the name shown visibly.
+std::string field_words(const DamageFinding& f)
+{
+    std::string words = "Field " + std::to_string(f.a);
+    if (!f.field.empty()) {
+        words += " " + visible(f.field);
+    }
+    return words;
+}
+
+std::string type_text(std::int64_t type)
+{
+    return visible(std::string(1, static_cast<char>(type)));
+}
+
+void print_descriptor_warning(const DamageFinding& f)
+{
+    switch (f.kind) {
+    case Damage::terminator_lost:
+        warn("WARNING - No header terminator at offset %" PRId64 ", where the stated header size puts it: "
+             "0x%02X stands there",
+             f.a, static_cast<unsigned>(f.b));
+        break;
+    case Damage::slot_damaged:
+        if (is_known_field_type(static_cast<char>(f.b))) {
+            warn("WARNING - Field %" PRId64 ": its name begins with a NUL, yet descriptors follow it", f.a);
+        } else {
+            warn("WARNING - %s: type byte 0x%02X is no field type, yet descriptors follow it", field_words(f).c_str(),
+                 static_cast<unsigned>(f.b));
+        }
+        break;
+    case Damage::field_name: warn("WARNING - %s: its name holds a control byte", field_words(f).c_str()); break;
+    case Damage::type_not_in_version:
+        warn("WARNING - %s: type %s, which a %s table does not have", field_words(f).c_str(), type_text(f.b).c_str(),
+             version_kind_name(static_cast<std::uint8_t>(f.c)));
+        break;
+    case Damage::type_length:
+        warn("WARNING - %s: type %s of %s, where that type is %s", field_words(f).c_str(), type_text(f.b).c_str(),
+             counted(f.c, "byte", "bytes").c_str(), f.d == 0 ? "10 or 4" : std::to_string(f.d).c_str());
+        break;
+    default: break;
     }
 }
 
@@ -29,8 +73,18 @@ void print_warning(const DamageFinding& f)
     case Damage::unknown_version:
         warn("WARNING - Version byte 0x%02X is none that a dBASE table carries", static_cast<unsigned>(f.a));
         break;
+    case Damage::version_other_layout:
+        warn("WARNING - Version byte 0x%02X names %s, yet the field descriptors are %s ones",
+             static_cast<unsigned>(f.a), f.a == 0x02 ? "dBASE II" : "dBASE III/IV",
+             f.a == 0x02 ? "dBASE III/IV" : "dBASE II");
+        break;
     case Damage::no_terminator: warn("WARNING - No header terminator behind the field descriptors"); break;
     case Damage::ii_slot_unlike: warn("WARNING - A slot before the first blank one describes no field"); break;
+    case Damage::terminator_lost:
+    case Damage::slot_damaged:
+    case Damage::field_name:
+    case Damage::type_not_in_version:
+    case Damage::type_length: print_descriptor_warning(f); break;
     case Damage::ends_in_header:
         warn("WARNING - The file ends inside its header of %" PRId64 " bytes", f.a);
         break;
@@ -41,11 +95,30 @@ void print_warning(const DamageFinding& f)
     case Damage::record_size_off:
         warn("WARNING - Stated record size %" PRId64 " differs from 1 + the field lengths, %" PRId64, f.a, f.b);
         break;
+    case Damage::field_lengths_off:
+        warn("WARNING - The records are %" PRId64 " bytes long, 1 + the field lengths is %" PRId64
+             ": a field length is off",
+             f.a, f.b);
+        break;
     case Damage::lines_up_nowhere:
         warn("WARNING - The records line up at no header size the field descriptors allow");
         break;
     case Damage::lines_up_unsure:
         warn("WARNING - The records line up at more than one header size, or nothing shows which");
+        break;
+    case Damage::ambiguous:
+        warn("WARNING - The records fit two layouts alike: header size %" PRId64 ", record size %" PRId64
+             ", and header size %" PRId64 ", record size %" PRId64,
+             f.a, f.b, f.c, f.d);
+        break;
+    case Damage::values_fail:
+        warn("WARNING - The values do not read as the field types say: %" PRId64 "%% of %s sampled parse", f.a,
+             grouped(f.b).c_str());
+        break;
+    case Damage::out_of_step:
+        warn("WARNING - The records go out of step by %s from record %" PRId64
+             " on, as where bytes are inserted: no partial record ends the file",
+             counted(f.a, "byte", "bytes").c_str(), f.b);
         break;
     case Damage::count_off:
         warn("WARNING - Stated record count %" PRId64 " differs from the records present, %" PRId64, f.a, f.b);
@@ -57,10 +130,18 @@ void print_warning(const DamageFinding& f)
         warn("WARNING - %s with neither a blank nor \"*\", the first is record %" PRId64,
              counted(f.a, "record begins", "records begin").c_str(), f.b);
         break;
+    case Damage::marker_amid_records:
+        warn("WARNING - An end-of-file marker stands at the start of record %" PRId64 ", with records behind it",
+             f.a);
+        break;
     case Damage::memo_version:
         warn("WARNING - Memo fields, but version byte 0x%02X declares no memo file", static_cast<unsigned>(f.a));
         break;
     case Damage::memo_file_missing: warn("WARNING - No memo file (.DBT or .FPT) beside the table"); break;
+    case Damage::language_driver:
+        warn("WARNING - Language driver byte 0x%02X is no code page mark that readers know",
+             static_cast<unsigned>(f.a));
+        break;
     }
 }
 
@@ -77,11 +158,49 @@ void print_note(const NoteFinding& f)
         std::printf("\t           note: %s between the header terminator and the records\n",
                     counted(f.a, "byte", "bytes").c_str());
         break;
-    case Note::record_size_own:
-        std::printf("\t           note: the records are %" PRId64 " bytes long, 1 + the field lengths is %" PRId64 "\n",
-                    f.a, f.b);
-        break;
     }
+}
+
+// How the values read at the layout taken and at the others whose flags line
+// up, where that weighed in or where they fail.
+void print_values_line(const RecordPlacement& placement)
+{
+    std::vector<const LayoutTried*> others;
+    for (const LayoutTried& tried : placement.tried) {
+        const bool taken = tried.walk.header_size == placement.walk.header_size &&
+                           tried.walk.record_size == placement.walk.record_size;
+        if (!taken && lines_up(tried.walk) && tried.values.checked > 0) {
+            others.push_back(&tried);
+        }
+    }
+    const ValueScore& values = placement.values;
+    if (values.checked == 0 || (others.empty() && values.parsed == values.checked)) {
+        return;
+    }
+    bool same_record_size = true;
+    bool same_header_size = true;
+    for (const LayoutTried* other : others) {
+        same_record_size = same_record_size && other->walk.record_size == placement.walk.record_size;
+        same_header_size = same_header_size && other->walk.header_size == placement.walk.header_size;
+    }
+    const auto where = [&](const RecordWalk& walk) {
+        if (same_record_size) {
+            return "header size " + std::to_string(walk.header_size);
+        }
+        if (same_header_size) {
+            return "record size " + std::to_string(walk.record_size);
+        }
+        return "header size " + std::to_string(walk.header_size) + " and record size " +
+               std::to_string(walk.record_size);
+    };
+    std::string line = std::to_string(parse_percent(values)) + "% of " + grouped(values.checked) + " sampled parse";
+    if (!others.empty()) {
+        line += " at " + where(placement.walk);
+    }
+    for (const LayoutTried* other : others) {
+        line += ", " + std::to_string(parse_percent(other->values)) + "% at " + where(other->walk);
+    }
+    std::printf("\t         values: %s\n", line.c_str());
 }
 
 }  // namespace
@@ -89,6 +208,20 @@ void print_note(const NoteFinding& f)
 std::string counted(std::int64_t n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string grouped(std::int64_t n)
+{
+    const std::string digits = std::to_string(n);
+    const std::size_t sign = n < 0 ? 1 : 0;
+    std::string text = digits.substr(0, sign);
+    for (std::size_t at = sign; at < digits.size(); ++at) {
+        if (at > sign && (digits.size() - at) % 3 == 0) {
+            text.push_back(',');
+        }
+        text.push_back(digits[at]);
+    }
+    return text;
 }
 
 std::string date_text(TableDate date)
@@ -104,7 +237,7 @@ void print_records_part(const TableFacts& facts)
     std::fputs("\n\tWalking records ....\n", stdout);
     const RecordPlacement& placement = facts.placement;
     const RecordWalk& walk = placement.walk;
-    if (!placement.walked) {
+    if (!placement.walked && !placement.found) {
         std::fputs("\t     records at: none the sizes allow\n", stdout);
         return;
     }
@@ -113,15 +246,31 @@ void print_records_part(const TableFacts& facts)
                     walk.header_size, walk.record_size);
         std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither\n",
                     walk.records - walk.deleted - walk.odd, walk.deleted, walk.odd);
+        if (!placement.tried.empty() && lines_up(placement.tried.front().walk) &&
+            placement.tried.front().values.checked > 0) {
+            const ValueScore& values = placement.tried.front().values;
+            std::printf("\t         values: %d%% of %s sampled parse\n", parse_percent(values),
+                        grouped(values.checked).c_str());
+        }
         return;
     }
     std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32 ", %s\n", walk.header_size,
-                walk.record_size, placement_origin(facts).c_str());
+                walk.record_size, placement_origin(facts, walk, placement.start).c_str());
+    if (placement.ambiguous) {
+        const RecordWalk& rival = placement.rival.walk;
+        std::printf("\t        or else: header size %" PRIu32 ", record size %" PRIu32 ", %s\n", rival.header_size,
+                    rival.record_size, placement_origin(facts, rival, record_start(facts.list, rival.header_size)).c_str());
+    }
     std::printf("\t        records: %" PRId64 "\n", walk.records);
     switch (walk.tail) {
     case RecordTail::nothing: std::fputs("\t      left over: nothing\n", stdout); break;
     case RecordTail::partial:
-        std::printf("\t      left over: %s, a partial record\n", counted(walk.partial_size, "byte", "bytes").c_str());
+        if (placement.out_of_step_bytes != 0) {
+            std::printf("\t      left over: %s, the records out of step from record %" PRId64 " on\n",
+                        counted(walk.partial_size, "byte", "bytes").c_str(), placement.out_of_step_record + 1);
+        } else {
+            std::printf("\t      left over: %s, a partial record\n", counted(walk.partial_size, "byte", "bytes").c_str());
+        }
         break;
     case RecordTail::marker:
         if (walk.behind_marker == 0) {
@@ -134,6 +283,7 @@ void print_records_part(const TableFacts& facts)
     }
     std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, 0 neither\n",
                 walk.records - walk.deleted, walk.deleted);
+    print_values_line(placement);
 }
 
 void print_findings(const Verdict& verdict)

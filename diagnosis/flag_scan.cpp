@@ -55,7 +55,9 @@ void scan_flags(FlagScan& scan, std::span<const std::uint8_t> block, std::int64_
         }
         const std::uint8_t flag = block[at];
         if (scan.marker_at >= 0) {
-            scan.sound_behind_marker = scan.sound_behind_marker && (flag == IN_USE_FLAG || flag == DELETED_FLAG);
+            const bool sound = flag == IN_USE_FLAG || flag == DELETED_FLAG;
+            scan.sound_behind_marker = scan.sound_behind_marker && sound;
+            scan.flags_behind_marker += sound ? 1 : 0;
         } else if (flag == DELETED_FLAG) {
             ++scan.deleted;
         } else if (flag == EOF_MARKER) {
@@ -65,6 +67,7 @@ void scan_flags(FlagScan& scan, std::span<const std::uint8_t> block, std::int64_
             if (scan.odd++ == 0) {
                 scan.first_odd = scan.next;
             }
+            scan.last_odd = scan.next;
             if (stop_at_odd) {
                 scan.stopped = true;
                 return;

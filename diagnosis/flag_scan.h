@@ -20,8 +20,10 @@ struct FlagScan {
     std::int64_t deleted = 0;        // flagged "*"
     std::int64_t odd = 0;            // flagged neither blank nor "*" (before a marker)
     std::int64_t first_odd = -1;
+    std::int64_t last_odd = -1;
     std::int64_t marker_at = -1;     // the record start that holds an end-of-file marker
     bool sound_behind_marker = true; // every flag behind that marker a blank or "*"
+    std::int64_t flags_behind_marker = 0;  // how many of the flags behind it are
     bool stopped = false;            // ended at the first odd flag, as asked
 };
 

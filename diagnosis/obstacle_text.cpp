@@ -14,6 +14,12 @@ const char* obstacle_clause(Obstacle obstacle)
     case Obstacle::marker_amid_records:
         return "an end-of-file marker stands at a record start, yet sound records follow it";
     case Obstacle::memo_file_missing: return "the memo file is missing, which no header rescue brings back";
+    case Obstacle::ambiguous: return "the records fit two layouts alike, and nothing tells which is theirs";
+    case Obstacle::values_fail: return "the field descriptors describe other records: their values do not parse";
+    case Obstacle::out_of_step:
+        return "the records go out of step inside the table, as where bytes are inserted; no header rescue "
+               "mends that, and no record is cut";
+    case Obstacle::descriptor_damaged: return "a field descriptor is damaged, and only a sound table gives it back";
     default: return "nothing shows what to change";
     }
 }

@@ -1,10 +1,9 @@
 #include "record_placement.h"
 
 #include <algorithm>
-#include <utility>
-#include <vector>
 
 #include "table_kinds.h"
+#include "value_sample.h"
 
 namespace tabkit {
 
@@ -12,9 +11,9 @@ namespace {
 
 using Sizes = std::pair<std::uint32_t, std::uint32_t>;  // header size, record size
 
-bool fits(std::int64_t file_size, std::uint32_t header_size, std::uint32_t record_size)
+bool fits_file(std::int64_t file_size, std::uint32_t header_size, std::uint32_t record_size)
 {
-    return record_size != 0 && header_size <= file_size;
+    return record_size != 0 && record_size <= MAX_RECORD_SIZE && header_size <= file_size;
 }
 
 bool clean_end(const RecordWalk& walk)
@@ -22,38 +21,180 @@ bool clean_end(const RecordWalk& walk)
     return walk.tail != RecordTail::partial;
 }
 
-RecordPlacement placed(const DescriptorList& list, const RecordWalk& walk, bool certain)
+bool from_descriptors(const DescriptorList& list, std::uint32_t record_size)
 {
-    RecordPlacement placement;
-    placement.found = true;
-    placement.certain = certain;
-    placement.walk = walk;
-    placement.walked = true;
-    placement.start = record_start(list, walk.header_size);
-    return placement;
+    return record_size == list.record_size || record_size == list.record_size_wide;
 }
 
-// The other pairs of sizes worth a walk, each once, the stated header size first:
-// where the descriptors end, a backlink behind them, and one pad byte behind the
-// terminator only where a 0x00 stands there.
-std::vector<Sizes> other_sizes(const DescriptorList& list, std::uint32_t stated_header_size,
-                               std::uint32_t stated_record_size)
+// Printable text, then zeros: the path of a database container.
+bool path_or_zeros(std::span<const std::uint8_t> bytes)
 {
-    const std::uint32_t header_sizes[] = {stated_header_size, list.end, list.end + BACKLINK_SIZE, list.end + 1};
-    const std::size_t header_choices = list.null_behind_terminator ? 4 : 3;
-    const std::uint32_t record_sizes[] = {list.record_size, stated_record_size};
-    std::vector<Sizes> tried{{stated_header_size, stated_record_size}};
-    std::vector<Sizes> others;
-    for (std::size_t h = 0; h < header_choices; ++h) {
+    std::size_t at = 0;
+    while (at < bytes.size() && bytes[at] >= 0x20 && bytes[at] < 0x7F) {
+        ++at;
+    }
+    return std::all_of(bytes.begin() + static_cast<long>(at), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+struct Layouts {
+    TableSource& source;
+    std::span<const std::uint8_t> head;
+    const DescriptorList& list;
+    std::vector<RecordField> narrow;
+    std::vector<RecordField> wide;
+};
+
+LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool whole_walk)
+{
+    LayoutTried tried;
+    tried.walk = walk_records(layouts.source, sizes.first, sizes.second, !whole_walk);
+    tried.wide = sizes.second == layouts.list.record_size_wide && sizes.second != layouts.list.record_size;
+    tried.plausible = plausible_start(layouts.head, layouts.list, sizes.first);
+    if (!lines_up(tried.walk)) {
+        return tried;
+    }
+    tried.values = sample_values(layouts.source, sizes.first, sizes.second, tried.walk.records,
+                                 tried.wide ? layouts.wide : layouts.narrow);
+    // A record size of the intro's own needs records to show it; the
+    // descriptors' also an exact end with none.
+    const bool own = !layouts.list.whole || from_descriptors(layouts.list, sizes.second);
+    tried.fits = values_agree(tried.values) && (tried.walk.records > 0 || (own && clean_end(tried.walk)));
+    return tried;
+}
+
+// The layouts worth a walk, each once: the stated sizes first; then the
+// header sizes where the descriptors end, behind a backlink, behind the pad
+// bytes the stated header size leaves, with the record sizes the descriptors
+// give and the stated one.
+std::vector<Sizes> layouts_to_try(std::span<const std::uint8_t> head, const DescriptorList& list,
+                                  std::uint8_t version, Sizes stated)
+{
+    std::vector<std::uint32_t> header_sizes{list.end};
+    const bool backlink_allowed = !is_known_version(version) || is_backlink_version(version) || version == 0xF5;
+    if (backlink_allowed && plausible_start(head, list, list.end + BACKLINK_SIZE)) {
+        header_sizes.push_back(list.end + BACKLINK_SIZE);
+    }
+    if (list.null_behind_terminator) {
+        header_sizes.push_back(list.end + 1);
+    }
+    if (stated.first > list.end && plausible_start(head, list, stated.first)) {
+        header_sizes.push_back(stated.first);
+    }
+    const std::uint32_t record_sizes[] = {list.record_size, list.record_size_wide, stated.second};
+    std::vector<Sizes> sizes;
+    for (const std::uint32_t header_size : header_sizes) {
         for (const std::uint32_t record_size : record_sizes) {
-            const Sizes sizes{header_sizes[h], record_size};
-            if (std::find(tried.begin(), tried.end(), sizes) == tried.end() && sizes.first >= list.end) {
-                tried.push_back(sizes);
-                others.push_back(sizes);
+            const Sizes pair{header_size, record_size};
+            if (pair != stated && std::find(sizes.begin(), sizes.end(), pair) == sizes.end()) {
+                sizes.push_back(pair);
             }
         }
     }
-    return others;
+    return sizes;
+}
+
+template <class Keep>
+void keep_where_any(std::vector<const LayoutTried*>& alive, Keep keep)
+{
+    if (std::any_of(alive.begin(), alive.end(), keep)) {
+        alive.erase(std::remove_if(alive.begin(), alive.end(), [&](const LayoutTried* t) { return !keep(t); }),
+                    alive.end());
+    }
+}
+
+// Of the layouts that fit, those the evidence speaks for most: plausible bytes
+// before the records, an exact end, values that parse, the finest period of
+// record starts, the descriptors' own record size; two or more left are as likely.
+std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried, const DescriptorList& list)
+{
+    std::vector<const LayoutTried*> alive;
+    for (const LayoutTried& t : tried) {
+        if (t.fits) {
+            alive.push_back(&t);
+        }
+    }
+    keep_where_any(alive, [](const LayoutTried* t) { return t->plausible; });
+    keep_where_any(alive, [](const LayoutTried* t) { return clean_end(t->walk); });
+    int best = 0;
+    for (const LayoutTried* t : alive) {
+        best = std::max(best, parse_percent(t->values));
+    }
+    alive.erase(std::remove_if(alive.begin(), alive.end(),
+                               [&](const LayoutTried* t) { return parse_percent(t->values) + 10 < best; }),
+                alive.end());
+    // Records of k times the size whose starts all line up at the size itself are those records.
+    const std::vector<const LayoutTried*> before = alive;
+    alive.erase(std::remove_if(alive.begin(), alive.end(),
+                               [&](const LayoutTried* b) {
+                                   return std::any_of(before.begin(), before.end(), [&](const LayoutTried* a) {
+                                       return a->walk.header_size == b->walk.header_size &&
+                                              a->walk.record_size < b->walk.record_size &&
+                                              b->walk.record_size % a->walk.record_size == 0;
+                                   });
+                               }),
+                alive.end());
+    keep_where_any(alive, [&](const LayoutTried* t) { return from_descriptors(list, t->walk.record_size); });
+    return alive;
+}
+
+// A marker at a record start, with flags at most of the record starts behind it.
+bool marker_amid(const RecordWalk& walk)
+{
+    const std::int64_t behind = walk.by_size - walk.records - 1;
+    return walk.tail == RecordTail::marker && behind >= 2 && walk.flags_behind_marker * 4 >= behind * 3;
+}
+
+// Bytes inserted inside the records, not a partial record at their end: a few
+// bytes further on, the last records read in step (flags, and values where
+// they tell) where the first ones do not.
+void find_out_of_step(Layouts& layouts, RecordPlacement& placement)
+{
+    const RecordWalk& walk = placement.walk;
+    const std::int64_t left = walk.partial_size;
+    std::uint8_t last = 0;
+    read_source(layouts.source, layouts.source.size - 1, std::span<std::uint8_t>(&last, 1),
+                "Unable to read records from -> ");
+    // Behind the records, the marker they had, moved on with them.
+    const bool marker_moved = last == EOF_MARKER && left >= 2;
+    for (const std::int64_t shift : {marker_moved ? left - 1 : left, left}) {
+        const auto header_size = static_cast<std::uint32_t>(walk.header_size + shift);
+        if (header_size > layouts.source.size) {
+            continue;
+        }
+        const RecordWalk shifted = walk_records(layouts.source, header_size, walk.record_size, false);
+        if (shifted.last_odd < 0 || !clean_end(shifted) || shifted.by_size == 0) {
+            continue;  // in step everywhere or nowhere: no bytes inside the records
+        }
+        const std::int64_t from = shifted.last_odd + 1;
+        const std::int64_t in_step = shifted.by_size - from;
+        const std::vector<RecordField>& fields = placement.wide ? layouts.wide : layouts.narrow;
+        const std::int64_t offset = static_cast<std::int64_t>(walk.header_size) + from * walk.record_size;
+        const ValueScore moved = sample_values(layouts.source, offset + shift, walk.record_size, in_step, fields);
+        const ValueScore unmoved = sample_values(layouts.source, offset, walk.record_size, in_step, fields);
+        const bool values_tell = moved.checked > 0;
+        const bool values_agree_moved =
+            values_agree(moved) && parse_percent(moved) >= parse_percent(unmoved) + (marker_moved ? 0 : 10);
+        const std::int64_t needed = std::min<std::int64_t>(values_tell || marker_moved ? 4 : 8, shifted.by_size);
+        if (in_step >= needed && (!values_tell || values_agree_moved)) {
+            placement.out_of_step_bytes = shift;
+            placement.out_of_step_record = from;
+            placement.certain = false;
+            return;
+        }
+    }
+}
+
+RecordPlacement placed(const LayoutTried& chosen, const DescriptorList& list)
+{
+    RecordPlacement placement;
+    placement.found = true;
+    placement.walk = chosen.walk;
+    placement.walked = true;
+    placement.start = record_start(list, chosen.walk.header_size);
+    placement.wide = chosen.wide;
+    placement.values = chosen.values;
+    placement.marker_amid_records = marker_amid(chosen.walk);
+    return placement;
 }
 
 }  // namespace
@@ -61,7 +202,7 @@ std::vector<Sizes> other_sizes(const DescriptorList& list, std::uint32_t stated_
 bool sizes_agree(const DescriptorList& list, std::uint32_t header_size, std::uint32_t record_size)
 {
     return list.whole && (header_size == list.end || header_size == list.end + BACKLINK_SIZE) &&
-           record_size == list.record_size;
+           from_descriptors(list, record_size);
 }
 
 RecordStart record_start(const DescriptorList& list, std::uint32_t header_size)
@@ -75,53 +216,63 @@ RecordStart record_start(const DescriptorList& list, std::uint32_t header_size)
     return header_size == list.end + BACKLINK_SIZE ? RecordStart::backlink : RecordStart::gap;
 }
 
-RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const DescriptorList& list,
-                              std::uint32_t stated_header_size, std::uint32_t stated_record_size,
-                              const std::string& name)
+bool plausible_start(std::span<const std::uint8_t> head, const DescriptorList& list, std::uint32_t header_size)
 {
-    RecordPlacement placement;
-    const bool stated_agrees = sizes_agree(list, stated_header_size, stated_record_size);
-    if (fits(file_size, stated_header_size, stated_record_size) &&
-        (!list.whole || stated_header_size >= list.end)) {
-        placement.walk = walk_records(table, file_size, stated_header_size, stated_record_size, false, name);
-        placement.walked = true;
-        // Sizes of their own need records to show them, or an exact end.
-        if (lines_up(placement.walk) &&
-            (stated_agrees || placement.walk.records > 0 || clean_end(placement.walk))) {
-            return placed(list, placement.walk, true);
-        }
+    if (!list.whole || header_size == list.end) {
+        return true;
     }
-    if (!list.whole) {
-        return placement;
+    if (header_size < list.end || header_size > head.size()) {
+        return false;
     }
+    const auto between = head.subspan(list.end, header_size - list.end);
+    if (header_size == list.end + BACKLINK_SIZE) {
+        return path_or_zeros(between);
+    }
+    return std::all_of(between.begin(), between.end(), [](std::uint8_t b) { return b == 0; });
+}
 
-    std::vector<RecordWalk> lined_up;
-    std::size_t clean = 0;
-    for (const Sizes& sizes : other_sizes(list, stated_header_size, stated_record_size)) {
-        if (!fits(file_size, sizes.first, sizes.second)) {
-            continue;
-        }
-        const RecordWalk walk = walk_records(table, file_size, sizes.first, sizes.second, true, name);
-        // Against stated sizes that agree with the descriptors, only records
-        // that end exactly where the file does count; and a record size of
-        // the intro's own needs records to show it.
-        const bool proven = (!stated_agrees || (clean_end(walk) && walk.records > 0)) &&
-                            (sizes.second == list.record_size || walk.records > 0);
-        if (lines_up(walk) && proven) {
-            clean += clean_end(walk) ? 1U : 0U;
-            lined_up.push_back(walk);
+RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t> head, const DescriptorList& list,
+                              TableLayout layout, std::uint32_t stated_header_size, std::uint32_t stated_record_size)
+{
+    Layouts layouts{source, head, list, record_fields(layout, head, list, false), record_fields(layout, head, list, true)};
+    const Sizes stated{stated_header_size, stated_record_size};
+    RecordPlacement placement;
+    std::vector<LayoutTried> tried;
+    if (fits_file(source.size, stated.first, stated.second) && (!list.whole || stated.first >= list.end)) {
+        tried.push_back(try_layout(layouts, stated, true));
+        placement.walk = tried.back().walk;
+        placement.walked = true;
+    }
+    if (list.whole) {
+        const std::uint8_t version = head.empty() ? 0 : head[VERSION_BYTE];
+        for (const Sizes& sizes : layouts_to_try(head, list, version, stated)) {
+            if (fits_file(source.size, sizes.first, sizes.second)) {
+                tried.push_back(try_layout(layouts, sizes, false));
+            }
         }
     }
-    if (lined_up.empty()) {
+    const std::vector<const LayoutTried*> best = best_fits(tried, list);
+    if (best.empty()) {
+        placement.tried = tried;
         return placement;
     }
-    std::size_t chosen = 0;
-    while (clean > 0 && !clean_end(lined_up[chosen])) {
-        ++chosen;
+    const RecordPlacement walked = placement;
+    placement = placed(*best.front(), list);
+    placement.tried = tried;
+    if (best.size() > 1) {
+        placement.ambiguous = true;
+        placement.rival = *best[1];
+        return placement;
     }
-    // Only a lone pair of sizes whose records end exactly where the file does
-    // is proof: flags alone line up by chance where a column is all blanks.
-    return placed(list, lined_up[chosen], clean == 1);
+    // A partial record is certain only behind stated sizes that agree with the
+    // descriptors; else it may be the chance of a column of blanks.
+    const bool stated_one = walked.walked && best.front() == &tried.front();
+    placement.certain = clean_end(placement.walk) ||
+                        (stated_one && sizes_agree(list, stated.first, stated.second) && placement.walk.records > 0);
+    if (!clean_end(placement.walk) && list.whole) {
+        find_out_of_step(layouts, placement);
+    }
+    return placement;
 }
 
 }  // namespace tabkit

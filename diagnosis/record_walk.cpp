@@ -4,7 +4,6 @@
 #include <span>
 #include <vector>
 
-#include "checked_io.h"
 #include "flag_scan.h"
 #include "table_layout.h"
 
@@ -26,6 +25,7 @@ void find_tail(RecordWalk& walk, const FlagScan& scan, std::int64_t file_size, i
         walk.tail = RecordTail::marker;
         walk.behind_marker = file_size - records_end(walk) - 1;
         walk.records_behind_marker = scan.sound_behind_marker && walk.records + 1 < walk.by_size;
+        walk.flags_behind_marker = scan.flags_behind_marker;
     } else if (size_end == file_size) {
         walk.tail = RecordTail::nothing;
     } else if (byte_behind == EOF_MARKER) {
@@ -49,9 +49,9 @@ bool lines_up(const RecordWalk& walk)
     return walk.odd == 0 && !walk.stopped;
 }
 
-RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t header_size,
-                        std::uint32_t record_size, bool stop_at_odd, const std::string& name)
+RecordWalk walk_records(TableSource& source, std::uint32_t header_size, std::uint32_t record_size, bool stop_at_odd)
 {
+    const std::int64_t file_size = source.size;
     RecordWalk walk;
     walk.header_size = header_size;
     walk.record_size = record_size;
@@ -62,9 +62,7 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
     // The byte behind the last whole record tells a marker from a partial record.
     const std::int64_t read_end = std::min(file_size, size_end + 1);
 
-    // The one seek, to the header's end, which a 16-bit header size keeps small;
-    // everything after it is read in order.
-    seek_or_fail(table, static_cast<long>(header_size), "Unable to seek records in -> ", name);
+    // One seek, to the header's end; everything after it is read in order.
     // Reads as cat makes them: into a page-aligned buffer, at file offsets that
     // are multiples of the block size (the first read ends at one), so that no
     // copy out of the page cache straddles more pages than it must.
@@ -78,7 +76,7 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
             static_cast<std::int64_t>(BLOCK_SIZE) - block_start % static_cast<std::int64_t>(BLOCK_SIZE);
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(to_boundary, read_end - block_start));
         // The size said these bytes are there: a short read is a failing one.
-        read_or_fail(table, block.first(wanted), "Unable to read records from -> ", name);
+        read_source(source, block_start, block.first(wanted), "Unable to read records from -> ");
         scan_flags(scan, block.first(wanted), block_start, stop_at_odd);
         if (scan.stopped) {
             break;
@@ -92,6 +90,7 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
     walk.deleted = scan.deleted;
     walk.odd = scan.odd;
     walk.first_odd = scan.first_odd;
+    walk.last_odd = scan.last_odd;
     walk.stopped = scan.stopped;
     if (!scan.stopped) {
         find_tail(walk, scan, file_size, byte_behind);

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
+
+#include "table_source.h"
 
 namespace tabkit {
 
@@ -22,7 +22,9 @@ struct RecordWalk {
     std::int64_t deleted = 0;         // records flagged "*"
     std::int64_t odd = 0;             // records flagged neither blank nor "*"
     std::int64_t first_odd = -1;      // the first of them, counted from 0
+    std::int64_t last_odd = -1;       // the last of them
     bool records_behind_marker = false;  // whole records with sound flags lie behind the marker
+    std::int64_t flags_behind_marker = 0;  // record starts behind the marker holding a blank or "*"
     bool stopped = false;             // the walk ended at the first odd flag
 };
 
@@ -34,9 +36,8 @@ bool lines_up(const RecordWalk& walk);
 
 // Walks every record start from `header_size` on; with stop_at_odd the walk
 // ends at the first record flagged neither blank nor "*". The header size must
-// not pass the file's size, nor the record size be 0. A failing read ends the
-// run with a fatal report naming `name`.
-RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t header_size,
-                        std::uint32_t record_size, bool stop_at_odd, const std::string& name);
+// not pass the source's size, nor the record size be 0. A failing read ends
+// the run with a fatal report naming the source.
+RecordWalk walk_records(TableSource& source, std::uint32_t header_size, std::uint32_t record_size, bool stop_at_odd);
 
 }  // namespace tabkit

@@ -2,6 +2,7 @@
 #include "salvage_rules.h"
 #include "table_kinds.h"
 #include "verdict.h"
+#include "version_choice.h"
 
 namespace tabkit {
 
@@ -58,9 +59,10 @@ Obstacle plan_salvage_type(const TableFacts& facts, const Verdict& verdict, Resc
         rescue.type_char = list.fields > III_MAX_FIELDS ? '4' : '3';
     }
     // A version byte that survived must come back as it was; one that is lost
-    // or says no memo where there are memo fields is what tabglean writes.
+    // or damaged is what tabglean writes where it is what the evidence calls for.
     const std::uint8_t written = salvage_version(TableLayout::III_IV, rescue.type_char, memo);
-    const bool keeps_version = intro_is_lost(facts, verdict) || version == written ||
+    const VersionChoice wanted = choose_version(facts, intro_is_lost(facts, verdict));
+    const bool keeps_version = intro_is_lost(facts, verdict) || (wanted.known && wanted.version == written) ||
                                (memo && memo_format_for_version(version) == MemoFormat::none);
     return keeps_version ? Obstacle::none : Obstacle::version;
 }
@@ -69,12 +71,11 @@ Obstacle plan_salvage_type(const TableFacts& facts, const Verdict& verdict, Resc
 RescueChoice choose_count_rescue(const TableFacts& facts, const Verdict& verdict, RescueChoice rescue)
 {
     const RecordWalk& walk = facts.placement.walk;
-    const bool count_off = has_damage(verdict, Damage::count_off);
-    if (count_off && walk.records_behind_marker && facts.intro.record_count > static_cast<std::uint64_t>(walk.records)) {
+    if (has_damage(verdict, Damage::marker_amid_records)) {
         rescue.obstacle = Obstacle::marker_amid_records;
         return rescue;
     }
-    if (count_off || has_damage(verdict, Damage::partial_record)) {
+    if (has_damage(verdict, Damage::count_off) || has_damage(verdict, Damage::partial_record)) {
         rescue.route = Route::count;
         set_count(rescue, walk, facts.intro.header_size, facts.intro.record_size, facts.file_size);
         return rescue;
@@ -83,13 +84,23 @@ RescueChoice choose_count_rescue(const TableFacts& facts, const Verdict& verdict
     return rescue;
 }
 
+bool intro_damaged(const Verdict& verdict)
+{
+    for (const Damage kind : {Damage::unknown_version, Damage::version_other_layout, Damage::header_size_off,
+                              Damage::record_size_off, Damage::memo_version, Damage::terminator_lost,
+                              Damage::language_driver}) {
+        if (has_damage(verdict, kind)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Where the records line up for certain: the count alone, a salvage, or a
 // sound table where tabglean cannot rebuild the header.
 RescueChoice choose_header_rescue(const TableFacts& facts, const Verdict& verdict, RescueChoice rescue)
 {
-    const bool intro_off = has_damage(verdict, Damage::unknown_version) || has_damage(verdict, Damage::header_size_off) ||
-                           has_damage(verdict, Damage::record_size_off) || has_damage(verdict, Damage::memo_version);
-    if (!intro_off) {
+    if (!intro_damaged(verdict)) {
         return choose_count_rescue(facts, verdict, rescue);
     }
     const RecordWalk& walk = facts.placement.walk;
@@ -108,37 +119,89 @@ RescueChoice choose_header_rescue(const TableFacts& facts, const Verdict& verdic
     return rescue;
 }
 
+// Damage in the descriptors that only a sound table's descriptors mend by
+// hand; `restorable` where the evidence restores all of it in one step.
+bool descriptor_damage(const TableFacts& facts, const Verdict& verdict, bool& restorable)
+{
+    std::size_t damaged = 0;
+    for (const DamageFinding& f : verdict.damages) {
+        switch (f.kind) {
+        case Damage::slot_damaged:
+        case Damage::field_name:
+        case Damage::type_not_in_version:
+        case Damage::type_length:
+        case Damage::field_lengths_off: ++damaged; break;
+        default: break;
+        }
+    }
+    const bool only_types = !has_damage(verdict, Damage::field_name) &&
+                            !has_damage(verdict, Damage::field_lengths_off) &&
+                            !(has_damage(verdict, Damage::slot_damaged) &&
+                              damaged > facts.type_repairs.size());
+    restorable = damaged > 0 && only_types && facts.type_repairs.size() == damaged;
+    return damaged > 0;
+}
+
 RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)
 {
     RescueChoice rescue;
     rescue.memo_file_missing = has_damage(verdict, Damage::memo_file_missing);
     const DescriptorList& list = facts.list;
     const RecordPlacement& placement = facts.placement;
-    if (has_damage(verdict, Damage::ends_in_header) && list.whole) {
-        rescue.obstacle = Obstacle::ends_in_header;
+    const auto refuse = [&](Route route, Obstacle obstacle) {
+        rescue.route = route;
+        rescue.obstacle = obstacle;
         return rescue;
+    };
+    if (has_damage(verdict, Damage::ends_in_header) && list.whole) {
+        return refuse(Route::none, Obstacle::ends_in_header);
     }
     if (!list.whole) {
-        rescue.route = Route::sound_table;
-        rescue.obstacle = Obstacle::descriptors_gone;
-        return rescue;
+        return refuse(Route::sound_table, Obstacle::descriptors_gone);
     }
     if (!placement.found) {
+        if (has_damage(verdict, Damage::values_fail)) {
+            return refuse(Route::sound_table, Obstacle::values_fail);
+        }
         const bool stated_agree = sizes_agree(list, facts.intro.header_size, facts.intro.record_size);
         if (stated_agree && placement.walked && placement.walk.odd > 0) {
-            rescue.obstacle = Obstacle::damaged_records;
-            return rescue;
+            return refuse(Route::none, Obstacle::damaged_records);
         }
-        rescue.route = Route::sound_table;
-        rescue.obstacle = Obstacle::lines_up_nowhere;
-        return rescue;
+        return refuse(Route::sound_table, Obstacle::lines_up_nowhere);
+    }
+    if (placement.ambiguous) {
+        return refuse(Route::sound_table, Obstacle::ambiguous);
+    }
+    if (placement.out_of_step_bytes != 0) {
+        return refuse(Route::none, Obstacle::out_of_step);
     }
     if (!placement.certain) {
-        rescue.route = Route::sound_table;
-        rescue.obstacle = Obstacle::lines_up_unsure;
-        return rescue;
+        return refuse(Route::sound_table, Obstacle::lines_up_unsure);
+    }
+    bool restorable = false;
+    if (descriptor_damage(facts, verdict, restorable)) {
+        RescueChoice sound = refuse(Route::sound_table, Obstacle::descriptor_damaged);
+        set_count(sound, placement.walk, placement.walk.header_size, placement.walk.record_size, facts.file_size);
+        return sound;
     }
     return choose_header_rescue(facts, verdict, rescue);
+}
+
+bool from_evidence(const RescueChoice& rescue)
+{
+    switch (rescue.obstacle) {
+    case Obstacle::descriptors_gone:
+    case Obstacle::lines_up_nowhere:
+    case Obstacle::lines_up_unsure:
+    case Obstacle::ambiguous:
+    case Obstacle::values_fail:
+    case Obstacle::out_of_step:
+    case Obstacle::ends_in_header:
+    case Obstacle::damaged_records:
+    case Obstacle::marker_amid_records:
+    case Obstacle::descriptor_damaged: return false;
+    default: return rescue.route != Route::none;
+    }
 }
 
 }  // namespace
@@ -146,12 +209,11 @@ RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)
 RescueChoice choose_rescue(const TableFacts& facts, const Verdict& verdict)
 {
     RescueChoice rescue = route_for(facts, verdict);
-    const bool from_evidence =
-        rescue.route == Route::count || rescue.route == Route::salvage ||
-        (rescue.route == Route::sound_table && rescue.obstacle != Obstacle::descriptors_gone &&
-         rescue.obstacle != Obstacle::lines_up_nowhere && rescue.obstacle != Obstacle::lines_up_unsure);
-    rescue.one_step = from_evidence && !rescue.memo_file_missing &&
-                      !version_cannot_be_told(facts, intro_is_lost(facts, verdict));
+    bool restorable = false;
+    const bool descriptors_restored =
+        rescue.obstacle == Obstacle::descriptor_damaged && descriptor_damage(facts, verdict, restorable) && restorable;
+    const bool version_told = !intro_damaged(verdict) || choose_version(facts, intro_is_lost(facts, verdict)).known;
+    rescue.one_step = (from_evidence(rescue) || descriptors_restored) && !rescue.memo_file_missing && version_told;
     return rescue;
 }
 

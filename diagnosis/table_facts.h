@@ -4,34 +4,50 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "descriptor_walk.h"
 #include "memo_file.h"
+#include "record_fields.h"
 #include "record_placement.h"
 #include "salvage_rules.h"
 #include "table_layout.h"
+#include "table_source.h"
 
 namespace tabkit {
+
+// A field type the evidence restores: one bit from the damaged type byte, the
+// only type that fits the kind of table, the length and the values.
+struct TypeRepair {
+    std::size_t field = 0;  // from 0
+    char type = 'C';
+};
 
 struct TableFacts {
     std::int64_t file_size = 0;
     IntroFields intro{};
+    HeaderIntro intro_bytes{};  // the first bytes as they are, up to 32
+    // The version byte names the II layout, yet only the III/IV descriptors make a list.
+    bool version_names_other_layout = false;
     DescriptorList list;
+    std::vector<RecordField> fields;  // the list's fields, each length from its length byte
     SalvageForecast salvage;
     RecordPlacement placement;
     MemoFile memo;  // looked for only where there are memo fields
+    std::vector<TypeRepair> type_repairs;
 };
 
 // The intro and the descriptors, from the file's first bytes (`head`, at least
 // HEADER_PREFIX_SIZE of them). A version byte that is lost leaves the layout
-// open: the II layout is taken when only its slots make a whole field list.
+// open: the II layout is taken when only its slots make a whole field list,
+// and the III/IV layout where a II version byte stands before III/IV descriptors.
 TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t file_size);
 
-// Where the records lie and the memo file: reads the table.
-void find_records(std::FILE* table, const std::string& name, TableFacts& facts);
+// Where the records lie, the memo file, and the field types the values
+// restore: reads the table.
+void find_records(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts);
 
 // The records lie behind a 263-byte backlink.
 inline bool behind_backlink(const TableFacts& facts)

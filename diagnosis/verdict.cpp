@@ -1,19 +1,63 @@
 #include "verdict.h"
 
+#include <algorithm>
+
 #include "table_kinds.h"
+#include "type_repair.h"
 
 namespace tabkit {
 
 namespace {
 
-void add(Verdict& verdict, Damage kind, std::int64_t a = 0, std::int64_t b = 0)
+DamageFinding& add(Verdict& verdict, Damage kind, std::int64_t a = 0, std::int64_t b = 0)
 {
     verdict.damages.push_back({kind, a, b});
+    return verdict.damages.back();
 }
 
 void add(Verdict& verdict, Note kind, std::int64_t a = 0, std::int64_t b = 0)
 {
     verdict.notes.push_back({kind, a, b});
+}
+
+bool holds_control_byte(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
+
+void find_descriptor_damage(const TableFacts& facts, Verdict& verdict)
+{
+    const DescriptorList& list = facts.list;
+    if (list.terminator_lost) {
+        add(verdict, Damage::terminator_lost, list.end - 1, list.lost_terminator_byte);
+    }
+    for (std::size_t k = 0; k < facts.fields.size(); ++k) {
+        const RecordField& field = facts.fields[k];
+        const auto number = static_cast<std::int64_t>(k + 1);
+        if (static_cast<int>(k) == list.damaged_slot) {
+            add(verdict, Damage::slot_damaged, number, static_cast<unsigned char>(field.type)).field = field.name;
+        } else if (holds_control_byte(field.name)) {
+            add(verdict, Damage::field_name, number).field = field.name;
+        }
+    }
+    for (const TypeMisfit& misfit : type_misfits(facts)) {
+        const RecordField& field = facts.fields[misfit.field];
+        const auto number = static_cast<std::int64_t>(misfit.field + 1);
+        const auto type = static_cast<unsigned char>(field.type);
+        if (misfit.fit == TypeFit::not_in_version) {
+            DamageFinding& f = add(verdict, Damage::type_not_in_version, number, type);
+            f.c = facts.intro.version;
+            f.field = field.name;
+        } else {
+            DamageFinding& f = add(verdict, Damage::type_length, number, type);
+            f.c = field.length;
+            f.d = fixed_length(field.type, facts.intro.version);
+            f.field = field.name;
+        }
+    }
 }
 
 void find_header_damage(const TableFacts& facts, Verdict& verdict)
@@ -22,9 +66,13 @@ void find_header_damage(const TableFacts& facts, Verdict& verdict)
     const DescriptorList& list = facts.list;
     if (!is_known_version(intro.version)) {
         add(verdict, Damage::unknown_version, intro.version);
+    } else if (facts.version_names_other_layout) {
+        add(verdict, Damage::version_other_layout, intro.version);
     }
     if (!list.whole) {
         add(verdict, intro.layout == TableLayout::II ? Damage::ii_slot_unlike : Damage::no_terminator);
+    } else {
+        find_descriptor_damage(facts, verdict);
     }
     const std::int64_t header_end = list.whole ? list.end : intro.header_size;
     if (facts.file_size < header_end) {
@@ -32,16 +80,43 @@ void find_header_damage(const TableFacts& facts, Verdict& verdict)
     }
 }
 
-void find_tail_findings(const RecordWalk& walk, Verdict& verdict)
+void find_tail_findings(const RecordPlacement& placement, std::int64_t stated_count, Verdict& verdict)
 {
+    const RecordWalk& walk = placement.walk;
     switch (walk.tail) {
     case RecordTail::nothing: add(verdict, Note::no_marker); break;
-    case RecordTail::partial: add(verdict, Damage::partial_record, walk.partial_size); break;
+    case RecordTail::partial:
+        // Bytes inside the records explain the leftover: no partial record.
+        if (placement.out_of_step_bytes == 0) {
+            add(verdict, Damage::partial_record, walk.partial_size);
+        }
+        break;
     case RecordTail::marker:
-        if (walk.behind_marker > 0) {
+        // Records behind the marker that the count says are there: the marker is no end.
+        if (placement.marker_amid_records && stated_count > walk.records) {
+            add(verdict, Damage::marker_amid_records, walk.records + 1);
+        } else if (walk.behind_marker > 0) {
             add(verdict, Note::bytes_behind_marker, walk.behind_marker);
         }
         break;
+    }
+}
+
+void find_unplaced_damage(const TableFacts& facts, Verdict& verdict)
+{
+    const RecordPlacement& placement = facts.placement;
+    const DescriptorList& list = facts.list;
+    if (placement.walked && placement.walk.odd > 0) {
+        add(verdict, Damage::odd_flags, placement.walk.odd, placement.walk.first_odd + 1);
+    }
+    const bool stated_lines_up = placement.walked && !placement.tried.empty() && lines_up(placement.tried.front().walk);
+    if (stated_lines_up && !values_agree(placement.tried.front().values)) {
+        const ValueScore& values = placement.tried.front().values;
+        add(verdict, Damage::values_fail, parse_percent(values), values.checked);
+    } else if (list.whole && !sizes_agree(list, facts.intro.header_size, facts.intro.record_size)) {
+        add(verdict, Damage::lines_up_nowhere);
+    } else if (!list.whole && facts.intro.record_size == 0) {
+        add(verdict, Damage::record_size_zero);
     }
 }
 
@@ -54,14 +129,7 @@ void find_record_damage(const TableFacts& facts, Verdict& verdict)
         return;
     }
     if (!placement.found) {
-        if (placement.walked && placement.walk.odd > 0) {
-            add(verdict, Damage::odd_flags, placement.walk.odd, placement.walk.first_odd + 1);
-        }
-        if (list.whole && !sizes_agree(list, intro.header_size, intro.record_size)) {
-            add(verdict, Damage::lines_up_nowhere);
-        } else if (!list.whole && intro.record_size == 0) {
-            add(verdict, Damage::record_size_zero);
-        }
+        find_unplaced_damage(facts, verdict);
         return;
     }
     const RecordWalk& walk = placement.walk;
@@ -70,10 +138,17 @@ void find_record_damage(const TableFacts& facts, Verdict& verdict)
     }
     if (walk.record_size != intro.record_size) {
         add(verdict, Damage::record_size_off, intro.record_size, walk.record_size);
-    } else if (list.whole && walk.record_size != list.record_size) {
-        add(verdict, Note::record_size_own, walk.record_size, list.record_size);
     }
-    if (!placement.certain) {
+    if (list.whole && walk.record_size != list.record_size && walk.record_size != list.record_size_wide) {
+        add(verdict, Damage::field_lengths_off, walk.record_size, list.record_size);
+    }
+    if (placement.ambiguous) {
+        DamageFinding& f = add(verdict, Damage::ambiguous, walk.header_size, walk.record_size);
+        f.c = placement.rival.walk.header_size;
+        f.d = placement.rival.walk.record_size;
+    } else if (placement.out_of_step_bytes != 0) {
+        add(verdict, Damage::out_of_step, placement.out_of_step_bytes, placement.out_of_step_record + 1);
+    } else if (!placement.certain) {
         add(verdict, Damage::lines_up_unsure);
     }
     if (intro.layout == TableLayout::III_IV && placement.start == RecordStart::gap && walk.header_size > list.end) {
@@ -82,7 +157,7 @@ void find_record_damage(const TableFacts& facts, Verdict& verdict)
     if (static_cast<std::int64_t>(intro.record_count) != walk.records) {
         add(verdict, Damage::count_off, intro.record_count, walk.records);
     }
-    find_tail_findings(walk, verdict);
+    find_tail_findings(placement, intro.record_count, verdict);
 }
 
 void find_memo_damage(const TableFacts& facts, Verdict& verdict)
@@ -99,21 +174,22 @@ void find_memo_damage(const TableFacts& facts, Verdict& verdict)
     }
 }
 
+// Readers refuse a code page they do not know; a lost intro's byte is judged with it.
+void find_language_driver_damage(const TableFacts& facts, Verdict& verdict)
+{
+    const std::uint8_t driver = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
+    if (facts.intro.layout == TableLayout::III_IV && !known_language_driver(driver) &&
+        !intro_is_lost(facts, verdict)) {
+        add(verdict, Damage::language_driver, driver);
+    }
+}
+
 }  // namespace
 
 bool has_damage(const Verdict& verdict, Damage kind)
 {
-    for (const DamageFinding& finding : verdict.damages) {
-        if (finding.kind == kind) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool version_cannot_be_told(const TableFacts& facts, bool intro_lost)
-{
-    return intro_lost && behind_backlink(facts) && facts.list.memo_fields;
+    return std::any_of(verdict.damages.begin(), verdict.damages.end(),
+                       [&](const DamageFinding& f) { return f.kind == kind; });
 }
 
 bool plausible_date(TableDate date)
@@ -121,10 +197,26 @@ bool plausible_date(TableDate date)
     return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
 }
 
+bool known_language_driver(std::uint8_t mark)
+{
+    // The code page marks readers know.
+    static constexpr std::uint8_t KNOWN[] = {
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x08, 0x09, 0x0A, 0x0B, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13,
+        0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1F, 0x22, 0x23, 0x24, 0x25, 0x26,
+        0x37, 0x40, 0x4D, 0x4E, 0x4F, 0x50, 0x57, 0x58, 0x59, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A,
+        0x6B, 0x6C, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x86, 0x87, 0x88, 0x96, 0x97, 0x98, 0xC8,
+        0xC9, 0xCA, 0xCB, 0xCC};
+    return std::find(std::begin(KNOWN), std::end(KNOWN), mark) != std::end(KNOWN);
+}
+
 bool intro_is_lost(const TableFacts& facts, const Verdict& verdict)
 {
-    return !is_known_version(facts.intro.version) || !plausible_date(facts.intro.date) ||
-           (has_damage(verdict, Damage::header_size_off) && has_damage(verdict, Damage::record_size_off));
+    const bool version_off = !is_known_version(facts.intro.version) || facts.version_names_other_layout;
+    const bool date_off = !plausible_date(facts.intro.date);
+    const bool header_size_off = has_damage(verdict, Damage::header_size_off);
+    const bool record_size_off = has_damage(verdict, Damage::record_size_off);
+    return (version_off && (date_off || header_size_off || record_size_off)) ||
+           (date_off && header_size_off && record_size_off);
 }
 
 Verdict judge_table(const TableFacts& facts)
@@ -133,6 +225,7 @@ Verdict judge_table(const TableFacts& facts)
     find_header_damage(facts, verdict);
     find_record_damage(facts, verdict);
     find_memo_damage(facts, verdict);
+    find_language_driver_damage(facts, verdict);
     if (!is_sound(verdict)) {
         verdict.rescue = choose_rescue(facts, verdict);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "table_facts.h"
@@ -12,19 +13,31 @@ namespace tabkit {
 // What a reader would misread or refuse: each one a warning.
 enum class Damage {
     unknown_version,         // a: the version byte
+    version_other_layout,    // a: the version byte, which names dBASE II over III/IV descriptors or the other way
     no_terminator,           // III/IV descriptors that run into something else
     ii_slot_unlike,          // a II slot before the first blank one that describes no field
+    terminator_lost,         // a: its offset, b: the byte that stands there
+    slot_damaged,            // field a (from 1): its type byte b no type, or its name begins with a NUL
+    field_name,              // field a (from 1): its name holds a control byte
+    type_not_in_version,     // field a (from 1), type b, which the version's kind c does not have
+    type_length,             // field a (from 1), type b, length c, where the type is d long
     ends_in_header,          // a: the header size the file ends inside of
     record_size_zero,
     header_size_off,         // a: stated, b: where the records start
     record_size_off,         // a: stated, b: the records' size
+    field_lengths_off,       // a: the records' size, b: 1 + the field lengths
     lines_up_nowhere,        // the records line up at no header size the descriptors allow
     lines_up_unsure,         // they line up at more than one, or nothing shows which
+    ambiguous,               // two layouts fit alike: header size a, record size b; header size c, record size d
+    values_fail,             // the one layout's values do not parse: a percent of b sampled do
+    out_of_step,             // a bytes inside the records: from record b (from 1) on they read a bytes further
     count_off,               // a: stated, b: records present
     partial_record,          // a: its size
     odd_flags,               // a: how many, b: the first, counted from 1
+    marker_amid_records,     // a: the record (from 1) whose start holds the marker
     memo_version,            // a: the version byte, which declares no memo file
     memo_file_missing,
+    language_driver,         // a: the byte, no code page mark readers know
 };
 
 // What readers take in their stride: each one a note.
@@ -32,13 +45,15 @@ enum class Note {
     no_marker,
     bytes_behind_marker,     // a: how many
     gap_behind_terminator,   // a: bytes between the terminator and the records
-    record_size_own,         // a: stated record size, b: 1 + the field lengths
 };
 
 struct DamageFinding {
     Damage kind;
     std::int64_t a = 0;
     std::int64_t b = 0;
+    std::int64_t c = 0;
+    std::int64_t d = 0;
+    std::string field = {};  // the field's name as the slot holds it, where a field is named
 };
 
 struct NoteFinding {
@@ -58,11 +73,15 @@ enum class Route {
 enum class Obstacle {
     none,
     descriptors_gone,
-    ends_in_header,       // no records left to rescue
+    ends_in_header,       // no records are left to rescue
     damaged_records,      // the header agrees with itself, the records do not line up
     lines_up_nowhere,
     lines_up_unsure,
+    ambiguous,            // two layouts fit alike
+    values_fail,          // the header describes other records
+    out_of_step,          // bytes inside the records put them out of step
     marker_amid_records,  // a marker at a record start with sound records behind it
+    descriptor_damaged,   // a field's descriptor that only a sound table gives back
     backlink,             // tabglean writes no backlink
     gap,                  // tabglean writes no bytes between terminator and records
     fpt_memo,             // tabglean's version bytes name a .DBT memo file
@@ -86,13 +105,9 @@ struct RescueChoice {
     std::int64_t cut_size = 0;           // the table's size without it
     bool memo_file_missing = false;
     // tabrescue can do it from the table's own evidence: not where the memo
-    // file is missing, nor where a lost version byte could be either of two.
+    // file is missing, nor where the version byte cannot be told.
     bool one_step = false;
 };
-
-// A lost version byte that the evidence cannot tell: records behind a backlink
-// with a .FPT memo file are written by FoxPro 2 (0xF5) and Visual FoxPro (0x30) alike.
-bool version_cannot_be_told(const TableFacts& facts, bool intro_lost);
 
 struct Verdict {
     std::vector<DamageFinding> damages;
@@ -111,8 +126,11 @@ RescueChoice choose_rescue(const TableFacts& facts, const Verdict& verdict);
 // A month of 1 to 12 and a day of 1 to 31.
 bool plausible_date(TableDate date);
 
-// An intro whose version byte, date and sizes cannot all be believed: then its
-// version byte is no evidence either.
+// A language driver byte that readers know a code page for.
+bool known_language_driver(std::uint8_t mark);
+
+// An intro whose version byte and its date or sizes cannot be believed, or
+// whose date and both sizes cannot: then none of its bytes is evidence.
 bool intro_is_lost(const TableFacts& facts, const Verdict& verdict);
 
 inline bool is_sound(const Verdict& verdict)

@@ -11,6 +11,7 @@
 #include "program_run.h"
 #include "table_facts.h"
 #include "table_head.h"
+#include "table_source.h"
 #include "verdict.h"
 #include "verdict_report.h"
 
@@ -38,7 +39,8 @@ int main(int argc, char** argv)
     const std::vector<std::uint8_t> head = read_table_head(files.damaged, name, file_size);
     TableFacts facts = read_header_facts(head, file_size);
     print_header_part(name, facts, head);
-    find_records(files.damaged, name, facts);
+    TableSource source = file_source(files.damaged, name, file_size);
+    find_records(source, head, facts);
     print_records_part(facts);
 
     const Verdict verdict = judge_table(facts);

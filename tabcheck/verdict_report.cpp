@@ -19,7 +19,12 @@ enum class Advice {
     salvage,
     sound_table_only,    // the descriptors are gone
     sound_table_unsure,  // the records show no one header size
+    sound_table_ambiguous,  // two layouts fit alike
+    sound_table_foreign,    // the descriptors describe other records
+    descriptor_restored,    // tabrescue restores a damaged descriptor from the values
+    descriptor_damaged,     // only a sound table gives a damaged descriptor back
     salvage_blocked,     // tabglean cannot rebuild this header
+    out_of_step,
     ends_in_header,
     damaged_records,
     marker_amid_records,
@@ -42,6 +47,20 @@ constexpr Lead LEADS[] = {
     {Advice::sound_table_unsure,
      "\tThe records show no one header size for certain, so no rescue is printed that\n"
      "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"},
+    {Advice::sound_table_ambiguous,
+     "\tThe records fit two layouts alike, so no rescue is printed that lays them out\n"
+     "\tanew. A sound table of the same structure (SOUND) can rescue it:\n"},
+    {Advice::sound_table_foreign,
+     "\tThe field descriptors describe other records: their values do not parse.\n"
+     "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"},
+    {Advice::descriptor_restored,
+     "\tA field descriptor is damaged; the records' values tell what it was.\n\tRescue it with:\n"},
+    {Advice::descriptor_damaged,
+     "\tA field descriptor is damaged, and only a sound table of the same structure\n"
+     "\t(SOUND) gives it back:\n"},
+    {Advice::out_of_step,
+     "\tThe records go out of step inside the table, as where bytes are inserted:\n"
+     "\tno header rescue mends that, and no record is cut.\n"},
     {Advice::salvage_blocked,
      "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n\tthis header: %s.\n"},
     {Advice::damaged_records,
@@ -59,6 +78,10 @@ Advice advice_for(const RescueChoice& rescue)
         case Obstacle::descriptors_gone: return Advice::sound_table_only;
         case Obstacle::lines_up_nowhere:
         case Obstacle::lines_up_unsure: return Advice::sound_table_unsure;
+        case Obstacle::ambiguous: return Advice::sound_table_ambiguous;
+        case Obstacle::values_fail: return Advice::sound_table_foreign;
+        case Obstacle::descriptor_damaged:
+            return rescue.one_step ? Advice::descriptor_restored : Advice::descriptor_damaged;
         default: return Advice::salvage_blocked;
         }
     case Route::none:
@@ -66,6 +89,7 @@ Advice advice_for(const RescueChoice& rescue)
         case Obstacle::ends_in_header: return Advice::ends_in_header;
         case Obstacle::damaged_records: return Advice::damaged_records;
         case Obstacle::marker_amid_records: return Advice::marker_amid_records;
+        case Obstacle::out_of_step: return Advice::out_of_step;
         default: return Advice::nothing;
         }
     }
@@ -159,8 +183,24 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
         one_step_first(lines, table, rescue);
         salvage_commands(lines, table, shell_word(salvage_name(name)), rescue);
         break;
+    case Advice::descriptor_restored:
+        lines.command("tabrescue " + table);
+        lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
+        lines.command("tabmend " + table + " SOUND " + count_word(rescue));
+        cut_commands(lines, table, rescue);
+        break;
+    case Advice::descriptor_damaged:
+        if (!rescue.memo_file_missing) {
+            lines.command("tabrescue " + table + " SOUND");
+            lines.say("\tor by hand:\n");
+        }
+        lines.command("tabmend " + table + " SOUND " + count_word(rescue));
+        cut_commands(lines, table, rescue);
+        break;
     case Advice::sound_table_only:
     case Advice::sound_table_unsure:
+    case Advice::sound_table_ambiguous:
+    case Advice::sound_table_foreign:
         if (!rescue.memo_file_missing) {
             lines.command("tabrescue " + table + " SOUND");
             lines.say("\tor by hand:\n");
@@ -176,6 +216,7 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
                        ":\n\tnothing shows how many records the table holds, so no count is printed.\n");
         break;
     case Advice::damaged_records:
+    case Advice::out_of_step:
     case Advice::nothing: break;
     }
     return lines;

@@ -6,11 +6,28 @@ namespace tabkit {
 
 namespace {
 
+constexpr std::size_t BACKLINK_BYTES = 263;
+
 void add_field(DescriptorList& list, TableLayout layout, FieldInfo slot)
 {
     ++list.fields;
     list.record_size += field_length(layout, slot);
+    list.record_size_wide += field_width(layout, slot, true);
     list.memo_fields = list.memo_fields || is_memo_type(field_type(slot));
+}
+
+// The sum of 1 and the lengths of the slots from `first` on, up to the first blank one.
+std::uint32_t ii_record_size(std::span<const std::uint8_t> head, std::size_t first)
+{
+    std::uint32_t size = 1;
+    for (std::size_t k = first; k < II_SLOT_COUNT; ++k) {
+        const std::size_t at = intro_size(TableLayout::II) + k * slot_size(TableLayout::II);
+        if (at + slot_size(TableLayout::II) > head.size() || is_blank_slot(head.subspan(at, 16))) {
+            break;
+        }
+        size += field_length(TableLayout::II, head.subspan(at, 16));
+    }
+    return size;
 }
 
 DescriptorList walk_ii(std::span<const std::uint8_t> head)
@@ -18,6 +35,8 @@ DescriptorList walk_ii(std::span<const std::uint8_t> head)
     constexpr TableLayout layout = TableLayout::II;
     DescriptorList list;
     list.end = II_HEADER_SIZE;
+    const std::uint32_t stated_record_size =
+        head.size() >= 8 ? read_le16(head[II_RECORD_SIZE_BYTE], head[II_RECORD_SIZE_BYTE + 1]) : 0;
     bool ended = false;  // a blank slot ended the list
     bool odd = false;    // a slot before the end describes no field
     for (std::size_t k = 0; k < II_SLOT_COUNT; ++k) {
@@ -32,6 +51,13 @@ DescriptorList walk_ii(std::span<const std::uint8_t> head)
             continue;
         }
         if (!looks_like_descriptor(slot)) {
+            // One damaged type byte, where the stated record size counts the
+            // slot and every descriptor behind it.
+            if (list.damaged_slot < 0 && stated_record_size == list.record_size - 1 + ii_record_size(head, k)) {
+                list.damaged_slot = static_cast<int>(k);
+                add_field(list, layout, slot);
+                continue;
+            }
             odd = true;
             ended = true;
             continue;
@@ -42,10 +68,31 @@ DescriptorList walk_ii(std::span<const std::uint8_t> head)
     return list;
 }
 
+// Where the slots from `at` on read as descriptors up to a terminator: its
+// offset, or 0 where they do not.
+std::size_t terminator_behind(std::span<const std::uint8_t> head, std::size_t at)
+{
+    for (std::size_t next = at; next < head.size(); next += 32) {
+        if (head[next] == HEADER_TERMINATOR) {
+            return next;
+        }
+        if (next + 32 > head.size() || !looks_like_descriptor(head.subspan(next, 32))) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
 DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
 {
     constexpr TableLayout layout = TableLayout::III_IV;
     const std::size_t size = slot_size(layout);
+    const std::size_t stated_header_size =
+        head.size() >= 12 ? read_le16(head[III_IV_HEADER_SIZE_BYTE], head[III_IV_HEADER_SIZE_BYTE + 1]) : 0;
+    // The terminator the stated header size puts at `at`, with or without a backlink behind it.
+    const auto stated_end_at = [&](std::size_t at) {
+        return stated_header_size == at + 1 || stated_header_size == at + 1 + BACKLINK_BYTES;
+    };
     DescriptorList list;
     for (std::size_t at = intro_size(layout); at < head.size(); at += size) {
         if (head[at] == HEADER_TERMINATOR) {
@@ -54,11 +101,49 @@ DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
             list.null_behind_terminator = at + 1 < head.size() && head[at + 1] == 0x00;
             break;
         }
-        if (list.fields == III_IV_MAX_SLOTS || at + size > head.size() ||
-            !looks_like_descriptor(head.subspan(at, size))) {
-            break;  // the list ran into something that is no descriptor
+        if (list.fields == III_IV_MAX_SLOTS || at + size > head.size()) {
+            break;
         }
-        add_field(list, layout, head.subspan(at, size));
+        const FieldInfo slot = head.subspan(at, size);
+        if (looks_like_descriptor(slot)) {
+            add_field(list, layout, slot);
+            continue;
+        }
+        if (stated_end_at(at) && list.damaged_slot < 0) {
+            // The list ends where the stated header size says; its terminator is overwritten.
+            list.whole = true;
+            list.terminator_lost = true;
+            list.lost_terminator_byte = head[at];
+            list.end = static_cast<std::uint32_t>(at + 1);
+            list.null_behind_terminator = at + 1 < head.size() && head[at + 1] == 0x00;
+            break;
+        }
+        const std::size_t terminator = list.damaged_slot < 0 ? terminator_behind(head, at + size) : 0;
+        if (terminator != 0 && (stated_end_at(terminator) || terminator > at + size)) {
+            // One slot damaged, with descriptors and the terminator behind it.
+            list.damaged_slot = list.fields;
+            add_field(list, layout, slot);
+            continue;
+        }
+        break;  // the list ran into something that is no descriptor
+    }
+    if (!list.whole && list.damaged_slot < 0) {
+        // Record bytes behind a lost terminator may read as a descriptor or two;
+        // the stated header size still says where the list ended.
+        for (const std::size_t behind : {std::size_t{1}, 1 + BACKLINK_BYTES}) {
+            const std::size_t at = stated_header_size - behind;
+            if (stated_header_size > behind && at >= intro_size(layout) && (at - intro_size(layout)) % size == 0 &&
+                at < intro_size(layout) + size * list.fields && head[at] != HEADER_TERMINATOR) {
+                DescriptorList shorter = walk_iii_iv(head.first(at));
+                shorter.whole = true;
+                shorter.terminator_lost = true;
+                shorter.lost_terminator_byte = head[at];
+                shorter.end = static_cast<std::uint32_t>(at + 1);
+                shorter.null_behind_terminator = at + 1 < head.size() && head[at + 1] == 0x00;
+                shorter.slots_listed = shorter.fields;
+                return shorter;
+            }
+        }
     }
     list.slots_listed = list.fields;
     if (!list.whole) {
@@ -68,6 +153,15 @@ DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
 }
 
 }  // namespace
+
+std::uint32_t field_width(TableLayout layout, FieldInfo slot, bool wide)
+{
+    const std::uint32_t length = field_length(layout, slot);
+    if (wide && layout == TableLayout::III_IV && field_type(slot) == 'C') {
+        return length + 256U * field_decimals(layout, slot);
+    }
+    return length;
+}
 
 bool looks_like_descriptor(FieldInfo slot)
 {

@@ -30,6 +30,28 @@ MemoFormat memo_format_for_version(std::uint8_t version);
 bool is_known_field_type(char type);
 bool is_memo_type(char type);
 
+// How a field's type and length fit the kind of table its version byte names.
+enum class TypeFit {
+    fits,
+    not_in_version,  // a type this kind of table does not have
+    length,          // a type of fixed length, with another length
+};
+
+// `version_known` false: the version is lost, and only the lengths are judged.
+TypeFit field_type_fit(std::uint8_t version, bool version_known, char type, std::uint32_t length);
+
+// The length the type always has, or 0 where it has several or any.
+std::uint32_t fixed_length(char type, std::uint8_t version);
+
+// Types whose field holds a pointer into the memo file.
+bool is_memo_pointer_type(char type);
+
+// A type only Visual FoxPro writes.
+bool is_foxpro_only_type(char type);
+
+// The name of the kind a version byte names, for the texts: "dBASE III".
+const char* version_kind_name(std::uint8_t version);
+
 // "dBASE II" or "dBASE III/IV".
 const char* layout_name(TableLayout layout);
 

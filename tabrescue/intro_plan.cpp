@@ -2,13 +2,18 @@
 #include <cstdio>
 
 #include "finding_report.h"
+#include "record_fields.h"
 #include "rescue_plan.h"
 #include "salvage_rules.h"
 #include "table_kinds.h"
+#include "version_choice.h"
+#include "visible_text.h"
 
 namespace tabkit {
 
 namespace {
+
+constexpr std::size_t TYPE_BYTE_IN_SLOT = 11;
 
 std::string hex_byte(unsigned value)
 {
@@ -33,70 +38,33 @@ ByteBlock count_bytes(TableLayout layout, std::int64_t count)
                      intro.begin() + static_cast<long>(field.offset + field.width));
 }
 
-bool plausible_language_driver(std::uint8_t mark)
+const char* header_size_reason(RecordStart start)
 {
-    // The code page marks readers know; anything else is taken for noise.
-    static constexpr std::uint8_t KNOWN[] = {
-        0x00, 0x01, 0x02, 0x03, 0x04, 0x08, 0x09, 0x0A, 0x0B, 0x0D, 0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13,
-        0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1F, 0x22, 0x23, 0x24, 0x25, 0x26,
-        0x37, 0x40, 0x4D, 0x4E, 0x4F, 0x50, 0x57, 0x58, 0x59, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A,
-        0x6B, 0x6C, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x86, 0x87, 0x88, 0x96, 0x97, 0x98, 0xC8,
-        0xC9, 0xCA, 0xCB, 0xCC};
-    return std::find(std::begin(KNOWN), std::end(KNOWN), mark) != std::end(KNOWN);
+    switch (start) {
+    case RecordStart::backlink: return ": the records line up behind a 263-byte backlink";
+    case RecordStart::terminator: return ": the records line up where the descriptors end";
+    default: return ": the records line up there";
+    }
 }
 
-struct VersionChoice {
-    bool known = false;
-    std::uint8_t version = 0;
-    std::string why;
-};
-
-bool version_fits(std::uint8_t version, bool backlink, bool memo, MemoFormat memo_file)
+// The bytes of the descriptors that the evidence restores: a lost
+// terminator, and type bytes one bit from the only type that fits.
+void plan_descriptors(const TableFacts& facts, std::span<const std::uint8_t> head, RescuePlan& plan)
 {
-    if (!is_known_version(version) || version == 0x02 || is_dbase7_version(version)) {
-        return false;
+    if (facts.list.terminator_lost) {
+        set_bytes(plan.changes, head, facts.list.end - 1, {HEADER_TERMINATOR},
+                  "header terminator " + hex_byte(facts.list.lost_terminator_byte) +
+                      " -> 0x0D: the descriptors end there, where the stated header size says");
     }
-    // Some writers put the backlink behind a FoxPro 2 header too.
-    const bool may_have_backlink = is_backlink_version(version) || version == 0xF5;
-    if ((backlink && !may_have_backlink) || (!backlink && is_backlink_version(version))) {
-        return false;
+    for (const TypeRepair& repair : facts.type_repairs) {
+        const RecordField& field = facts.fields[repair.field];
+        const std::size_t at = intro_size(facts.intro.layout) + repair.field * slot_size(facts.intro.layout) +
+                               TYPE_BYTE_IN_SLOT;
+        set_bytes(plan.changes, head, at, {static_cast<std::uint8_t>(repair.type)},
+                  "type of field " + std::to_string(repair.field + 1) + " " + visible(field.name) + " " +
+                      visible(std::string(1, field.type)) + " -> " + std::string(1, repair.type) +
+                      ": one bit from the damaged byte, the only type its length and values fit");
     }
-    const MemoFormat declared = memo_format_for_version(version);
-    if (memo) {
-        return declared != MemoFormat::none && (memo_file == MemoFormat::fpt) == (declared == MemoFormat::fpt);
-    }
-    return declared == MemoFormat::none || declared == MemoFormat::fpt;
-}
-
-// The version byte the evidence tells: the old one where it survived and fits
-// the records and the memo file, else the one they call for.
-VersionChoice choose_version(const TableFacts& facts, bool lost)
-{
-    const bool backlink = behind_backlink(facts);
-    const bool memo = facts.list.memo_fields;
-    const MemoFormat memo_file = facts.memo.format;
-    const std::uint8_t old = facts.intro.version;
-    if (!lost && version_fits(old, backlink, memo, memo_file)) {
-        return {true, old, "kept"};
-    }
-    if (version_cannot_be_told(facts, lost)) {
-        return {false, 0,
-                "the records lie behind a backlink with a .FPT memo file, which FoxPro 2 (0xF5) and Visual FoxPro "
-                "(0x30) both write, so the lost version byte cannot be told"};
-    }
-    if (backlink) {
-        return {true, 0x30, "the records lie behind a 263-byte backlink, as in Visual FoxPro"};
-    }
-    if (!memo) {
-        return {true, 0x03, "no backlink and no memo fields"};
-    }
-    switch (memo_file) {
-    case MemoFormat::fpt: return {true, 0xF5, "memo fields and a .FPT memo file beside the table"};
-    case MemoFormat::dbt_iii: return {true, 0x83, "memo fields and a dBASE III .DBT memo file beside the table"};
-    case MemoFormat::dbt_iv: return {true, 0x8B, "memo fields and a dBASE IV .DBT memo file beside the table"};
-    case MemoFormat::none: break;
-    }
-    return {false, 0, "memo fields, but no memo file beside the table to tell which version byte"};
 }
 
 }  // namespace
@@ -112,28 +80,23 @@ void plan_count(TableLayout layout, std::span<const std::uint8_t> head, const Re
                   counted(walk.records, "whole record", "whole records") + " behind the header");
 }
 
-// A new intro from the evidence, each field changed apart with its reason.
+// The intro's fields from the evidence, each changed apart with its reason;
+// the bytes of an intro that is not lost are kept wherever they fit the rest.
 void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
                 RescuePlan& plan)
 {
     const RecordWalk& walk = facts.placement.walk;
     const bool lost = intro_is_lost(facts, verdict);
     const TableLayout layout = facts.intro.layout;
-    if (layout == TableLayout::II) {
-        set_bytes(plan.changes, head, VERSION_BYTE, {0x02},
-                  "version " + hex_byte(facts.intro.version) + " -> 0x02: the field descriptors of dBASE II");
-    } else {
-        const VersionChoice version = choose_version(facts, lost);
-        if (!version.known) {
-            plan.sure = false;
-            plan.why_not = version.why;
-            plan.changes.clear();
-            return;
-        }
-        set_bytes(plan.changes, head, VERSION_BYTE, {version.version},
-                  "version " + hex_byte(facts.intro.version) + " -> " + hex_byte(version.version) + ": " +
-                      version.why);
+    const VersionChoice version = choose_version(facts, lost);
+    if (!version.known) {
+        plan.sure = false;
+        plan.why_not = version.why;
+        plan.changes.clear();
+        return;
     }
+    set_bytes(plan.changes, head, VERSION_BYTE, {version.version},
+              "version " + hex_byte(facts.intro.version) + " -> " + hex_byte(version.version) + ": " + version.why);
     const TableDate old_date = facts.intro.date;
     if (!plausible_date(old_date)) {
         const ByteBlock date = layout == TableLayout::II
@@ -148,14 +111,12 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
         set_bytes(plan.changes, head, II_RECORD_SIZE_BYTE, le16(walk.record_size),
                   "record size " + std::to_string(facts.intro.record_size) + " -> " +
                       std::to_string(walk.record_size) + ": 1 + the field lengths");
+        plan_descriptors(facts, head, plan);
         return;
     }
-    const bool backlink = facts.placement.start == RecordStart::backlink;
     set_bytes(plan.changes, head, III_IV_HEADER_SIZE_BYTE, le16(walk.header_size),
               "header size " + std::to_string(facts.intro.header_size) + " -> " + std::to_string(walk.header_size) +
-                  (backlink ? ": the records line up behind a 263-byte backlink"
-                            : facts.placement.start == RecordStart::terminator ? ": the records line up where the descriptors end"
-                                                                 : ": the records line up there"));
+                  header_size_reason(facts.placement.start));
     set_bytes(plan.changes, head, III_IV_RECORD_SIZE_BYTE, le16(walk.record_size),
               "record size " + std::to_string(facts.intro.record_size) + " -> " + std::to_string(walk.record_size) +
                   ": 1 + the field lengths");
@@ -168,11 +129,12 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
     // The language driver tells readers how to decode text: a lost intro's
     // byte there is noise, however like a code page mark it looks.
     const std::uint8_t driver = head[III_IV_LANGUAGE_DRIVER_BYTE];
-    if (lost || !plausible_language_driver(driver)) {
+    if (lost || !known_language_driver(driver)) {
         set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE, {0},
                   "language driver " + hex_byte(driver) + " -> 0x00: " +
                       (lost ? "the intro is lost" : "no code page mark that readers know"));
     }
+    plan_descriptors(facts, head, plan);
 }
 
 }  // namespace tabkit

@@ -1,9 +1,13 @@
 #include "judged_table.h"
 
+#include <algorithm>
+
 #include "checked_io.h"
+#include "descriptor_walk.h"
 #include "file_pair.h"
 #include "finding_report.h"
 #include "table_head.h"
+#include "table_source.h"
 
 namespace tabkit {
 
@@ -13,10 +17,39 @@ JudgedTable judge_file(const std::string& name)
     std::int64_t file_size = 0;
     judged.head = read_table_head(files.damaged, name, file_size);
     judged.facts = read_header_facts(judged.head, file_size);
-    find_records(files.damaged, name, judged.facts);
+    TableSource source = file_source(files.damaged, name, file_size);
+    find_records(source, judged.head, judged.facts);
     judged.verdict = judge_table(judged.facts);
     print_findings(judged.verdict);
     return judged;
+}
+
+Verdict judge_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes)
+{
+    const std::int64_t size = judged.facts.file_size;
+    std::vector<std::uint8_t> overlay = judged.head;
+    TableSource source = file_source(files.damaged, name, size_after(size, changes));
+    source.file_bytes = size;
+    ByteBlock appended;
+    for (const Change& change : changes) {
+        if (is_overwrite(change)) {
+            const auto end = static_cast<std::size_t>(change.offset) + change.new_bytes.size();
+            overlay.resize(std::max(overlay.size(), end));
+            std::copy(change.new_bytes.begin(), change.new_bytes.end(), overlay.begin() + change.offset);
+        } else if (change.new_bytes.empty()) {
+            source.file_bytes = change.offset;  // a removal: the file ends here
+        } else {
+            appended = change.new_bytes;
+        }
+    }
+    source.head = overlay;
+    source.tail = appended;
+    std::vector<std::uint8_t> head(
+        static_cast<std::size_t>(std::min<std::int64_t>(source.size, static_cast<std::int64_t>(DESCRIPTOR_HEAD_SIZE))));
+    read_source(source, 0, head, "Unable to read header from -> ");
+    TableFacts facts = read_header_facts(head, source.size);
+    find_records(source, head, facts);
+    return judge_table(facts);
 }
 
 std::vector<std::uint8_t> read_behind(std::FILE* table, const std::string& name, const RecordWalk& walk,

@@ -18,6 +18,7 @@
 #include "sound_table.h"
 #include "table_changes.h"
 #include "table_head.h"
+#include "table_source.h"
 #include "undo_file.h"
 #include "undo_run.h"
 
@@ -55,13 +56,20 @@ int main(int argc, char** argv)
 
     SoundTable sound;
     if (!command.sound.empty() && !is_sound(judged.verdict)) {
-        sound = read_sound_table(command.sound, facts, command.table);
+        TableSource source = file_source(files.damaged, command.table, facts.file_size);
+        sound = read_sound_table(command.sound, facts, judged.verdict, source);
     }
     const RecordWalk& walk = sound.given && sound.walked ? sound.records : facts.placement.walk;
     const std::vector<std::uint8_t> behind = sound.given || facts.placement.found
                                                  ? read_behind(files.damaged, command.table, walk, facts.file_size)
                                                  : std::vector<std::uint8_t>{};
-    const RescuePlan plan = plan_table_rescue(facts, judged.verdict, judged.head, behind, sound);
+    RescuePlan plan = plan_table_rescue(facts, judged.verdict, judged.head, behind, sound);
+    if (plan.sure && !plan.changes.empty() && !is_sound(judge_planned(command.table, judged, plan.changes))) {
+        // Judged on the bytes it would leave: a plan that does not end sound is not offered.
+        plan.sure = false;
+        plan.why_not = "the table this plan would leave is not sound either";
+        plan.changes.clear();
+    }
 
     if (is_sound(judged.verdict)) {
         print_verdict_line(true);

@@ -1,11 +1,77 @@
 #include "sound_table.h"
 
+#include <algorithm>
+
 #include "file_pair.h"
+#include "record_fields.h"
 #include "table_head.h"
+#include "value_sample.h"
+#include "visible_text.h"
 
 namespace tabkit {
 
-SoundTable read_sound_table(const std::string& name, const TableFacts& facts, const std::string& table_name)
+namespace {
+
+std::string described(const RecordField& field)
+{
+    return visible(field.name) + " " + visible(std::string(1, field.type)) + " " + std::to_string(field.length) +
+           (field.decimals != 0 ? "," + std::to_string(field.decimals) : "");
+}
+
+bool same_field(const RecordField& a, const RecordField& b)
+{
+    return a.name == b.name && a.type == b.type && a.length == b.length && a.decimals == b.decimals;
+}
+
+bool damage_names_field(const Verdict& verdict, std::size_t k)
+{
+    for (const DamageFinding& f : verdict.damages) {
+        const bool field_damage = f.kind == Damage::slot_damaged || f.kind == Damage::field_name ||
+                                  f.kind == Damage::type_not_in_version || f.kind == Damage::type_length;
+        if (field_damage && f.a == static_cast<std::int64_t>(k + 1)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdict& verdict, const TableFacts& sound)
+{
+    std::vector<std::string> differing;
+    if (!damaged.list.whole) {
+        return differing;  // nothing survived to set against it
+    }
+    const std::vector<RecordField>& ours = damaged.fields;
+    const std::vector<RecordField>& theirs = sound.fields;
+    // Lengths that do not add up allow one field to differ in its length alone.
+    bool length_allowed = has_damage(verdict, Damage::field_lengths_off);
+    for (std::size_t k = 0; k < std::max(ours.size(), theirs.size()); ++k) {
+        if (k >= ours.size() || k >= theirs.size()) {
+            differing.push_back("field " + std::to_string(k + 1) + " (" +
+                                (k < ours.size() ? described(ours[k]) + " here, none there"
+                                                 : "none here, " + described(theirs[k]) + " there") +
+                                ")");
+            continue;
+        }
+        if (same_field(ours[k], theirs[k]) || damage_names_field(verdict, k)) {
+            continue;
+        }
+        RecordField longer = ours[k];
+        longer.length = theirs[k].length;
+        if (length_allowed && same_field(longer, theirs[k])) {
+            length_allowed = false;
+            continue;
+        }
+        differing.push_back("field " + std::to_string(k + 1) + " (" + described(ours[k]) + " here, " +
+                            described(theirs[k]) + " there)");
+    }
+    return differing;
+}
+
+SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+                            TableSource& source)
 {
     SoundTable sound;
     sound.given = true;
@@ -13,17 +79,24 @@ SoundTable read_sound_table(const std::string& name, const TableFacts& facts, co
     files.partner = open_table(name, "rb");
     std::int64_t size = 0;
     const std::vector<std::uint8_t> head = read_table_head(files.partner, name, size);
-    const TableFacts sound_facts = read_header_facts(head, size);
-    sound.intro = sound_facts.intro;
-    sound.list = sound_facts.list;
-    if (sound.intro.header_size <= head.size()) {
-        sound.header.assign(head.begin(), head.begin() + sound.intro.header_size);
+    sound.facts = read_header_facts(head, size);
+    TableSource own = file_source(files.partner, name, size);
+    find_records(own, head, sound.facts);
+    // Its memo file is the damaged table's: a header-only table need not have one beside it.
+    const Verdict own_verdict = judge_table(sound.facts);
+    sound.judged_sound = std::all_of(own_verdict.damages.begin(), own_verdict.damages.end(),
+                                     [](const DamageFinding& f) { return f.kind == Damage::memo_file_missing; });
+    const IntroFields& intro = sound.facts.intro;
+    if (intro.header_size <= head.size()) {
+        sound.header.assign(head.begin(), head.begin() + intro.header_size);
     }
-    const std::uint32_t header_size = sound.intro.header_size;
-    const std::uint32_t record_size = sound.intro.record_size;
-    if (record_size != 0 && header_size <= facts.file_size) {
-        sound.records = walk_records(files.damaged, facts.file_size, header_size, record_size, false, table_name);
+    sound.differing = differing_fields(damaged, verdict, sound.facts);
+    if (intro.record_size != 0 && intro.header_size <= damaged.file_size) {
+        sound.records = walk_records(source, intro.header_size, intro.record_size, false);
         sound.walked = true;
+        const std::vector<RecordField> fields =
+            record_fields(intro.layout, head, sound.facts.list, sound.facts.placement.wide);
+        sound.values = sample_values(source, intro.header_size, intro.record_size, sound.records.records, fields);
     }
     return sound;
 }

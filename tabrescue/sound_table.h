@@ -1,30 +1,41 @@
-// A sound table of the same structure, given beside the damaged one, and how
-// the damaged table's records lie at its sizes.
+// A sound table of the same structure, given beside the damaged one: judged
+// by its own facts as tabcheck judges it, its descriptors set against the
+// damaged table's, and the damaged table's records walked at its layout.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "descriptor_walk.h"
 #include "record_walk.h"
 #include "table_facts.h"
-#include "table_layout.h"
+#include "table_source.h"
+#include "value_check.h"
+#include "verdict.h"
 
 namespace tabkit {
 
 struct SoundTable {
     bool given = false;
     std::string name;
-    IntroFields intro{};
-    DescriptorList list;
-    std::vector<std::uint8_t> header;  // its header block
-    RecordWalk records;                // the damaged table's records at its sizes
-    bool walked = false;               // records holds a walk
+    TableFacts facts;
+    bool judged_sound = false;          // tabcheck would call it sound
+    std::vector<std::uint8_t> header;   // its header block
+    RecordWalk records;                 // the damaged table's records at its sizes
+    bool walked = false;                // records holds a walk
+    ValueScore values;                  // the damaged table's values at its layout
+    std::vector<std::string> differing; // the damaged table's fields that are not its, each described
 };
 
-// Opens `name` as the run's partner file and walks the damaged table, open as
-// the run's damaged file, at its sizes.
-SoundTable read_sound_table(const std::string& name, const TableFacts& facts, const std::string& table_name);
+// Fields of the damaged table whose descriptors differ from the sound
+// table's, each as "field 2 (POP1990 N 8 here, BKG_KEY C 12 there)"; only a
+// whole list is set against it, and the damage found is allowed to differ.
+std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdict& verdict,
+                                          const TableFacts& sound);
+
+// Opens `name` as the run's partner file, judges it, and walks the damaged
+// table (`source`) at its sizes.
+SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+                            TableSource& source);
 
 }  // namespace tabkit

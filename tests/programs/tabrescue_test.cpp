@@ -40,6 +40,13 @@ Bytes foxpro_memo_table()
     return table3_with(0x30, memo_slots(), Bytes(263, 0), memo_records(), 2, {});
 }
 
+// Visual FoxPro's own memo fields: 4 bytes, the block number in binary.
+Bytes visual_foxpro_memo_table()
+{
+    const Bytes records = bytes_of(" Ann       ") + Bytes{1, 0, 0, 0} + bytes_of(" Bob       ") + Bytes{2, 0, 0, 0};
+    return table3_with(0x30, {slot3("NAME", 'C', 10), slot3("NOTE", 'M', 4)}, Bytes(263, 0), records, 2, {});
+}
+
 Bytes fpt_file()
 {
     return Bytes{0, 0, 0, 8, 0, 0, 0, 64} + Bytes(504, 0);
@@ -129,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                foxpro_memo_table(), cut(with_byte(foxpro_memo_table(), 4, 0), 32 + 64 + 1 + 263), fpt_file(),
                "T.FPT"},
         Rescue{"foxpro_record_size_zeroed", with_bytes(foxpro_table(), 10, {0, 0}), foxpro_table()},
+        // Records lost at the end: the marker ends those left, in every kind of table.
         Rescue{"foxpro_cut_inside_a_record", cut(foxpro_table(), 392 + 22 + 4),
-               with_byte(cut(foxpro_table(), 392 + 22), 4, 1)},
+               with_byte(cut(foxpro_table(), 392 + 22), 4, 1) + Bytes{0x1A}},
         Rescue{"dbase_ii_intro_zeroed", zero_intro2(ii_table()), with_bytes(ii_table(), 3, Bytes{12, 25, 89})},
         Rescue{"dbase_ii_stale_slot_record_size_zeroed",
                with_byte(with_bytes(ii_table(), 8 + 32, with_byte(slot2("OLDNOTE", 'C', 40), 0, 0)), 6, 0),
@@ -142,7 +150,13 @@ INSTANTIATE_TEST_SUITE_P(
                with_byte(cut(table3(people_slots(), {}, 0), 129), 4, 2) + people_records() + Bytes{0x1A},
                table3(people_slots(), {}, 0)},
         Rescue{"foxpro_intro_zeroed_and_cut_with_sound_table", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
-               with_byte(cut(foxpro_table(), 392 + 22), 4, 1), foxpro_sound_header()}),
+               with_byte(cut(foxpro_table(), 392 + 22), 4, 1) + Bytes{0x1A}, foxpro_sound_header()},
+        // Memo fields of 10 digits behind a backlink: FoxPro 2 as python3-dbf writes it.
+        Rescue{"foxpro_memo_of_digits_intro_zeroed", zero_intro(foxpro_memo_table()),
+               with_bytes(with_byte(foxpro_memo_table(), 0, 0xF5), 1, Bytes{89, 12, 25}), {}, fpt_file(), "T.FPT"},
+        // Memo fields of 4 bytes: Visual FoxPro's own.
+        Rescue{"visual_foxpro_memo_intro_zeroed", zero_intro(visual_foxpro_memo_table()),
+               with_bytes(visual_foxpro_memo_table(), 1, Bytes{89, 12, 25}), {}, fpt_file(), "T.FPT"}),
     LabelName{});
 
 TEST_F(Tabrescue, ShowsThePlanAndAppliesItOnlyWhenTold)
@@ -269,11 +283,6 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tNo rescue it is sure of: records begin with neither a blank nor \"*\": they are damaged "
                "themselves, or lie elsewhere.\n"
                "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
-          Case{"foxpro_memo_version_lost", zero_intro(foxpro_memo_table()), {}, 1,
-               "\tNo rescue it is sure of: the records lie behind a backlink with a .FPT memo file, which FoxPro 2 "
-               "(0xF5) and Visual FoxPro (0x30) both write, so the lost version byte cannot be told.\n"
-               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
-               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
           Case{"memo_file_missing", zero_intro(memo_table(0x83)), {}, 1,
                "\tNo rescue it is sure of: the memo file is missing, which no header rescue brings back.\n"
                "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
@@ -284,16 +293,12 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
           Case{"sound_table_that_is_not", Bytes(129, 'G') + people_records() + Bytes{0x1A},
                with_byte(table3(people_slots(), {}, 0), 10, 99), 1,
-               "\tNo rescue it is sure of: the sound table's header does not agree with its own field "
-               "descriptors.\n"
+               "\tNo rescue it is sure of: the sound table is not sound itself: tabcheck S.DBF tells why.\n"
                "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"}}) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(path("S.DBF"));
         std::filesystem::remove(path("T.FPT"));
         write("T.DBF", c.table);
-        if (std::string(c.label) == "foxpro_memo_version_lost") {
-            write("T.FPT", fpt_file());
-        }
         std::vector<std::string> arguments{"--yes", "T"};
         if (!c.sound.empty()) {
             write("S.DBF", c.sound);

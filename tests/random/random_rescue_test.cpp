@@ -3,6 +3,7 @@
 // the table and the damage: tabcheck changes nothing, no whole record changes,
 // and a printed rescue leaves a sound table, so that no round trip repeats.
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -49,12 +50,55 @@ Bytes random_name(Dice& dice, std::size_t k)
     return name;
 }
 
-Bytes random_record(Dice& dice, std::size_t size)
+struct FieldSpec {
+    char type;
+    std::size_t length;
+};
+
+// A value each type allows: text, a right-aligned number, a date, a logical,
+// a memo block number in digits or in 4 binary bytes; or blanks.
+Bytes random_value(Dice& dice, const FieldSpec& field)
 {
-    Bytes record(size, ' ');
-    record[0] = below(dice, 4) == 0 ? '*' : ' ';
-    for (std::size_t i = 1; i < size; ++i) {
-        record[i] = static_cast<std::uint8_t>(" ABCxyz0123456789.-"[below(dice, 19)]);
+    Bytes value(field.length, ' ');
+    const bool empty = below(dice, 5) == 0;
+    switch (field.type) {
+    case 'N': {
+        const std::string digits = std::to_string(below(dice, 100000)).substr(0, field.length);
+        if (!empty) {
+            std::copy(digits.begin(), digits.end(), value.end() - static_cast<long>(digits.size()));
+        }
+        break;
+    }
+    case 'D':
+        if (!empty) {
+            char date[16];
+            std::snprintf(date, sizeof date, "%04zu%02zu%02zu", 1900 + below(dice, 120), 1 + below(dice, 12),
+                          1 + below(dice, 28));
+            value = bytes_of(date);
+        }
+        break;
+    case 'L': value[0] = static_cast<std::uint8_t>("TFtf? "[below(dice, 6)]); break;
+    case 'M':
+        if (field.length == 4) {
+            value = empty ? Bytes(4, 0) : Bytes{1, 0, 0, 0};
+        } else if (!empty) {
+            value.back() = '1';
+        }
+        break;
+    default:
+        for (auto& byte : value) {
+            byte = static_cast<std::uint8_t>(" ABCxyz0123456789.-"[below(dice, 19)]);
+        }
+        break;
+    }
+    return value;
+}
+
+Bytes random_record(Dice& dice, const std::vector<FieldSpec>& fields)
+{
+    Bytes record{static_cast<std::uint8_t>(below(dice, 4) == 0 ? '*' : ' ')};
+    for (const FieldSpec& field : fields) {
+        record = record + random_value(dice, field);
     }
     return record;
 }
@@ -70,11 +114,17 @@ Table random_table(Dice& dice)
     t.records = below(dice, 30);
 
     std::vector<Bytes> slots;
+    std::vector<FieldSpec> specs;
     t.record_size = 1;
     for (std::size_t k = 0; k < fields; ++k) {
         const bool memo_field = memo && k == fields - 1;
-        const char type = memo_field ? 'M' : "CNDL"[below(dice, 4)];
-        const auto length = static_cast<std::uint8_t>(memo_field ? (foxpro ? 4 : 10) : 1 + below(dice, 12));
+        // dBASE II has no dates; dates and logicals have their own lengths.
+        const char type = memo_field ? 'M' : ii ? "CNL"[below(dice, 3)] : "CNDL"[below(dice, 4)];
+        const auto length = static_cast<std::uint8_t>(memo_field  ? (foxpro ? 4 : 10)
+                                                      : type == 'D' ? 8
+                                                      : type == 'L' ? 1
+                                                                    : 1 + below(dice, 12));
+        specs.push_back({type, length});
         Bytes slot = ii ? slot2("", type, length) : slot3("", type, length);
         const Bytes name = random_name(dice, k);
         std::copy(name.begin(), name.end(), slot.begin());
@@ -83,7 +133,7 @@ Table random_table(Dice& dice)
     }
     Bytes records;
     for (std::size_t r = 0; r < t.records; ++r) {
-        records = records + random_record(dice, t.record_size);
+        records = records + random_record(dice, specs);
     }
     const Bytes end = foxpro ? Bytes{} : Bytes{0x1A};
     const auto rs = static_cast<std::uint16_t>(t.record_size);

@@ -1,5 +1,5 @@
 // The facts of a table given as bytes, read from a temporary file as the
-// programs read them (no memo file is looked for).
+// programs read them (a memo file is looked for beside T.DBF in the working folder).
 #pragma once
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "record_placement.h"
 #include "table_facts.h"
 #include "table_fixture.h"
+#include "table_source.h"
 
 namespace tabkit::test {
 
@@ -19,8 +20,8 @@ inline TableFacts facts_from_bytes(const Bytes& table)
     std::fwrite(table.data(), 1, table.size(), file);
     std::fflush(file);
     TableFacts facts = read_header_facts(table, static_cast<std::int64_t>(table.size()));
-    facts.placement = place_records(file, facts.file_size, facts.list, facts.intro.header_size,
-                                    facts.intro.record_size, "T.DBF");
+    TableSource source = file_source(file, "T.DBF", facts.file_size);
+    find_records(source, table, facts);
     std::fclose(file);
     return facts;
 }

@@ -109,6 +109,7 @@ TableFacts with_marker_at(TableFacts facts, std::int64_t records, bool sound_rec
     facts.placement.walk.records = records;
     facts.placement.walk.behind_marker = (facts.placement.walk.by_size - records) * 22;
     facts.placement.walk.records_behind_marker = sound_records_behind;
+    facts.placement.marker_amid_records = sound_records_behind;
     return facts;
 }
 
@@ -189,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         Judgement{"count_up_to_an_early_marker", with_marker_at(facts_of_sound_table(), 7, false),
                   {Damage::count_off}, {Note::bytes_behind_marker}, Route::count, Obstacle::none, '3', 7, false},
         Judgement{"marker_amid_sound_records", with_marker_at(facts_of_sound_table(), 7, true),
-                  {Damage::count_off}, {Note::bytes_behind_marker}, Route::none, Obstacle::marker_amid_records},
+                  {Damage::count_off, Damage::marker_amid_records}, {}, Route::none, Obstacle::marker_amid_records},
         Judgement{"intro_lost", with_intro_lost(facts_of_sound_table()), INTRO_DAMAGE, {}, Route::salvage,
                   Obstacle::none, '3', 10, true},
         Judgement{"intro_lost_past_128_fields", with_fields(with_intro_lost(facts_of_sound_table()), 129),

@@ -1,0 +1,30 @@
+// The bytes a judgement reads: a table file as it is, or as a rescue plan
+// would leave it (its first bytes replaced, cut, a marker appended), so that a
+// plan can be judged before a byte of it is written.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace tabkit {
+
+struct TableSource {
+    std::FILE* file = nullptr;
+    std::string name;                    // for the reports of failed reads
+    std::int64_t size = 0;               // the size the reads see
+    std::int64_t file_bytes = 0;         // bytes taken from the file: all, or up to a cut
+    std::span<const std::uint8_t> head;  // stands in place of the file's first head.size() bytes
+    std::span<const std::uint8_t> tail;  // follows the file's bytes
+    std::int64_t position = -1;          // where the file stands, when known
+};
+
+// The table file as it is.
+TableSource file_source(std::FILE* file, const std::string& name, std::int64_t size);
+
+// Reads `out.size()` bytes at `offset`, all of them inside the source's size;
+// a failing read ends the run with `message` and the source's name.
+void read_source(TableSource& source, std::int64_t offset, std::span<std::uint8_t> out, const char* message);
+
+}  // namespace tabkit

@@ -1,0 +1,154 @@
+#include "value_check.h"
+
+#include <string_view>
+
+namespace tabkit {
+
+namespace {
+
+bool is_digit(std::uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool is_filler(std::uint8_t c)
+{
+    return c == ' ' || c == 0x00;
+}
+
+// The bytes without the blanks and NULs around them.
+std::span<const std::uint8_t> trimmed(std::span<const std::uint8_t> bytes)
+{
+    std::size_t first = 0;
+    std::size_t last = bytes.size();
+    while (first < last && is_filler(bytes[first])) {
+        ++first;
+    }
+    while (last > first && is_filler(bytes[last - 1])) {
+        --last;
+    }
+    return bytes.subspan(first, last - first);
+}
+
+bool all_of(std::span<const std::uint8_t> bytes, std::uint8_t c)
+{
+    for (const std::uint8_t b : bytes) {
+        if (b != c) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// [+-] digits [.,] digits [eE [+-] digits], with a digit somewhere before the exponent.
+bool is_number(std::span<const std::uint8_t> text)
+{
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    bool digits = false;
+    while (at < text.size() && is_digit(text[at])) {
+        ++at;
+        digits = true;
+    }
+    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+        ++at;
+        while (at < text.size() && is_digit(text[at])) {
+            ++at;
+            digits = true;
+        }
+    }
+    if (digits && at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+        bool exponent = false;
+        while (at < text.size() && is_digit(text[at])) {
+            ++at;
+            exponent = true;
+        }
+        digits = exponent;
+    }
+    return digits && at == text.size();
+}
+
+bool is_date(std::span<const std::uint8_t> bytes)
+{
+    for (const std::uint8_t c : bytes) {
+        if (!is_digit(c)) {
+            return false;
+        }
+    }
+    const int month = (bytes[4] - '0') * 10 + (bytes[5] - '0');
+    const int day = (bytes[6] - '0') * 10 + (bytes[7] - '0');
+    return (month >= 1 && month <= 12 && day >= 1 && day <= 31) || all_of(bytes, '0');
+}
+
+bool is_block_number(std::span<const std::uint8_t> text)
+{
+    for (const std::uint8_t c : text) {
+        if (!is_digit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+ValueVerdict check_value(const RecordField& field, std::span<const std::uint8_t> bytes)
+{
+    const std::span<const std::uint8_t> text = trimmed(bytes);
+    const auto verdict = [](bool parses) { return parses ? ValueVerdict::parses : ValueVerdict::fails; };
+    switch (field.type) {
+    case 'N':
+    case 'F': return verdict(text.empty() || all_of(text, '*') || is_number(text));
+    case 'D':
+        if (bytes.size() != 8) {
+            return ValueVerdict::unchecked;
+        }
+        return verdict(text.empty() || is_date(bytes));
+    case 'L':
+        if (bytes.size() != 1) {
+            return ValueVerdict::unchecked;
+        }
+        return verdict(text.empty() || (text[0] != 0 && std::string_view("TtFfYyNn?").find(static_cast<char>(text[0])) !=
+                                                            std::string_view::npos));
+    case 'M':
+    case 'G':
+    case 'P':
+        if (bytes.size() != 10) {
+            return ValueVerdict::unchecked;  // 4 bytes: a binary block number
+        }
+        return verdict(text.empty() || is_block_number(text));
+    default: return ValueVerdict::unchecked;
+    }
+}
+
+void score_record(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record, ValueScore& score)
+{
+    for (const RecordField& field : fields) {
+        if (field.offset + field.length > record.size()) {
+            break;
+        }
+        switch (check_value(field, record.subspan(field.offset, field.length))) {
+        case ValueVerdict::parses: ++score.checked; ++score.parsed; break;
+        case ValueVerdict::fails: ++score.checked; break;
+        case ValueVerdict::unchecked: break;
+        }
+    }
+}
+
+bool values_agree(const ValueScore& score)
+{
+    return score.checked == 0 || score.parsed * 100 >= score.checked * 95;
+}
+
+int parse_percent(const ValueScore& score)
+{
+    return score.checked == 0 ? 100 : static_cast<int>(score.parsed * 100 / score.checked);
+}
+
+}  // namespace tabkit
