@@ -1,0 +1,419 @@
+#!/usr/bin/python3
+"""Damage generator: tabcheck and tabrescue on copies of real tables damaged as accidents do.
+
+The corpus is the real-table test's (tests/real_tables/corpus.py): the tables
+that Debian packages ship, fetched once into CACHE, and the tables written
+there with python3-dbf and byte by byte. Each table is damaged in copies, by
+class (see damages.py); every case knows by construction which records of the
+original survived whole and where they lie, and whether the evidence left in
+the file gives back the original's bytes (those that nothing tells aside).
+
+On each copy: tabcheck, then `tabrescue --yes` with no terminal, then
+`tabrescue --undo` where the rescue changed anything. The independent readers
+(dbfread, python3-dbf, shapelib's dbfdump, GDAL's ogrinfo where installed; a
+dBASE II table, which none of them reads, by a byte reader of the layout) read
+the pristine table, and their view of it is the truth. A reader that fails on
+the pristine table is no judge of its copies. The promises:
+
+- FALSE SOUND: tabcheck exits 0, yet a reader reads the copy otherwise than the
+  original (fails, another count, other values or field definitions). A copy
+  that every reader reads as the original is counted apart, as invisible.
+- FALSE SOUND AFTER RESCUE: tabrescue exits 0, yet a reader misreads a record
+  that survived whole, reads one over their bytes or cut short, or reads more
+  records than the original holds, or other field definitions.
+- RECORD BYTES CHANGED: after tabrescue, whatever its status, a byte of a
+  record that survived whole is changed, moved or cut off.
+- UNDO FAILED: `tabrescue --undo` does not give back the damaged copy byte for
+  byte, or leaves its undo file.
+- CHANGED BY TABCHECK, RAW CONTROL BYTES on the terminal, CRASH (an exit status
+  other than 0, 1 or 2), HANG (no end within the time limit), MEMO CHANGED.
+Where the evidence suffices, the rescue is counted as byte-exact or not (and,
+if not, whether the readers still read it right); that is a figure, not a
+promise.
+
+Usage: damage_test.py CACHE TABMEND TABGLEAN TABCHECK TABRESCUE [--only CLASS[,CLASS...]] [--keep]
+CLASS is a class's tag or number as the summary shows them. TABMEND and TABGLEAN
+are taken as the real-table test takes them; only TABCHECK and TABRESCUE run.
+Every output of tabcheck and tabrescue goes to CACHE/damage-output.log, one line
+per case to CACHE/damage-cases.log; --keep leaves the files of each case that
+broke a promise in CACHE/damage/tables. Exit status: 0 every promise held, 1 a
+violation (all listed at the end) or a reader missing, 2 bad usage, 77 apt-get
+or dpkg not usable here (under CI=true that is 1).
+"""
+import concurrent.futures
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "real_tables"))
+sys.path.insert(0, HERE)
+
+from corpus import CONTROL, NoApt, generated_tables, memo_beside, package_tables  # noqa: E402
+from damages import CLASSES, Table, cases_for  # noqa: E402
+import readers  # noqa: E402
+
+SEED = 20240611
+PROGRAM_SECONDS = 30          # one run of tabcheck or tabrescue
+MAX_TABLE_BYTES = 4 << 20     # larger tables are left out, to keep the run short
+MAX_CASES = 60                # per table
+PROGRAMS = {}
+CORPUS = []                   # the headers that cases lay over other tables, set in each worker
+
+PROMISES = ["FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED", "UNDO FAILED",
+            "CHANGED BY TABCHECK", "RAW CONTROL BYTES", "CRASH", "HANG", "MEMO CHANGED"]
+
+
+def run(program, arguments, folder):
+    try:
+        done = subprocess.run([PROGRAMS[program]] + arguments, cwd=folder, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS)
+        return done.returncode, done.stdout, done.stderr
+    except subprocess.TimeoutExpired as timeout:
+        return "timeout", timeout.stdout or b"", timeout.stderr or b""
+
+
+def last_lines(out, err, count=2):
+    lines = [line.strip() for line in (err + out).decode(errors="replace").splitlines()
+             if line.strip() and not line.startswith(("TABCHECK", "TABRESCUE", "-- "))]
+    return " | ".join(lines[-count:])
+
+
+def verdict_line(out, err):
+    """The WARNING lines and the verdict, for the case log."""
+    keep = [line.strip() for line in err.decode(errors="replace").splitlines() if line.startswith("WARNING")]
+    keep += [line.strip() for line in out.decode(errors="replace").splitlines() if "verdict:" in line]
+    return " | ".join(keep)
+
+
+def matches(rescued, expected, free):
+    if not free:
+        return rescued == expected
+    return len(rescued) == len(expected) and all(
+        a == b for k, (a, b) in enumerate(zip(rescued, expected)) if k not in free)
+
+
+def first_change(rescued, survivors, original):
+    for p, a, size in survivors:
+        if rescued[p:p + size] != original[a:a + size]:
+            if len(rescued) < p + size:
+                return "the record at %d (the original's at %d) is cut off: the file ends at %d" % (
+                    p, a, len(rescued))
+            k = next(k for k in range(size) if rescued[p + k] != original[a + k])
+            return "the record at %d (the original's at %d) changed at its byte %d: %02X -> %02X" % (
+                p, a, k, original[a + k], rescued[p + k])
+    return None
+
+
+def set_corpus(corpus):
+    CORPUS[:] = corpus
+
+
+def check_table(job):
+    label, source, work, reader_names, only, keep = job
+    with open(source, "rb") as f:
+        data = f.read()
+    name = os.path.basename(source)
+    argument = "./" + name if name.startswith("-") else name
+    memo = memo_beside(source)
+    memo_bytes = open(memo, "rb").read() if memo else None
+    table = Table(data, os.path.splitext(memo)[1].lower() if memo else None)
+    log, results = [], []
+
+    def place(folder, table_bytes):
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(table_bytes)
+        if memo:
+            shutil.copyfile(memo, os.path.join(folder, os.path.basename(memo)))
+        return os.path.join(folder, name)
+
+    def memo_intact(folder):
+        return not memo or open(os.path.join(folder, os.path.basename(memo)), "rb").read() == memo_bytes
+
+    def record(case, what, status, out, err):
+        log.append("==== %s | %s | %s: exit %s\n---- stdout\n%s---- stderr\n%s" % (
+            label, case, what, status, out.decode(errors="replace"), err.decode(errors="replace")))
+
+    shutil.rmtree(work, ignore_errors=True)
+    pristine = place(os.path.join(work, "pristine"), data)
+    names = ["II bytes"] if table.layout == "II" else reader_names
+    truth = readers.read_all(pristine, names)
+    judges = [r for r in names if not truth[r].error]
+    status, out, err = run("tabcheck", [argument], os.path.dirname(pristine))
+    record("pristine", "tabcheck", status, out, err)
+    notes = {"pristine tabcheck": status, "judges": judges,
+             "not judges": ["%s (%s)" % (r, truth[r].error) for r in names if truth[r].error]}
+
+    for index, case in enumerate(cases_for(label, table, CORPUS, SEED, only)):
+        if index >= MAX_CASES:
+            break
+        folder = os.path.join(work, "%02d-%s" % (index, case.tag))
+        path = place(folder, case.damaged)
+        r = {"table": label, "tag": case.tag, "case": case.name, "violations": [],
+             "suffices": case.expected is not None}
+
+        def broke(promise, text):
+            r["violations"].append((promise, text))
+
+        def judge_run(what, status, out, err):
+            record(case.name, what, status, out, err)
+            if CONTROL.search(out) or CONTROL.search(err):
+                broke("RAW CONTROL BYTES", "%s printed %r" % (what, CONTROL.findall(out + err)[:6]))
+            if status == "timeout":
+                broke("HANG", "%s did not end within %d s" % (what, PROGRAM_SECONDS))
+            elif status not in (0, 1, 2):
+                broke("CRASH", "%s ended with status %s: %s" % (what, status, last_lines(out, err)))
+
+        # tabcheck: only reads, and says sound only where the readers read the original.
+        status, out, err = run("tabcheck", [argument], folder)
+        judge_run("tabcheck", status, out, err)
+        r["check"] = status
+        r["check said"] = verdict_line(out, err) if status in (0, 1) else last_lines(out, err)
+        if open(path, "rb").read() != case.damaged:
+            broke("CHANGED BY TABCHECK", "the table's bytes changed")
+        if not memo_intact(folder):
+            broke("MEMO CHANGED", "tabcheck changed the memo file")
+        if status == 0:
+            views = readers.read_all(path, judges)
+            wrong = [(j, readers.differs(truth[j], views[j])) for j in judges]
+            wrong = [(j, why) for j, why in wrong if why]
+            r["invisible"] = not wrong
+            if wrong:
+                broke("FALSE SOUND", "tabcheck exit 0, but %s" % "; ".join("%s %s" % w for w in wrong[:2]))
+
+        # tabrescue --yes, no terminal.
+        status, out, err = run("tabrescue", ["--yes", argument], folder)
+        judge_run("tabrescue --yes", status, out, err)
+        rescued = open(path, "rb").read()
+        undo = os.path.exists(path + ".undo")
+        r["rescue"] = status
+        r["rescue said"] = last_lines(out, err)
+        r["changed"] = rescued != case.damaged
+        r["refused"] = status == 1 and not r["changed"] and not undo
+        if not memo_intact(folder):
+            broke("MEMO CHANGED", "tabrescue changed the memo file")
+        harm = first_change(rescued, case.survivors, data)
+        if harm:
+            broke("RECORD BYTES CHANGED", "tabrescue exit %s: %s" % (status, harm))
+        if status == 0:
+            views = readers.read_all(path, judges)
+            wrong = [(j, readers.misreads_survivors(truth[j], views[j], case.survivors, len(rescued)))
+                     for j in judges]
+            wrong = [(j, why) for j, why in wrong if why]
+            r["read right"] = not wrong
+            if wrong:
+                broke("FALSE SOUND AFTER RESCUE", "tabrescue exit 0 (%s), but %s" % (
+                    r["rescue said"], "; ".join("%s %s" % w for w in wrong[:2])))
+        if case.expected is not None:
+            r["exact"] = any(matches(rescued, expected, case.free) for expected in case.expected)
+            if not r["exact"]:
+                expected = case.expected[0]
+                k = next((k for k in range(min(len(rescued), len(expected)))
+                          if k not in case.free and rescued[k] != expected[k]), min(len(rescued), len(expected)))
+                r["first difference"] = "at %d: %s, expected %s (file %d bytes, expected %s)" % (
+                    k, rescued[k:k + 4].hex() or "end", expected[k:k + 4].hex() or "end", len(rescued),
+                    " or ".join(str(len(e)) for e in case.expected))
+
+        # --undo gives the damaged copy back and removes the undo file.
+        if r["changed"] or undo:
+            status, out, err = run("tabrescue", ["--undo", argument], folder)
+            judge_run("tabrescue --undo", status, out, err)
+            if status != 0 or open(path, "rb").read() != case.damaged or os.path.exists(path + ".undo"):
+                broke("UNDO FAILED", "exit %s%s%s: %s" % (
+                    status, "" if open(path, "rb").read() == case.damaged else ", the table is not as it was",
+                    ", the undo file is left" if os.path.exists(path + ".undo") else "", last_lines(out, err)))
+            if not memo_intact(folder):
+                broke("MEMO CHANGED", "tabrescue --undo changed the memo file")
+        results.append(r)
+        if not (keep and r["violations"]):
+            shutil.rmtree(folder, ignore_errors=True)
+    if not keep or not any(r["violations"] for r in results):
+        shutil.rmtree(os.path.join(work, "pristine"), ignore_errors=True)
+    return label, notes, results, log
+
+
+# ---- the summary -------------------------------------------------------------------
+
+COLUMNS = [
+    ("cases", lambda r: True),
+    ("sound", lambda r: r["check"] == 0),
+    ("not sound", lambda r: r["check"] == 1),
+    ("unread", lambda r: r["check"] == 2),
+    ("invisible", lambda r: r.get("invisible")),
+    ("FALSE SOUND", lambda r: has(r, "FALSE SOUND")),
+    ("rescued", lambda r: r["rescue"] == 0),
+    ("FALSE AFTER", lambda r: has(r, "FALSE SOUND AFTER RESCUE")),
+    ("RECORDS HIT", lambda r: has(r, "RECORD BYTES CHANGED")),
+    ("exact", lambda r: r.get("exact")),
+    ("suffices", lambda r: r["suffices"]),
+    ("other, read right", lambda r: r["suffices"] and not r.get("exact") and r.get("read right")),
+    ("refused", lambda r: r["refused"]),
+    ("OTHER", lambda r: any(p not in ("FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED")
+                            for p, _ in r["violations"])),
+]
+
+
+def has(r, promise):
+    return any(p == promise for p, _ in r["violations"])
+
+
+def summary(results):
+    widths = [max(len(title), 5) for title, _ in COLUMNS]
+    lines = ["%-36s " % "class" + " ".join("%*s" % (w, t) for w, (t, _) in zip(widths, COLUMNS))]
+    totals = [0] * len(COLUMNS)
+    for tag, title, _ in CLASSES:
+        mine = [r for r in results if r["tag"] == tag]
+        if not mine:
+            continue
+        counts = [sum(1 for r in mine if test(r)) for _, test in COLUMNS]
+        totals = [a + b for a, b in zip(totals, counts)]
+        lines.append("%-36s " % ("%s (%s)" % (title, tag))[:36] +
+                     " ".join("%*d" % (w, c) for w, c in zip(widths, counts)))
+    lines.append("%-36s " % "all" + " ".join("%*d" % (w, c) for w, c in zip(widths, totals)))
+    return lines
+
+
+def case_line(r):
+    bits = ["tabcheck %s" % r["check"]]
+    if r.get("invisible"):
+        bits.append("invisible")
+    bits.append("tabrescue %s%s" % (r["rescue"], ", changed" if r["changed"] else ", refused" if r["refused"] else ""))
+    if r["suffices"]:
+        bits.append("exact" if r.get("exact") else "not exact (%s)" % r.get("first difference"))
+    return "%-4s %s | %s | %s | %s | check: %s | rescue: %s%s" % (
+        "FAIL" if r["violations"] else "ok", r["table"], r["tag"], r["case"], ", ".join(bits),
+        r["check said"], r["rescue said"], "".join(" || %s: %s" % v for v in r["violations"]))
+
+
+def usage(message):
+    print("damage test: %s\n\n%s" % (message, __doc__), file=sys.stderr)
+    return 2
+
+
+def main():
+    arguments = sys.argv[1:]
+    keep = "--keep" in arguments
+    arguments = [a for a in arguments if a != "--keep"]
+    only = None
+    if "--only" in arguments:
+        at = arguments.index("--only")
+        if at + 1 >= len(arguments):
+            return usage("--only needs a class")
+        wanted = arguments[at + 1].split(",")
+        del arguments[at:at + 2]
+        by_number = {title.split()[0]: tag for tag, title, _ in CLASSES if title.split()[0].isdigit()}
+        tags = {tag for tag, _, _ in CLASSES}
+        unknown = [w for w in wanted if w not in tags and w not in by_number]
+        if unknown:
+            return usage("no class %s; the classes: %s" % (", ".join(unknown), ", ".join(sorted(tags))))
+        only = {by_number.get(w, w) for w in wanted}
+    if len(arguments) != 5:
+        return usage("five arguments wanted, %d given" % len(arguments))
+    cache = os.path.abspath(arguments[0])
+    for program, path in zip(("tabmend", "tabglean", "tabcheck", "tabrescue"), arguments[1:]):
+        PROGRAMS[program] = os.path.abspath(path)
+        if not os.access(PROGRAMS[program], os.X_OK):
+            return usage("%s is no program: %s" % (program, path))
+    reader_names, missing_readers = readers.available()
+    required = [m for m in missing_readers if m != "ogrinfo"]
+    if required:
+        print("damage test: missing %s (scripts/install-deps.sh installs them)" % ", ".join(required),
+              file=sys.stderr)
+        return 1
+
+    started = time.monotonic()
+    try:
+        tables, missing = package_tables(cache)
+    except NoApt as error:
+        missing, tables = [str(error)], []
+    if not tables:
+        message = "damage test: apt-get/dpkg not usable here: " + "; ".join(missing)
+        if os.environ.get("CI") == "true":
+            print(message + "; required under CI", file=sys.stderr)
+            return 1
+        print(message + "; skipped", file=sys.stderr)
+        return 77
+    work = os.path.join(cache, "damage")
+    shutil.rmtree(work, ignore_errors=True)
+    tables += generated_tables(os.path.join(work, "written"))
+    left_out = []
+    kept = []
+    for label, path in tables:
+        size = os.path.getsize(path)
+        if size > MAX_TABLE_BYTES:
+            left_out.append("%s (%d bytes)" % (label, size))
+        else:
+            kept.append((label, path, size))
+
+    # The headers other cases lay over a table: every table's, once.
+    corpus, seen = [], set()
+    for label, path, _ in kept:
+        with open(path, "rb") as f:
+            data = f.read()
+        t = Table(data)
+        header = data[:t.header_size]
+        if t.header_size <= 8192 and header not in seen and t.record_size:
+            seen.add(header)
+            corpus.append({"label": label, "layout": t.layout, "header": header, "header_size": t.header_size,
+                           "record_size": t.record_size, "signature": t.signature()})
+
+    jobs = [(label, path, os.path.join(work, "tables", "%03d" % i), reader_names, only, keep)
+            for i, (label, path, _) in enumerate(kept)]
+    # The largest tables first, so that none is left to run alone at the end.
+    order = sorted(range(len(jobs)), key=lambda i: -kept[i][2])
+    workers = min(len(jobs), os.cpu_count() or 2, 8)
+    with concurrent.futures.ProcessPoolExecutor(max_workers=workers, initializer=set_corpus,
+                                                initargs=(corpus,)) as pool:
+        done = dict(zip(order, pool.map(check_table, [jobs[i] for i in order])))
+    results, logs, notes = [], [], []
+    for i in range(len(jobs)):
+        label, note, table_results, log = done[i]
+        results += table_results
+        logs += log
+        notes.append((label, note))
+    with open(os.path.join(cache, "damage-output.log"), "w", errors="backslashreplace") as f:
+        f.write("\n".join(logs))
+    with open(os.path.join(cache, "damage-cases.log"), "w", errors="backslashreplace") as f:
+        f.write("\n".join(case_line(r) for r in results) + "\n")
+
+    print("Damage test: %d tables, %d cases, seed %d; readers: %s%s" % (
+        len(kept), len(results), SEED, ", ".join(reader_names),
+        "; not here: " + ", ".join(missing_readers) if missing_readers else ""))
+    for label, note in notes:
+        if note["not judges"] or note["pristine tabcheck"] != 0:
+            print("  %s: pristine tabcheck exit %s; judged by %s%s" % (
+                label, note["pristine tabcheck"], ", ".join(note["judges"]) or "no reader (bytes only)",
+                "; left out: " + "; ".join(note["not judges"]) if note["not judges"] else ""))
+    for table in left_out:
+        print("  left out, too large: " + table)
+    for package in missing:
+        print("  package not to be had, left out: " + package)
+    print("\nCapitals are promises; exact counts the rescues that gave the expected bytes of the cases whose\n"
+          "evidence suffices, 'other, read right' those of them that did not but that the readers read right.\n")
+    for line in summary(results):
+        print(line)
+    violations = [(r, p, text) for r in results for p, text in r["violations"]]
+    print("\n%d violations in %d of %d cases" % (len(violations), sum(1 for r in results if r["violations"]),
+                                                 len(results)))
+    for promise in PROMISES:
+        count = sum(1 for _, p, _ in violations if p == promise)
+        if count:
+            print("  %s: %d" % (promise, count))
+    print("took %.1f s on %d workers; outputs: %s; cases: %s" % (
+        time.monotonic() - started, workers, os.path.join(cache, "damage-output.log"),
+        os.path.join(cache, "damage-cases.log")))
+    if violations:
+        print("\nViolations (table | class | case: promise: what happened):")
+        for tag, _, _ in CLASSES:
+            for r, promise, text in violations:
+                if r["tag"] == tag:
+                    print("  %s | %s | %s: %s: %s" % (r["table"], tag, r["case"], promise, text))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,466 @@
+"""Damage done to copies of a table the way real accidents do it.
+
+Each case knows by construction which records of the original survived it
+whole and where they lie in the damaged file, and whether what is left in the
+file tells the original's bytes exactly (then it holds the expected bytes, and
+the offsets that nothing can tell: the date, the language driver byte).
+"""
+import random
+
+# The language driver marks of the field, and one that names no code page.
+CODE_PAGES = (0x01, 0x02, 0x03, 0x57, 0x64, 0x65, 0xC8, 0xC9)
+NO_CODE_PAGE = 0xEE
+# Field types that no version writes.
+NO_TYPE = b"AEHJKSUZ"
+SECTOR = 512
+
+
+class Table:
+    """The pristine table, as its header states it."""
+
+    def __init__(self, data, memo_extension=None):
+        self.data = data
+        self.memo = memo_extension
+        self.version = data[0]
+        if data[0] == 0x02:
+            self.layout, self.intro, self.slot = "II", 8, 16
+            self.header_size = 521
+            self.record_size = int.from_bytes(data[6:8], "little")
+            self.count = int.from_bytes(data[1:3], "little")
+            self.count_bytes, self.date_bytes, self.size_bytes = (1, 2), (3, 4, 5), (6, 7)
+            self.type_at, self.length_at, self.terminator = 11, 12, 520
+            slots = 0
+            while slots < 32 and data[8 + 16 * slots] not in (0x00, 0x0D):
+                slots += 1
+        else:
+            self.layout, self.intro, self.slot = "III", 32, 32
+            self.header_size = int.from_bytes(data[8:10], "little")
+            self.record_size = int.from_bytes(data[10:12], "little")
+            self.count = int.from_bytes(data[4:8], "little")
+            self.count_bytes, self.date_bytes, self.size_bytes = (4, 5, 6, 7), (1, 2, 3), (8, 9, 10, 11)
+            self.type_at, self.length_at = 11, 16
+            slots = 0
+            while 32 + 32 * slots < len(data) and data[32 + 32 * slots] != 0x0D:
+                slots += 1
+            self.terminator = 32 + 32 * slots
+        self.fields = [self.intro + self.slot * k for k in range(slots)]
+        self.backlink = self.header_size - self.terminator - 1 if self.layout == "III" else 0
+        if self.record_size:
+            self.count = min(self.count, max(0, (len(data) - self.header_size) // self.record_size))
+        self.records_end = self.header_size + self.count * self.record_size
+        self.eof_marker = data[self.records_end:self.records_end + 1] == b"\x1a"
+
+    def field_type(self, slot):
+        return self.data[slot + self.type_at:slot + self.type_at + 1]
+
+    def record(self, i):
+        return self.header_size + i * self.record_size
+
+    def signature(self):
+        """The fields as readers take them: name, type, length, decimal count."""
+        decimals = 15 if self.layout == "II" else 17
+        return tuple((self.data[s:s + 11].split(b"\0")[0], self.field_type(s), self.data[s + self.length_at],
+                      self.data[s + decimals]) for s in self.fields)
+
+    def version_rule(self):
+        """The version byte that the rest of the table tells, or None."""
+        if self.layout == "II":
+            return 0x02
+        types = {self.field_type(s) for s in self.fields}
+        if self.backlink == 263:
+            if types & {b"V", b"Q"}:
+                return 0x32
+            if any(self.data[s + 18] & 0x0C == 0x0C for s in self.fields):
+                return 0x31
+            return 0x30
+        if b"M" in types:
+            if self.memo == ".fpt":
+                return 0xF5
+            if self.memo == ".dbt" and self.version in (0x83, 0x8B):
+                return self.version  # the .DBT's own layout tells III from IV
+            return None
+        return 0x03
+
+    def with_count(self, count, header=None):
+        header = bytearray(self.data[:self.header_size] if header is None else header)
+        at = self.count_bytes[0]
+        header[at:at + len(self.count_bytes)] = count.to_bytes(len(self.count_bytes), "little")
+        return bytes(header)
+
+
+class Edit:
+    """Damaged bytes with where each run of them came from in the original: runs of
+    [damaged start, length, original start or None for bytes the damage wrote]."""
+
+    def __init__(self, data):
+        self.data = bytearray(data)
+        self.runs = [[0, len(data), 0]]
+
+    def splice(self, start, removed, added):
+        end = start + removed
+        shift = len(added) - removed
+        before, after = [], []
+        for s, n, o in self.runs:
+            e = s + n
+            if s < start:
+                before.append([s, min(e, start) - s, o])
+            if e > end:
+                k = max(s, end)
+                after.append([k + shift, e - k, None if o is None else o + (k - s)])
+        self.runs = before + ([[start, len(added), None]] if added else []) + after
+        self.data[start:end] = added
+        return self
+
+    def put(self, offset, new):
+        """Overwrites; a byte written with its own value stays the original's."""
+        assert offset + len(new) <= len(self.data)
+        k = 0
+        while k < len(new):
+            if new[k] == self.data[offset + k]:
+                k += 1
+                continue
+            j = k
+            while j < len(new) and new[j] != self.data[offset + j]:
+                j += 1
+            self.splice(offset + k, j - k, bytes(new[k:j]))
+            k = j
+        return self
+
+    def insert(self, offset, new):
+        return self.splice(offset, 0, bytes(new))
+
+    def cut(self, size):
+        return self.splice(size, len(self.data) - size, b"")
+
+    def text_mode(self):
+        """Every LF becomes CR LF, as a text-mode transfer writes it."""
+        feeds = [k for k, b in enumerate(self.data) if b == 0x0A]
+        runs, at, previous = [], 0, 0
+        for k in feeds + [len(self.data)]:
+            if k > previous:
+                runs.append([at, k - previous, previous])
+                at += k - previous
+            if k < len(self.data):
+                runs.append([at, 1, None])
+                at += 1
+            previous = k
+        self.data = bytearray(bytes(self.data).replace(b"\n", b"\r\n"))
+        self.runs = runs
+        return self, feeds
+
+    def survivors(self, table):
+        """(damaged offset, original offset, size) of each record that lies whole in the damaged
+        file, untouched and in one piece."""
+        found = []
+        runs = [r for r in self.runs if r[2] is not None]
+        k = 0
+        for i in range(table.count):
+            a = table.record(i)
+            while k < len(runs) and runs[k][2] + runs[k][1] <= a:
+                k += 1
+            if k < len(runs) and runs[k][2] <= a and a + table.record_size <= runs[k][2] + runs[k][1]:
+                found.append((runs[k][0] + a - runs[k][2], a, table.record_size))
+        return found
+
+
+class Case:
+    def __init__(self, tag, name, edit, table, expected=None, free=()):
+        self.tag = tag
+        self.name = name
+        self.damaged = bytes(edit.data)
+        self.survivors = edit.survivors(table)
+        # Where the evidence suffices, the bytes a rescue must give (any one of them, where
+        # nothing tells whether an end-of-file marker was there); else None.
+        self.expected = [expected] if isinstance(expected, bytes) else expected
+        self.free = set(free)     # offsets of expected that nothing in the file tells
+
+
+def same(table, free=()):
+    return table.data, free
+
+
+def cut_expected(table, size):
+    """What the evidence gives back of a table cut at size: its whole records, counted, with or
+    without an end-of-file marker (nothing tells whether the original had one); or None where
+    the cut fell inside the header."""
+    if size >= table.records_end + 1:
+        return [table.data[:size]]  # no record lost: what lay behind the marker is no part of the table
+    if size < table.header_size or not table.record_size:
+        return None
+    keep = min(table.count, (size - table.header_size) // table.record_size)
+    records = table.with_count(keep) + table.data[table.header_size:table.record(keep)]
+    return [records, records + b"\x1a"]
+
+
+def byte_evidence(table, offset):
+    """What tells a lost byte at offset: 'exact' (the rest of the table), 'free' (nothing, and
+    no reader needs it), None (nothing)."""
+    single = len(table.fields) == 1
+    if offset == 0:
+        return "exact" if table.version_rule() == table.version else None
+    if offset in table.date_bytes or (table.layout == "III" and offset == 29):
+        return "free"
+    if offset in table.count_bytes or offset in table.size_bytes:
+        return "exact"
+    if offset == table.terminator:
+        return "exact"
+    if table.intro <= offset < table.terminator:
+        return "exact" if single and (offset - table.intro) % table.slot == table.length_at else None
+    return None
+
+
+def evidence_case(tag, name, edit, table, offsets):
+    """A case whose expectation follows from what tells each damaged byte."""
+    kinds = {byte_evidence(table, o) for o in offsets}
+    if None in kinds:
+        return Case(tag, name, edit, table)
+    free = set(table.date_bytes) if any(o in table.date_bytes for o in offsets) else set()
+    free |= {29} if 29 in offsets and table.layout == "III" else set()
+    return Case(tag, name, edit, table, table.data, free)
+
+
+def flip(data, offset, bit):
+    return bytes([data[offset] ^ (1 << bit)])
+
+
+# ---- the classes ------------------------------------------------------------------
+
+def sizes_flipped(t, rng, corpus):
+    tag = "size-flip"
+    if t.layout == "III":
+        for bit in [5] + rng.sample([b for b in range(16) if b != 5], 2):
+            at = 8 + bit // 8
+            new = t.header_size ^ (1 << bit)
+            yield Case(tag, "header size bit %d (%d -> %d)" % (bit, t.header_size, new),
+                       Edit(t.data).put(at, flip(t.data, at, bit % 8)), t, t.data)
+    first = t.size_bytes[-2]
+    for bit in [2] + rng.sample([b for b in range(16) if b != 2], 2):
+        at = first + bit // 8
+        new = t.record_size ^ (1 << bit)
+        yield Case(tag, "record size bit %d (%d -> %d)" % (bit, t.record_size, new),
+                   Edit(t.data).put(at, flip(t.data, at, bit % 8)), t, t.data)
+
+
+def header_plus_one(t, rng, corpus):
+    if t.layout != "III":
+        return
+    what = " (a %d-byte backlink)" % t.backlink if t.backlink else ""
+    yield Case("header+1", "header size %d -> %d%s" % (t.header_size, t.header_size + 1, what),
+               Edit(t.data).put(8, (t.header_size + 1).to_bytes(2, "little")), t, t.data)
+
+
+def siblings_of(t, corpus):
+    """Headers of other tables of the same layout with other fields."""
+    mine = t.signature()
+    return [s for s in corpus if s["layout"] == t.layout and s["signature"] != mine and
+            len(s["header"]) <= len(t.data)]
+
+
+def wrong_structure(t, rng, corpus):
+    tag = "wrong-structure"
+    if t.count and t.record_size:
+        # Somewhere in the middle, beginning within the record before a record start.
+        start = t.record(t.count // 2) - rng.randrange(0, min(t.record_size, 100))
+        start = max(start, t.header_size)
+        length = min(SECTOR, t.records_end - start)
+        junk = bytearray(rng.randrange(256) for _ in range(length))
+        for i in range(t.count):
+            at = t.record(i) - start
+            if 0 <= at < length and junk[at] in b" *":
+                junk[at] = rng.choice([b for b in range(256) if b not in b" *"])  # the flags are hit
+        yield Case(tag, "%d random bytes at %d over the records" % (length, start),
+                   Edit(t.data).put(start, junk), t)
+    others = siblings_of(t, corpus)
+    fewer = [s for s in others if len(s["signature"]) < len(t.fields)]
+    other = [s for s in others if len(s["signature"]) >= len(t.fields)]
+    for kind, pool in (("fewer", fewer), ("other", other)):
+        if pool:
+            s = rng.choice(pool)
+            yield Case(tag, "the header of %s (%d fields, %s) over the start" % (
+                s["label"], len(s["signature"]), kind), Edit(t.data).put(0, s["header"]), t)
+
+
+def inserted_byte(t, rng, corpus):
+    tag = "inserted-byte"
+    if t.count and t.record_size > 1:
+        i = t.count // 2
+        at = t.record(i) + rng.randrange(1, t.record_size)
+        byte = rng.randrange(256)
+        yield Case(tag, "0x%02X inserted at %d, in record %d" % (byte, at, i + 1),
+                   Edit(t.data).insert(at, [byte]), t)
+    edit, feeds = Edit(t.data).text_mode()
+    if feeds:
+        yield Case(tag, "text-mode transfer: %d LF -> CR LF (first at %d)" % (len(feeds), feeds[0]), edit, t)
+
+
+def field_length(t, rng, corpus):
+    if not t.fields:
+        return
+    slot = rng.choice(t.fields)
+    at = slot + t.length_at
+    for step in (1, -1):
+        new = (t.data[at] + step) & 0xFF
+        yield evidence_case("field-length", "field %d length %d -> %d" % (
+            t.fields.index(slot) + 1, t.data[at], new), Edit(t.data).put(at, [new]), t, [at])
+
+
+def field_type(t, rng, corpus):
+    tag = "field-type"
+    picked = []
+    for old in (b"C", b"L", b"N"):
+        slot = next((s for s in t.fields if t.field_type(s) == old), None)
+        if slot is not None:
+            picked.append((slot, 0))
+    for _ in range(2):
+        if t.fields:
+            picked.append((rng.choice(t.fields), rng.randrange(8)))
+    for slot, bit in picked:
+        at = slot + t.type_at
+        new = flip(t.data, at, bit)
+        yield Case(tag, "field %d type %r -> %r (bit %d)" % (
+            t.fields.index(slot) + 1, chr(t.data[at]), chr(new[0]), bit), Edit(t.data).put(at, new), t)
+
+
+def intro_byte(t, rng, corpus):
+    tag = "intro-byte"
+    new = t.version ^ 0x80
+    yield evidence_case(tag, "version 0x%02X -> 0x%02X" % (t.version, new), Edit(t.data).put(0, [new]), t, [0])
+    month = t.date_bytes[1] if t.layout == "III" else t.date_bytes[0]
+    bad = rng.choice([0] + list(range(13, 256)))
+    yield evidence_case(tag, "date: month %d -> %d" % (t.data[month], bad), Edit(t.data).put(month, [bad]), t,
+                        [month])
+    if t.layout == "III":
+        for new in (rng.choice([c for c in CODE_PAGES if c != t.data[29]]), NO_CODE_PAGE):
+            if new != t.data[29]:
+                yield evidence_case(tag, "language driver 0x%02X -> 0x%02X" % (t.data[29], new),
+                                    Edit(t.data).put(29, [new]), t, [29])
+        new = t.data[28] ^ 0x01
+        yield evidence_case(tag, "table flags (28) 0x%02X -> 0x%02X" % (t.data[28], new),
+                            Edit(t.data).put(28, [new]), t, [28])
+    at = rng.choice(t.count_bytes)
+    new = rng.choice([b for b in range(256) if b != t.data[at]])
+    yield evidence_case(tag, "count byte %d 0x%02X -> 0x%02X" % (at, t.data[at], new),
+                        Edit(t.data).put(at, [new]), t, [at])
+
+
+def foreign_fit(t, rng, corpus):
+    size = len(t.data)
+    fits = []
+    for s in siblings_of(t, corpus):
+        if s["record_size"] < 2 or s["layout"] != "III":
+            continue
+        for tail in (1, 0):
+            k, rest = divmod(size - tail - s["header_size"], s["record_size"])
+            if k >= 1 and rest == 0:
+                fits.append((s, k, tail))
+                break
+    for s, k, tail in rng.sample(fits, min(2, len(fits))):
+        header = bytearray(s["header"])
+        header[4:8] = k.to_bytes(4, "little")
+        yield Case("foreign-fit", "the header of %s, count %d: %d + %d x %d%s = %d" % (
+            s["label"], k, s["header_size"], k, s["record_size"], " + 1" if tail else "", size),
+            Edit(t.data).put(0, header), t)
+
+
+def garble(t, rng, corpus):
+    tag = "garble"
+    size_at = t.size_bytes[-2]
+    if t.layout == "III" and t.count >= 2:
+        for k in (2, 3):
+            if k * t.record_size <= 0xFFFF and t.count >= k:
+                edit = Edit(t.data).put(4, (t.count // k).to_bytes(4, "little"))
+                edit.put(10, (k * t.record_size).to_bytes(2, "little"))
+                yield Case(tag, "count %d -> %d and record size %d -> %d" % (
+                    t.count, t.count // k, t.record_size, k * t.record_size), edit, t, t.data)
+    garbage = rng.choice([v for v in range(2, 0x10000) if v != t.record_size])
+    yield Case(tag, "%s: record size %d -> %d" % ("no records" if not t.count else "records",
+                                                  t.record_size, garbage),
+               Edit(t.data).put(size_at, garbage.to_bytes(2, "little")), t, t.data)
+    if t.count >= 2 and t.record_size > 1:
+        i = t.count // 2
+        at = t.record(i) + rng.randrange(1, t.record_size)
+        if t.layout == "III" and t.version in (0x03, 0x83):
+            edit = Edit(t.data).put(0, bytes(rng.randrange(256) for _ in range(32))).cut(at)
+            expected = cut_expected(t, at)
+            lost_bytes = set(range(12, 29)) | {30, 31}
+            knows = t.version_rule() == t.version and not any(t.data[b] for b in lost_bytes)
+            yield Case(tag, "intro garbage, cut at %d inside record %d" % (at, i + 1), edit, t,
+                       expected if knows else None, {1, 2, 3, 29})
+        yield Case(tag, "cut at %d inside record %d" % (at, i + 1), Edit(t.data).cut(at), t, cut_expected(t, at))
+        end = t.record(i)
+        yield Case(tag, "cut at %d, the end of record %d" % (end, i), Edit(t.data).cut(end), t,
+                   cut_expected(t, end))
+    if t.layout == "II":
+        yield Case(tag, "intro garbage", Edit(t.data).put(0, bytes(rng.randrange(256) for _ in range(8))), t,
+                   t.data, t.date_bytes)
+    for _ in range(3):
+        at = rng.randrange(0, t.terminator + 1)
+        new = rng.choice([b for b in range(256) if b != t.data[at]])
+        yield evidence_case(tag, "byte %d 0x%02X -> 0x%02X" % (at, t.data[at], new), Edit(t.data).put(at, [new]),
+                            t, [at])
+
+
+def misnamed(t, rng, corpus):
+    tag = "misnamed"
+    at = t.terminator
+    new = rng.choice([b for b in range(256) if b != 0x0D])
+    yield evidence_case(tag, "terminator at %d 0x0D -> 0x%02X" % (at, new), Edit(t.data).put(at, [new]), t, [at])
+    if t.fields:
+        slot = rng.choice(t.fields)
+        length = max(1, t.data[slot:slot + 11].find(b"\0") if b"\0" in t.data[slot:slot + 11] else 11)
+        at = slot + rng.randrange(length)
+        for new in (rng.randrange(1, 0x20), 0xFF):
+            yield Case(tag, "field %d name byte %d 0x%02X -> 0x%02X" % (
+                t.fields.index(slot) + 1, at - slot, t.data[at], new), Edit(t.data).put(at, [new]), t)
+        slot = rng.choice(t.fields)
+        at = slot + t.type_at
+        new = rng.choice(NO_TYPE)
+        yield Case(tag, "field %d type %r -> %r" % (t.fields.index(slot) + 1, chr(t.data[at]), chr(new)),
+                   Edit(t.data).put(at, [new]), t)
+    if t.version == 0x03:
+        yield evidence_case(tag, "version 0x03 -> 0x02", Edit(t.data).put(0, [2]), t, [0])
+
+
+def sector_zeroed(t, rng, corpus):
+    tag = "sector-zeroed"
+    yield Case(tag, "%d zero bytes at 0" % min(SECTOR, len(t.data)),
+               Edit(t.data).put(0, bytes(min(SECTOR, len(t.data)))), t)
+    if t.count:
+        length = min(SECTOR, len(t.data) - t.header_size)
+        yield Case(tag, "%d zero bytes at the first record (%d)" % (length, t.header_size),
+                   Edit(t.data).put(t.header_size, bytes(length)), t)
+
+
+def block_cut(t, rng, corpus):
+    done = set()
+    for block in (SECTOR, 4096):
+        at = (len(t.data) - 1) // block * block
+        if at > t.header_size and at not in done:
+            done.add(at)
+            yield Case("block-cut", "cut at %d, a %d-byte block boundary (of %d)" % (at, block, len(t.data)),
+                       Edit(t.data).cut(at), t, cut_expected(t, at))
+
+
+CLASSES = [
+    ("size-flip", "1 stated sizes flipped", sizes_flipped),
+    ("header+1", "2 header size one too large", header_plus_one),
+    ("wrong-structure", "3 a wrong structure over the table", wrong_structure),
+    ("inserted-byte", "4 an inserted byte", inserted_byte),
+    ("field-length", "5 a field length off by one", field_length),
+    ("field-type", "6 a field type bit flipped", field_type),
+    ("intro-byte", "7 one bad intro byte", intro_byte),
+    ("foreign-fit", "8 a foreign header that fits", foreign_fit),
+    ("garble", "9 random garble", garble),
+    ("misnamed", "10 the real fault misnamed", misnamed),
+    ("sector-zeroed", "a sector zeroed", sector_zeroed),
+    ("block-cut", "cut at a block boundary", block_cut),
+]
+
+
+def cases_for(label, table, corpus, seed, only=None):
+    for tag, _, make in CLASSES:
+        if only and tag not in only:
+            continue
+        rng = random.Random("%s:%s:%s" % (seed, label, tag))
+        for case in make(table, rng, corpus):
+            yield case
