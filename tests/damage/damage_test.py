@@ -41,7 +41,9 @@ violation (all listed at the end) or a reader missing, 2 bad usage, 77 apt-get
 or dpkg not usable here (under CI=true that is 1).
 """
 import concurrent.futures
+import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -111,6 +113,34 @@ def set_corpus(corpus):
     CORPUS[:] = corpus
 
 
+def renamed_original(table, candidate):
+    """The original with the candidate's field names, where the candidate's header differs from
+    the original's in field names alone, each changed one a valid name (a letter, then letters,
+    digits or _) and no two alike; else None."""
+    data = table.data
+    end = table.terminator + 1
+    if len(candidate) < end:
+        return None
+    changed = [k for k in range(end) if candidate[k] != data[k]]
+    slots = set()
+    for k in changed:
+        slot, at = divmod(k - table.intro, table.slot)
+        if k < table.intro or slot >= len(table.fields) or at > 10:
+            return None
+        slots.add(table.fields[slot])
+    if not slots:
+        return None
+    names = [candidate[s:s + 11].split(b"\0")[0] for s in table.fields]
+    if any(not re.fullmatch(rb"[A-Za-z][A-Za-z0-9_]*", candidate[s:s + 11].split(b"\0")[0]) for s in slots):
+        return None
+    if len({n.upper() for n in names}) != len(names):
+        return None
+    renamed = bytearray(data)
+    for k in changed:
+        renamed[k] = candidate[k]
+    return bytes(renamed)
+
+
 def check_table(job):
     label, source, work, reader_names, only, keep = job
     with open(source, "rb") as f:
@@ -119,7 +149,7 @@ def check_table(job):
     argument = "./" + name if name.startswith("-") else name
     memo = memo_beside(source)
     memo_bytes = open(memo, "rb").read() if memo else None
-    table = Table(data, os.path.splitext(memo)[1].lower() if memo else None)
+    table = Table(data, os.path.splitext(memo)[1].lower() if memo else None, memo_bytes[:512] if memo else b"")
     log, results = [], []
 
     def place(folder, table_bytes):
@@ -147,12 +177,33 @@ def check_table(job):
     notes = {"pristine tabcheck": status, "judges": judges,
              "not judges": ["%s (%s)" % (r, truth[r].error) for r in names if truth[r].error]}
 
+    # Readers read the bytes alone (every copy has the table's name and its memo file), so what
+    # they made of the same bytes once holds again: rescues often give back the original.
+    known = {hashlib.sha256(data).digest(): truth}
+
+    def read(path, table_bytes):
+        key = hashlib.sha256(table_bytes).digest()
+        if key not in known:
+            if len(known) > 8:  # the views of a large table are large
+                del known[next(k for k in known if known[k] is not truth)]
+            known[key] = readers.read_all(path, judges)
+        return known[key]
+
+    def truth_for(candidate, folder):
+        """What the readers must read of a candidate: the original, or where the candidate's
+        header differs from it only in field names that a writer could have given, the original
+        with those names, which no reader can tell from a table written so."""
+        renamed = renamed_original(table, candidate)
+        if renamed is None:
+            return truth
+        return read(place(folder, renamed), renamed)
+
     for index, case in enumerate(cases_for(label, table, CORPUS, SEED, only)):
         if index >= MAX_CASES:
             break
         folder = os.path.join(work, "%02d-%s" % (index, case.tag))
         path = place(folder, case.damaged)
-        r = {"table": label, "tag": case.tag, "case": case.name, "violations": [],
+        r = {"table": label, "tag": case.tag, "kind": case.kind, "case": case.name, "violations": [],
              "suffices": case.expected is not None}
 
         def broke(promise, text):
@@ -177,8 +228,9 @@ def check_table(job):
         if not memo_intact(folder):
             broke("MEMO CHANGED", "tabcheck changed the memo file")
         if status == 0:
-            views = readers.read_all(path, judges)
-            wrong = [(j, readers.differs(truth[j], views[j])) for j in judges]
+            views = read(path, case.damaged)
+            seen = truth_for(case.damaged, os.path.join(folder, "renamed"))
+            wrong = [(j, readers.differs(seen[j], views[j])) for j in judges]
             wrong = [(j, why) for j, why in wrong if why]
             r["invisible"] = not wrong
             if wrong:
@@ -199,8 +251,9 @@ def check_table(job):
         if harm:
             broke("RECORD BYTES CHANGED", "tabrescue exit %s: %s" % (status, harm))
         if status == 0:
-            views = readers.read_all(path, judges)
-            wrong = [(j, readers.misreads_survivors(truth[j], views[j], case.survivors, len(rescued)))
+            views = read(path, rescued) if memo_intact(folder) else readers.read_all(path, judges)
+            seen = truth_for(rescued, os.path.join(folder, "renamed"))
+            wrong = [(j, readers.misreads_survivors(seen[j], views[j], case.survivors, len(rescued)))
                      for j in judges]
             wrong = [(j, why) for j, why in wrong if why]
             r["read right"] = not wrong
@@ -237,42 +290,62 @@ def check_table(job):
 
 # ---- the summary -------------------------------------------------------------------
 
-COLUMNS = [
-    ("cases", lambda r: True),
-    ("sound", lambda r: r["check"] == 0),
-    ("not sound", lambda r: r["check"] == 1),
-    ("unread", lambda r: r["check"] == 2),
-    ("invisible", lambda r: r.get("invisible")),
-    ("FALSE SOUND", lambda r: has(r, "FALSE SOUND")),
-    ("rescued", lambda r: r["rescue"] == 0),
-    ("FALSE AFTER", lambda r: has(r, "FALSE SOUND AFTER RESCUE")),
-    ("RECORDS HIT", lambda r: has(r, "RECORD BYTES CHANGED")),
-    ("exact", lambda r: r.get("exact")),
-    ("suffices", lambda r: r["suffices"]),
-    ("other, read right", lambda r: r["suffices"] and not r.get("exact") and r.get("read right")),
-    ("refused", lambda r: r["refused"]),
-    ("OTHER", lambda r: any(p not in ("FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED")
-                            for p, _ in r["violations"])),
-]
-
-
 def has(r, promise):
     return any(p == promise for p, _ in r["violations"])
 
 
+# (heading, what it counts); capitals are promises broken.
+COLUMNS = [
+    ("cases", "damaged copies", lambda r: True),
+    ("sound", "tabcheck exit 0", lambda r: r["check"] == 0),
+    ("not", "tabcheck exit 1, not sound", lambda r: r["check"] == 1),
+    ("unread", "tabcheck exit 2, unreadable", lambda r: r["check"] == 2),
+    ("invis", "called sound, and every reader reads the copy as the original", lambda r: r.get("invisible")),
+    ("FALSE", "FALSE SOUND: called sound, yet a reader misreads the copy", lambda r: has(r, "FALSE SOUND")),
+    ("rescued", "tabrescue --yes exit 0", lambda r: r["rescue"] == 0),
+    ("F.AFTER", "FALSE SOUND AFTER RESCUE", lambda r: has(r, "FALSE SOUND AFTER RESCUE")),
+    ("HIT", "RECORD BYTES CHANGED: a whole record's bytes changed, moved or cut off by the rescue",
+     lambda r: has(r, "RECORD BYTES CHANGED")),
+    ("exact", "the rescue gave the expected bytes", lambda r: r.get("exact")),
+    ("/suff", "the evidence suffices to restore the original", lambda r: r["suffices"]),
+    ("readok", "evidence suffices, not exact, but rescued and read right by every reader",
+     lambda r: r["suffices"] and not r.get("exact") and r.get("read right")),
+    ("refused", "tabrescue exit 1 with nothing changed", lambda r: r["refused"]),
+    ("OTHER", "another promise broken: undo, tabcheck changed the file, control bytes, crash, hang, memo",
+     lambda r: any(p not in ("FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED")
+                   for p, _ in r["violations"])),
+]
+
+
+def table_lines(rows, label_width):
+    """rows: (label, results); a line of counts for each, and one of the totals."""
+    widths = [max(len(heading), 4) for heading, _, _ in COLUMNS]
+    lines = ["%-*s " % (label_width, "") + " ".join("%*s" % (w, h) for w, (h, _, _) in zip(widths, COLUMNS))]
+    for label, mine in rows:
+        counts = [sum(1 for r in mine if test(r)) for _, _, test in COLUMNS]
+        lines.append("%-*s " % (label_width, label[:label_width]) +
+                     " ".join("%*d" % (w, c) for w, c in zip(widths, counts)))
+    return lines
+
+
 def summary(results):
-    widths = [max(len(title), 5) for title, _ in COLUMNS]
-    lines = ["%-36s " % "class" + " ".join("%*s" % (w, t) for w, (t, _) in zip(widths, COLUMNS))]
-    totals = [0] * len(COLUMNS)
-    for tag, title, _ in CLASSES:
+    lines = ["Columns:"] + ["  %-8s %s" % (heading, what) for heading, what, _ in COLUMNS] + [""]
+    rows = []
+    for tag, number, title in CLASSES:
+        mine = [r for r in results if r["tag"] == tag]
+        if mine:
+            rows.append(("%-2s %s" % (number, tag), mine))
+    lines += table_lines(rows + [("all", results)], 19)
+    for tag, number, title in CLASSES:
         mine = [r for r in results if r["tag"] == tag]
         if not mine:
             continue
-        counts = [sum(1 for r in mine if test(r)) for _, test in COLUMNS]
-        totals = [a + b for a, b in zip(totals, counts)]
-        lines.append("%-36s " % ("%s (%s)" % (title, tag))[:36] +
-                     " ".join("%*d" % (w, c) for w, c in zip(widths, counts)))
-    lines.append("%-36s " % "all" + " ".join("%*d" % (w, c) for w, c in zip(widths, totals)))
+        kinds = []
+        for r in mine:
+            if r["kind"] not in kinds:
+                kinds.append(r["kind"])
+        lines += ["", "%s %s: %s" % (number, tag, title)]
+        lines += table_lines([("  " + kind, [r for r in mine if r["kind"] == kind]) for kind in kinds], 36)
     return lines
 
 
@@ -283,8 +356,8 @@ def case_line(r):
     bits.append("tabrescue %s%s" % (r["rescue"], ", changed" if r["changed"] else ", refused" if r["refused"] else ""))
     if r["suffices"]:
         bits.append("exact" if r.get("exact") else "not exact (%s)" % r.get("first difference"))
-    return "%-4s %s | %s | %s | %s | check: %s | rescue: %s%s" % (
-        "FAIL" if r["violations"] else "ok", r["table"], r["tag"], r["case"], ", ".join(bits),
+    return "%-4s %s | %s | %s: %s | %s | check: %s | rescue: %s%s" % (
+        "FAIL" if r["violations"] else "ok", r["table"], r["tag"], r["kind"], r["case"], ", ".join(bits),
         r["check said"], r["rescue said"], "".join(" || %s: %s" % v for v in r["violations"]))
 
 
@@ -304,7 +377,7 @@ def main():
             return usage("--only needs a class")
         wanted = arguments[at + 1].split(",")
         del arguments[at:at + 2]
-        by_number = {title.split()[0]: tag for tag, title, _ in CLASSES if title.split()[0].isdigit()}
+        by_number = {number: tag for tag, number, _ in CLASSES if number.isdigit()}
         tags = {tag for tag, _, _ in CLASSES}
         unknown = [w for w in wanted if w not in tags and w not in by_number]
         if unknown:
@@ -348,7 +421,8 @@ def main():
         else:
             kept.append((label, path, size))
 
-    # The headers other cases lay over a table: every table's, once.
+    # The headers other cases lay over a table: every table's, once, in an order of their own
+    # so that the cases do not hang on the order a folder lists its files in.
     corpus, seen = [], set()
     for label, path, _ in kept:
         with open(path, "rb") as f:
@@ -359,6 +433,7 @@ def main():
             seen.add(header)
             corpus.append({"label": label, "layout": t.layout, "header": header, "header_size": t.header_size,
                            "record_size": t.record_size, "signature": t.signature()})
+    corpus.sort(key=lambda s: (s["label"], s["header"]))
 
     jobs = [(label, path, os.path.join(work, "tables", "%03d" % i), reader_names, only, keep)
             for i, (label, path, _) in enumerate(kept)]
@@ -391,8 +466,7 @@ def main():
         print("  left out, too large: " + table)
     for package in missing:
         print("  package not to be had, left out: " + package)
-    print("\nCapitals are promises; exact counts the rescues that gave the expected bytes of the cases whose\n"
-          "evidence suffices, 'other, read right' those of them that did not but that the readers read right.\n")
+    print()
     for line in summary(results):
         print(line)
     violations = [(r, p, text) for r in results for p, text in r["violations"]]
@@ -406,11 +480,14 @@ def main():
         time.monotonic() - started, workers, os.path.join(cache, "damage-output.log"),
         os.path.join(cache, "damage-cases.log")))
     if violations:
-        print("\nViolations (table | class | case: promise: what happened):")
-        for tag, _, _ in CLASSES:
-            for r, promise, text in violations:
-                if r["tag"] == tag:
-                    print("  %s | %s | %s: %s: %s" % (r["table"], tag, r["case"], promise, text))
+        print("\nViolations, by class and promise (table | class | kind: case: what happened):")
+        for tag, number, title in CLASSES:
+            for promise in PROMISES:
+                mine = [(r, text) for r, p, text in violations if r["tag"] == tag and p == promise]
+                if mine:
+                    print("\n%s %s, %s: %d" % (number, tag, promise, len(mine)))
+                for r, text in mine:
+                    print("  %s | %s | %s: %s: %s" % (r["table"], tag, r["kind"], r["case"], text))
         return 1
     return 0
 

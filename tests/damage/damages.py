@@ -18,9 +18,10 @@ SECTOR = 512
 class Table:
     """The pristine table, as its header states it."""
 
-    def __init__(self, data, memo_extension=None):
+    def __init__(self, data, memo_extension=None, memo_header=b""):
         self.data = data
         self.memo = memo_extension
+        self.memo_header = memo_header
         self.version = data[0]
         if data[0] == 0x02:
             self.layout, self.intro, self.slot = "II", 8, 16
@@ -76,10 +77,22 @@ class Table:
         if b"M" in types:
             if self.memo == ".fpt":
                 return 0xF5
-            if self.memo == ".dbt" and self.version in (0x83, 0x8B):
-                return self.version  # the .DBT's own layout tells III from IV
+            if self.memo == ".dbt" and len(self.memo_header) >= 22:
+                # A IV .DBT states its block size (bytes 20-21); a III one leaves them 0.
+                return 0x8B if any(self.memo_header[20:22]) else 0x83
             return None
         return 0x03
+
+    def lost_intro_told(self):
+        """Whether the rest of the table tells a lost intro but for its untold bytes: the II
+        intro holds nothing else; a III one, where its other bytes were 0 (what a rescue sets)."""
+        if self.layout == "II":
+            return True
+        return self.version_rule() == self.version and not any(self.data[12:29] + self.data[30:32])
+
+    def intro_untold(self):
+        """The intro bytes that nothing tells once the intro is lost: the date, the language driver."""
+        return set(self.date_bytes) | ({29} if self.layout == "III" else set())
 
     def with_count(self, count, header=None):
         header = bytearray(self.data[:self.header_size] if header is None else header)
@@ -164,19 +177,16 @@ class Edit:
 
 
 class Case:
-    def __init__(self, tag, name, edit, table, expected=None, free=()):
-        self.tag = tag
-        self.name = name
+    def __init__(self, tag, kind, name, edit, table, expected=None, free=()):
+        self.tag = tag            # the class
+        self.kind = kind          # the kind of damage within the class
+        self.name = name          # this case, with its offsets and values
         self.damaged = bytes(edit.data)
         self.survivors = edit.survivors(table)
         # Where the evidence suffices, the bytes a rescue must give (any one of them, where
         # nothing tells whether an end-of-file marker was there); else None.
         self.expected = [expected] if isinstance(expected, bytes) else expected
         self.free = set(free)     # offsets of expected that nothing in the file tells
-
-
-def same(table, free=()):
-    return table.data, free
 
 
 def cut_expected(table, size):
@@ -195,28 +205,31 @@ def cut_expected(table, size):
 def byte_evidence(table, offset):
     """What tells a lost byte at offset: 'exact' (the rest of the table), 'free' (nothing, and
     no reader needs it), None (nothing)."""
-    single = len(table.fields) == 1
     if offset == 0:
         return "exact" if table.version_rule() == table.version else None
     if offset in table.date_bytes or (table.layout == "III" and offset == 29):
         return "free"
-    if offset in table.count_bytes or offset in table.size_bytes:
+    if offset in table.count_bytes or offset in table.size_bytes or offset == table.terminator:
         return "exact"
-    if offset == table.terminator:
-        return "exact"
-    if table.intro <= offset < table.terminator:
-        return "exact" if single and (offset - table.intro) % table.slot == table.length_at else None
+    slot, at = divmod(offset - table.intro, table.slot)
+    if offset >= table.intro and slot < len(table.fields) and at == table.length_at and len(table.fields) == 1:
+        return "exact"  # the one field's length: the record size tells it
     return None
 
 
-def evidence_case(tag, name, edit, table, offsets):
+def evidence_case(tag, kind, name, edit, table, offsets):
     """A case whose expectation follows from what tells each damaged byte."""
-    kinds = {byte_evidence(table, o) for o in offsets}
-    if None in kinds:
-        return Case(tag, name, edit, table)
+    told = {byte_evidence(table, o) for o in offsets}
+    if None in told:
+        return Case(tag, kind, name, edit, table)
     free = set(table.date_bytes) if any(o in table.date_bytes for o in offsets) else set()
     free |= {29} if 29 in offsets and table.layout == "III" else set()
-    return Case(tag, name, edit, table, table.data, free)
+    return Case(tag, kind, name, edit, table, table.data, free)
+
+
+def other_byte(rng, old):
+    """A byte other than old, drawn so that the draw does not depend on old."""
+    return (old + rng.randrange(1, 256)) & 0xFF
 
 
 def flip(data, offset, bit):
@@ -230,22 +243,23 @@ def sizes_flipped(t, rng, corpus):
     if t.layout == "III":
         for bit in [5] + rng.sample([b for b in range(16) if b != 5], 2):
             at = 8 + bit // 8
-            new = t.header_size ^ (1 << bit)
-            yield Case(tag, "header size bit %d (%d -> %d)" % (bit, t.header_size, new),
-                       Edit(t.data).put(at, flip(t.data, at, bit % 8)), t, t.data)
+            yield Case(tag, "header size bit", "header size bit %d (%d -> %d)" % (
+                bit, t.header_size, t.header_size ^ (1 << bit)),
+                Edit(t.data).put(at, flip(t.data, at, bit % 8)), t, t.data)
     first = t.size_bytes[-2]
     for bit in [2] + rng.sample([b for b in range(16) if b != 2], 2):
         at = first + bit // 8
-        new = t.record_size ^ (1 << bit)
-        yield Case(tag, "record size bit %d (%d -> %d)" % (bit, t.record_size, new),
-                   Edit(t.data).put(at, flip(t.data, at, bit % 8)), t, t.data)
+        yield Case(tag, "record size bit", "record size bit %d (%d -> %d)" % (
+            bit, t.record_size, t.record_size ^ (1 << bit)),
+            Edit(t.data).put(at, flip(t.data, at, bit % 8)), t, t.data)
 
 
 def header_plus_one(t, rng, corpus):
     if t.layout != "III":
         return
-    what = " (a %d-byte backlink)" % t.backlink if t.backlink else ""
-    yield Case("header+1", "header size %d -> %d%s" % (t.header_size, t.header_size + 1, what),
+    kind = ("a 263-byte backlink" if t.backlink == 263 else
+            "%d bytes behind the terminator" % t.backlink if t.backlink else "nothing behind the terminator")
+    yield Case("header+1", kind, "header size %d -> %d" % (t.header_size, t.header_size + 1),
                Edit(t.data).put(8, (t.header_size + 1).to_bytes(2, "little")), t, t.data)
 
 
@@ -268,7 +282,7 @@ def wrong_structure(t, rng, corpus):
             at = t.record(i) - start
             if 0 <= at < length and junk[at] in b" *":
                 junk[at] = rng.choice([b for b in range(256) if b not in b" *"])  # the flags are hit
-        yield Case(tag, "%d random bytes at %d over the records" % (length, start),
+        yield Case(tag, "random bytes over records", "%d random bytes at %d over the records" % (length, start),
                    Edit(t.data).put(start, junk), t)
     others = siblings_of(t, corpus)
     fewer = [s for s in others if len(s["signature"]) < len(t.fields)]
@@ -276,8 +290,8 @@ def wrong_structure(t, rng, corpus):
     for kind, pool in (("fewer", fewer), ("other", other)):
         if pool:
             s = rng.choice(pool)
-            yield Case(tag, "the header of %s (%d fields, %s) over the start" % (
-                s["label"], len(s["signature"]), kind), Edit(t.data).put(0, s["header"]), t)
+            yield Case(tag, "sibling header, %s fields" % kind, "the header of %s (%d fields) over the start" % (
+                s["label"], len(s["signature"])), Edit(t.data).put(0, s["header"]), t)
 
 
 def inserted_byte(t, rng, corpus):
@@ -286,11 +300,11 @@ def inserted_byte(t, rng, corpus):
         i = t.count // 2
         at = t.record(i) + rng.randrange(1, t.record_size)
         byte = rng.randrange(256)
-        yield Case(tag, "0x%02X inserted at %d, in record %d" % (byte, at, i + 1),
+        yield Case(tag, "one byte in a record", "0x%02X inserted at %d, in record %d" % (byte, at, i + 1),
                    Edit(t.data).insert(at, [byte]), t)
     edit, feeds = Edit(t.data).text_mode()
     if feeds:
-        yield Case(tag, "text-mode transfer: %d LF -> CR LF (first at %d)" % (len(feeds), feeds[0]), edit, t)
+        yield Case(tag, "text-mode transfer", "%d LF -> CR LF (first at %d)" % (len(feeds), feeds[0]), edit, t)
 
 
 def field_length(t, rng, corpus):
@@ -298,9 +312,9 @@ def field_length(t, rng, corpus):
         return
     slot = rng.choice(t.fields)
     at = slot + t.length_at
-    for step in (1, -1):
+    for step, kind in ((1, "length + 1"), (-1, "length - 1")):
         new = (t.data[at] + step) & 0xFF
-        yield evidence_case("field-length", "field %d length %d -> %d" % (
+        yield evidence_case("field-length", kind, "field %d length %d -> %d" % (
             t.fields.index(slot) + 1, t.data[at], new), Edit(t.data).put(at, [new]), t, [at])
 
 
@@ -310,36 +324,39 @@ def field_type(t, rng, corpus):
     for old in (b"C", b"L", b"N"):
         slot = next((s for s in t.fields if t.field_type(s) == old), None)
         if slot is not None:
-            picked.append((slot, 0))
-    for _ in range(2):
-        if t.fields:
-            picked.append((rng.choice(t.fields), rng.randrange(8)))
-    for slot, bit in picked:
+            picked.append((slot, 0, "%s -> %s" % (old.decode(), chr(old[0] ^ 1))))
+    others = [(slot, bit) for slot in t.fields for bit in range(8) if (slot, bit) not in {p[:2] for p in picked}]
+    for slot, bit in rng.sample(others, min(2, len(others))):
+        picked.append((slot, bit, "random bit"))
+    for slot, bit, kind in picked:
         at = slot + t.type_at
         new = flip(t.data, at, bit)
-        yield Case(tag, "field %d type %r -> %r (bit %d)" % (
+        yield Case(tag, kind, "field %d type %r -> %r (bit %d)" % (
             t.fields.index(slot) + 1, chr(t.data[at]), chr(new[0]), bit), Edit(t.data).put(at, new), t)
 
 
 def intro_byte(t, rng, corpus):
     tag = "intro-byte"
     new = t.version ^ 0x80
-    yield evidence_case(tag, "version 0x%02X -> 0x%02X" % (t.version, new), Edit(t.data).put(0, [new]), t, [0])
+    yield evidence_case(tag, "version high bit", "version 0x%02X -> 0x%02X" % (t.version, new),
+                        Edit(t.data).put(0, [new]), t, [0])
     month = t.date_bytes[1] if t.layout == "III" else t.date_bytes[0]
     bad = rng.choice([0] + list(range(13, 256)))
-    yield evidence_case(tag, "date: month %d -> %d" % (t.data[month], bad), Edit(t.data).put(month, [bad]), t,
-                        [month])
+    yield evidence_case(tag, "date: no month", "month %d -> %d" % (t.data[month], bad),
+                        Edit(t.data).put(month, [bad]), t, [month])
     if t.layout == "III":
-        for new in (rng.choice([c for c in CODE_PAGES if c != t.data[29]]), NO_CODE_PAGE):
+        pages = [c for c in CODE_PAGES if c != t.data[29]]
+        for new, kind in ((pages[rng.randrange(len(pages) - 1)], "language driver, another"),
+                          (NO_CODE_PAGE, "language driver, none known")):
             if new != t.data[29]:
-                yield evidence_case(tag, "language driver 0x%02X -> 0x%02X" % (t.data[29], new),
+                yield evidence_case(tag, kind, "language driver 0x%02X -> 0x%02X" % (t.data[29], new),
                                     Edit(t.data).put(29, [new]), t, [29])
         new = t.data[28] ^ 0x01
-        yield evidence_case(tag, "table flags (28) 0x%02X -> 0x%02X" % (t.data[28], new),
+        yield evidence_case(tag, "table flags (28)", "table flags 0x%02X -> 0x%02X" % (t.data[28], new),
                             Edit(t.data).put(28, [new]), t, [28])
     at = rng.choice(t.count_bytes)
-    new = rng.choice([b for b in range(256) if b != t.data[at]])
-    yield evidence_case(tag, "count byte %d 0x%02X -> 0x%02X" % (at, t.data[at], new),
+    new = other_byte(rng, t.data[at])
+    yield evidence_case(tag, "a count byte", "count byte %d 0x%02X -> 0x%02X" % (at, t.data[at], new),
                         Edit(t.data).put(at, [new]), t, [at])
 
 
@@ -357,7 +374,8 @@ def foreign_fit(t, rng, corpus):
     for s, k, tail in rng.sample(fits, min(2, len(fits))):
         header = bytearray(s["header"])
         header[4:8] = k.to_bytes(4, "little")
-        yield Case("foreign-fit", "the header of %s, count %d: %d + %d x %d%s = %d" % (
+        kind = "longer header" if s["header_size"] > t.header_size else "header no longer"
+        yield Case("foreign-fit", kind, "the header of %s, count %d: %d + %d x %d%s = %d" % (
             s["label"], k, s["header_size"], k, s["record_size"], " + 1" if tail else "", size),
             Edit(t.data).put(0, header), t)
 
@@ -370,64 +388,67 @@ def garble(t, rng, corpus):
             if k * t.record_size <= 0xFFFF and t.count >= k:
                 edit = Edit(t.data).put(4, (t.count // k).to_bytes(4, "little"))
                 edit.put(10, (k * t.record_size).to_bytes(2, "little"))
-                yield Case(tag, "count %d -> %d and record size %d -> %d" % (
+                yield Case(tag, "count / k, record size x k", "count %d -> %d and record size %d -> %d" % (
                     t.count, t.count // k, t.record_size, k * t.record_size), edit, t, t.data)
-    garbage = rng.choice([v for v in range(2, 0x10000) if v != t.record_size])
-    yield Case(tag, "%s: record size %d -> %d" % ("no records" if not t.count else "records",
-                                                  t.record_size, garbage),
+    garbage = (t.record_size + rng.randrange(1, 0xFFFF)) & 0xFFFF
+    yield Case(tag, "garbage record size" + ("" if t.count else ", no records"),
+               "record size %d -> %d" % (t.record_size, garbage),
                Edit(t.data).put(size_at, garbage.to_bytes(2, "little")), t, t.data)
     if t.count >= 2 and t.record_size > 1:
         i = t.count // 2
         at = t.record(i) + rng.randrange(1, t.record_size)
         if t.layout == "III" and t.version in (0x03, 0x83):
             edit = Edit(t.data).put(0, bytes(rng.randrange(256) for _ in range(32))).cut(at)
-            expected = cut_expected(t, at)
-            lost_bytes = set(range(12, 29)) | {30, 31}
-            knows = t.version_rule() == t.version and not any(t.data[b] for b in lost_bytes)
-            yield Case(tag, "intro garbage, cut at %d inside record %d" % (at, i + 1), edit, t,
-                       expected if knows else None, {1, 2, 3, 29})
-        yield Case(tag, "cut at %d inside record %d" % (at, i + 1), Edit(t.data).cut(at), t, cut_expected(t, at))
+            yield Case(tag, "III intro garbage, cut in a record", "cut at %d inside record %d" % (at, i + 1),
+                       edit, t, cut_expected(t, at) if t.lost_intro_told() else None, t.intro_untold())
+        yield Case(tag, "cut inside a record", "cut at %d inside record %d" % (at, i + 1), Edit(t.data).cut(at), t,
+                   cut_expected(t, at))
         end = t.record(i)
-        yield Case(tag, "cut at %d, the end of record %d" % (end, i), Edit(t.data).cut(end), t,
-                   cut_expected(t, end))
-    if t.layout == "II":
-        yield Case(tag, "intro garbage", Edit(t.data).put(0, bytes(rng.randrange(256) for _ in range(8))), t,
-                   t.data, t.date_bytes)
+        yield Case(tag, "cut at a record end", "cut at %d, the end of record %d" % (end, i),
+                   Edit(t.data).cut(end), t, cut_expected(t, end))
+    if t.layout == "II" or t.version in (0x03, 0x83):
+        intros = [("zeroed", bytes(t.intro))]
+        if t.layout == "II":  # a III intro of garbage comes with a cut, above
+            intros.append(("garbage", bytes(rng.randrange(256) for _ in range(t.intro))))
+        for what, intro in intros:
+            yield Case(tag, "%s intro %s" % (t.layout, what), "%d bytes" % t.intro, Edit(t.data).put(0, intro), t,
+                       t.data if t.lost_intro_told() else None, t.intro_untold())
     for _ in range(3):
         at = rng.randrange(0, t.terminator + 1)
-        new = rng.choice([b for b in range(256) if b != t.data[at]])
-        yield evidence_case(tag, "byte %d 0x%02X -> 0x%02X" % (at, t.data[at], new), Edit(t.data).put(at, [new]),
-                            t, [at])
+        new = other_byte(rng, t.data[at])
+        yield evidence_case(tag, "one byte of the header" if at >= t.intro else "one byte of the intro",
+                            "byte %d 0x%02X -> 0x%02X" % (at, t.data[at], new), Edit(t.data).put(at, [new]), t, [at])
 
 
 def misnamed(t, rng, corpus):
     tag = "misnamed"
     at = t.terminator
-    new = rng.choice([b for b in range(256) if b != 0x0D])
-    yield evidence_case(tag, "terminator at %d 0x0D -> 0x%02X" % (at, new), Edit(t.data).put(at, [new]), t, [at])
+    new = other_byte(rng, 0x0D)
+    yield evidence_case(tag, "terminator overwritten", "terminator at %d 0x0D -> 0x%02X" % (at, new),
+                        Edit(t.data).put(at, [new]), t, [at])
     if t.fields:
         slot = rng.choice(t.fields)
-        length = max(1, t.data[slot:slot + 11].find(b"\0") if b"\0" in t.data[slot:slot + 11] else 11)
-        at = slot + rng.randrange(length)
-        for new in (rng.randrange(1, 0x20), 0xFF):
-            yield Case(tag, "field %d name byte %d 0x%02X -> 0x%02X" % (
+        name = t.data[slot:slot + 11]
+        at = slot + rng.randrange(max(1, name.find(b"\0") if b"\0" in name else 11))
+        for new, kind in ((rng.randrange(1, 0x20), "name byte, a control byte"), (0xFF, "name byte 0xFF")):
+            yield Case(tag, kind, "field %d name byte %d 0x%02X -> 0x%02X" % (
                 t.fields.index(slot) + 1, at - slot, t.data[at], new), Edit(t.data).put(at, [new]), t)
         slot = rng.choice(t.fields)
         at = slot + t.type_at
         new = rng.choice(NO_TYPE)
-        yield Case(tag, "field %d type %r -> %r" % (t.fields.index(slot) + 1, chr(t.data[at]), chr(new)),
-                   Edit(t.data).put(at, [new]), t)
+        yield Case(tag, "type no version uses", "field %d type %r -> %r" % (
+            t.fields.index(slot) + 1, chr(t.data[at]), chr(new)), Edit(t.data).put(at, [new]), t)
     if t.version == 0x03:
-        yield evidence_case(tag, "version 0x03 -> 0x02", Edit(t.data).put(0, [2]), t, [0])
+        yield evidence_case(tag, "version 0x03 -> 0x02", "version 0x03 -> 0x02", Edit(t.data).put(0, [2]), t, [0])
 
 
 def sector_zeroed(t, rng, corpus):
     tag = "sector-zeroed"
-    yield Case(tag, "%d zero bytes at 0" % min(SECTOR, len(t.data)),
+    yield Case(tag, "at 0", "%d zero bytes at 0" % min(SECTOR, len(t.data)),
                Edit(t.data).put(0, bytes(min(SECTOR, len(t.data)))), t)
     if t.count:
         length = min(SECTOR, len(t.data) - t.header_size)
-        yield Case(tag, "%d zero bytes at the first record (%d)" % (length, t.header_size),
+        yield Case(tag, "at the first record", "%d zero bytes at %d" % (length, t.header_size),
                    Edit(t.data).put(t.header_size, bytes(length)), t)
 
 
@@ -437,30 +458,35 @@ def block_cut(t, rng, corpus):
         at = (len(t.data) - 1) // block * block
         if at > t.header_size and at not in done:
             done.add(at)
-            yield Case("block-cut", "cut at %d, a %d-byte block boundary (of %d)" % (at, block, len(t.data)),
+            yield Case("block-cut", "at a %d-byte boundary" % block, "cut at %d of %d" % (at, len(t.data)),
                        Edit(t.data).cut(at), t, cut_expected(t, at))
 
 
+# (tag, number in the summary, what)
 CLASSES = [
-    ("size-flip", "1 stated sizes flipped", sizes_flipped),
-    ("header+1", "2 header size one too large", header_plus_one),
-    ("wrong-structure", "3 a wrong structure over the table", wrong_structure),
-    ("inserted-byte", "4 an inserted byte", inserted_byte),
-    ("field-length", "5 a field length off by one", field_length),
-    ("field-type", "6 a field type bit flipped", field_type),
-    ("intro-byte", "7 one bad intro byte", intro_byte),
-    ("foreign-fit", "8 a foreign header that fits", foreign_fit),
-    ("garble", "9 random garble", garble),
-    ("misnamed", "10 the real fault misnamed", misnamed),
-    ("sector-zeroed", "a sector zeroed", sector_zeroed),
-    ("block-cut", "cut at a block boundary", block_cut),
+    ("size-flip", "1", "stated sizes flipped"),
+    ("header+1", "2", "header size one too large"),
+    ("wrong-structure", "3", "a wrong structure over the table"),
+    ("inserted-byte", "4", "an inserted byte"),
+    ("field-length", "5", "a field length byte off by one"),
+    ("field-type", "6", "a field type byte with one bit flipped"),
+    ("intro-byte", "7", "one bad intro byte"),
+    ("foreign-fit", "8", "a foreign header that fits the file"),
+    ("garble", "9", "random garble"),
+    ("misnamed", "10", "the real fault misnamed"),
+    ("sector-zeroed", "+", "a 512-byte sector zeroed"),
+    ("block-cut", "+", "cut at a block boundary"),
 ]
+MAKERS = {"size-flip": sizes_flipped, "header+1": header_plus_one, "wrong-structure": wrong_structure,
+          "inserted-byte": inserted_byte, "field-length": field_length, "field-type": field_type,
+          "intro-byte": intro_byte, "foreign-fit": foreign_fit, "garble": garble, "misnamed": misnamed,
+          "sector-zeroed": sector_zeroed, "block-cut": block_cut}
 
 
 def cases_for(label, table, corpus, seed, only=None):
-    for tag, _, make in CLASSES:
+    for tag, _, _ in CLASSES:
         if only and tag not in only:
             continue
         rng = random.Random("%s:%s:%s" % (seed, label, tag))
-        for case in make(table, rng, corpus):
+        for case in MAKERS[tag](table, rng, corpus):
             yield case

@@ -52,7 +52,8 @@ def in_process(reader, call, path):
     except ReadTimeout:
         return View(reader, "does not end within %d s" % READ_SECONDS)
     except Exception as error:  # a reader that rejects the table
-        return View(reader, "%s: %s" % (type(error).__name__, str(error)[:200]))
+        said = str(error).replace(path, os.path.basename(path))  # the same words for every copy
+        return View(reader, "%s: %s" % (type(error).__name__, said[:200]))
     finally:
         signal.alarm(0)
 
