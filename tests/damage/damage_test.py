@@ -35,7 +35,8 @@ Usage: damage_test.py CACHE TABMEND TABGLEAN TABCHECK TABRESCUE [--only CLASS[,C
 CLASS is a class's tag or number as the summary shows them. TABMEND and TABGLEAN
 are taken as the real-table test takes them; only TABCHECK and TABRESCUE run.
 Every output of tabcheck and tabrescue goes to CACHE/damage-output.log, one line
-per case to CACHE/damage-cases.log; --keep leaves the files of each case that
+per case to CACHE/damage-cases.log, the violations (printed last) to
+CACHE/damage-violations.log too; --keep leaves the files of each case that
 broke a promise in CACHE/damage/tables. Exit status: 0 every promise held, 1 a
 violation (all listed at the end) or a reader missing, 2 bad usage, 77 apt-get
 or dpkg not usable here (under CI=true that is 1).
@@ -70,8 +71,9 @@ PROMISES = ["FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED", "
 
 def run(program, arguments, folder):
     try:
+        # A session of its own: no terminal to ask on, even when the test runs on one.
         done = subprocess.run([PROGRAMS[program]] + arguments, cwd=folder, capture_output=True,
-                              stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS)
+                              stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS, start_new_session=True)
         return done.returncode, done.stdout, done.stderr
     except subprocess.TimeoutExpired as timeout:
         return "timeout", timeout.stdout or b"", timeout.stderr or b""
@@ -258,8 +260,8 @@ def check_table(job):
             wrong = [(j, why) for j, why in wrong if why]
             r["read right"] = not wrong
             if wrong:
-                broke("FALSE SOUND AFTER RESCUE", "tabrescue exit 0 (%s), but %s" % (
-                    r["rescue said"], "; ".join("%s %s" % w for w in wrong[:2])))
+                broke("FALSE SOUND AFTER RESCUE", "tabrescue exit 0%s, but %s" % (
+                    ", nothing changed" if rescued == case.damaged else "", "; ".join("%s %s" % w for w in wrong[:2])))
         if case.expected is not None:
             r["exact"] = any(matches(rescued, expected, case.free) for expected in case.expected)
             if not r["exact"]:
@@ -411,6 +413,9 @@ def main():
         return 77
     work = os.path.join(cache, "damage")
     shutil.rmtree(work, ignore_errors=True)
+    for stale in ("damage-output.log", "damage-cases.log", "damage-violations.log"):
+        if os.path.exists(os.path.join(cache, stale)):
+            os.remove(os.path.join(cache, stale))
     tables += generated_tables(os.path.join(work, "written"))
     left_out = []
     kept = []
@@ -476,18 +481,22 @@ def main():
         count = sum(1 for _, p, _ in violations if p == promise)
         if count:
             print("  %s: %d" % (promise, count))
-    print("took %.1f s on %d workers; outputs: %s; cases: %s" % (
+    print("took %.1f s on %d workers; outputs: %s; cases: %s%s" % (
         time.monotonic() - started, workers, os.path.join(cache, "damage-output.log"),
-        os.path.join(cache, "damage-cases.log")))
+        os.path.join(cache, "damage-cases.log"),
+        "; violations: " + os.path.join(cache, "damage-violations.log") if violations else ""))
     if violations:
-        print("\nViolations, by class and promise (table | class | kind: case: what happened):")
+        listing = ["Violations, by class and promise (table | class | kind: case: what happened):"]
         for tag, number, title in CLASSES:
             for promise in PROMISES:
                 mine = [(r, text) for r, p, text in violations if r["tag"] == tag and p == promise]
                 if mine:
-                    print("\n%s %s, %s: %d" % (number, tag, promise, len(mine)))
+                    listing.append("\n%s %s, %s: %d" % (number, tag, promise, len(mine)))
                 for r, text in mine:
-                    print("  %s | %s | %s: %s: %s" % (r["table"], tag, r["kind"], r["case"], text))
+                    listing.append("  %s | %s | %s: %s: %s" % (r["table"], tag, r["kind"], r["case"], text))
+        with open(os.path.join(cache, "damage-violations.log"), "w", errors="backslashreplace") as f:
+            f.write("\n".join(listing) + "\n")
+        print("\n" + "\n".join(listing))
         return 1
     return 0
 

@@ -346,11 +346,13 @@ def intro_byte(t, rng, corpus):
                         Edit(t.data).put(month, [bad]), t, [month])
     if t.layout == "III":
         pages = [c for c in CODE_PAGES if c != t.data[29]]
-        for new, kind in ((pages[rng.randrange(len(pages) - 1)], "language driver, another"),
-                          (NO_CODE_PAGE, "language driver, none known")):
-            if new != t.data[29]:
-                yield evidence_case(tag, kind, "language driver 0x%02X -> 0x%02X" % (t.data[29], new),
-                                    Edit(t.data).put(29, [new]), t, [29])
+        new = pages[rng.randrange(len(pages) - 1)]
+        yield evidence_case(tag, "language driver, another", "language driver 0x%02X -> 0x%02X" % (
+            t.data[29], new), Edit(t.data).put(29, [new]), t, [29])
+        if t.data[29] != NO_CODE_PAGE:
+            # Evidence that the byte is wrong, none of what it was.
+            yield Case(tag, "language driver, none known", "language driver 0x%02X -> 0x%02X" % (
+                t.data[29], NO_CODE_PAGE), Edit(t.data).put(29, [NO_CODE_PAGE]), t)
         new = t.data[28] ^ 0x01
         yield evidence_case(tag, "table flags (28)", "table flags 0x%02X -> 0x%02X" % (t.data[28], new),
                             Edit(t.data).put(28, [new]), t, [28])
