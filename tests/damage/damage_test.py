@@ -65,7 +65,8 @@ MAX_CASES = 60                # per table
 PROGRAMS = {}
 CORPUS = []                   # the headers that cases lay over other tables, set in each worker
 
-PROMISES = ["FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED", "UNDO FAILED",
+# CASE WRONG is the test's own fault: expected bytes that the readers would misread.
+PROMISES = ["CASE WRONG", "FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED", "UNDO FAILED",
             "CHANGED BY TABCHECK", "RAW CONTROL BYTES", "CRASH", "HANG", "MEMO CHANGED"]
 
 
@@ -220,6 +221,17 @@ def check_table(job):
             elif status not in (0, 1, 2):
                 broke("CRASH", "%s ended with status %s: %s" % (what, status, last_lines(out, err)))
 
+        # The expected bytes must keep what survived and read right; else the case is wrong.
+        for k, expected in enumerate(case.expected or []):
+            wrong = first_change(expected, case.survivors, data)
+            if not wrong:
+                views = read(place(os.path.join(folder, "expected-%d" % k), expected), expected)
+                seen = truth_for(expected, os.path.join(folder, "renamed"))
+                wrong = next((why for why in (readers.misreads_survivors(seen[j], views[j], case.survivors,
+                                                                         len(expected)) for j in judges) if why), None)
+            if wrong:
+                broke("CASE WRONG", "the expected bytes (%d of %d): %s" % (k + 1, len(case.expected), wrong))
+
         # tabcheck: only reads, and says sound only where the readers read the original.
         status, out, err = run("tabcheck", [argument], folder)
         judge_run("tabcheck", status, out, err)
@@ -237,6 +249,10 @@ def check_table(job):
             r["invisible"] = not wrong
             if wrong:
                 broke("FALSE SOUND", "tabcheck exit 0, but %s" % "; ".join("%s %s" % w for w in wrong[:2]))
+            if open(path, "rb").read() != case.damaged or not memo_intact(folder):
+                # Not the programs' doing: the copy is laid anew, so that tabrescue gets what it should.
+                notes["readers changed a copy"] = case.name
+                path = place(folder, case.damaged)
 
         # tabrescue --yes, no terminal.
         status, out, err = run("tabrescue", ["--yes", argument], folder)
@@ -313,7 +329,8 @@ COLUMNS = [
     ("readok", "evidence suffices, not exact, but rescued and read right by every reader",
      lambda r: r["suffices"] and not r.get("exact") and r.get("read right")),
     ("refused", "tabrescue exit 1 with nothing changed", lambda r: r["refused"]),
-    ("OTHER", "another promise broken: undo, tabcheck changed the file, control bytes, crash, hang, memo",
+    ("OTHER", "another promise broken: undo, tabcheck changed the file, control bytes, crash, hang, memo;\n"
+     "           or CASE WRONG, the test's own fault",
      lambda r: any(p not in ("FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED")
                    for p, _ in r["violations"])),
 ]
@@ -444,7 +461,7 @@ def main():
             for i, (label, path, _) in enumerate(kept)]
     # The largest tables first, so that none is left to run alone at the end.
     order = sorted(range(len(jobs)), key=lambda i: -kept[i][2])
-    workers = min(len(jobs), os.cpu_count() or 2, 8)
+    workers = min(len(jobs), len(os.sched_getaffinity(0)), 8)
     with concurrent.futures.ProcessPoolExecutor(max_workers=workers, initializer=set_corpus,
                                                 initargs=(corpus,)) as pool:
         done = dict(zip(order, pool.map(check_table, [jobs[i] for i in order])))
@@ -463,6 +480,8 @@ def main():
         len(kept), len(results), SEED, ", ".join(reader_names),
         "; not here: " + ", ".join(missing_readers) if missing_readers else ""))
     for label, note in notes:
+        if "readers changed a copy" in note:
+            print("  %s: a reader changed the copy of %s" % (label, note["readers changed a copy"]))
         if note["not judges"] or note["pristine tabcheck"] != 0:
             print("  %s: pristine tabcheck exit %s; judged by %s%s" % (
                 label, note["pristine tabcheck"], ", ".join(note["judges"]) or "no reader (bytes only)",
