@@ -4,6 +4,25 @@ Each case knows by construction which records of the original survived it
 whole and where they lie in the damaged file, and whether what is left in the
 file tells the original's bytes exactly (then it holds the expected bytes, and
 the offsets that nothing can tell: the date, the language driver byte).
+
+Where the evidence suffices:
+- a stated size (flipped, one too large, garbage, or record size and count
+  garbled together): the descriptors tell the sizes, the records the count;
+- a count byte; the terminator; the version byte where the rest tells it (a
+  263-byte backlink: 0x30, or 0x31 with an autoincrement field, 0x32 with V or
+  Q fields; memo fields: 0x83 or 0x8B as the .DBT's header tells a III from a
+  IV one, 0xF5 with an .FPT; else 0x03; II: 0x02);
+- a lost intro (zeroed, or garbage with the file cut in a record) of a II
+  table, or of a III table whose other intro bytes were 0: all but the date
+  and the language driver byte;
+- a cut: the whole records, counted, with or without an end-of-file marker;
+- one field's length, in a table of one field (the record size tells it);
+- the date or the language driver byte alone: nothing tells them, so any value
+  is as good, and no reader needs them (a language driver byte that names no
+  code page is evidence of damage, not of the byte: not counted).
+Not elsewhere: no in-place restoration undoes an inserted byte or bytes laid
+over records, and nothing tells a lost name, type, table flag, reserved byte or
+descriptor that another header took the place of.
 """
 import random
 
