@@ -277,7 +277,8 @@ def header_plus_one(t, rng, corpus):
     if t.layout != "III":
         return
     kind = ("a 263-byte backlink" if t.backlink == 263 else
-            "%d bytes behind the terminator" % t.backlink if t.backlink else "nothing behind the terminator")
+            "%d byte%s behind the terminator" % (t.backlink, "s" if t.backlink > 1 else "") if t.backlink else
+            "nothing behind the terminator")
     yield Case("header+1", kind, "header size %d -> %d" % (t.header_size, t.header_size + 1),
                Edit(t.data).put(8, (t.header_size + 1).to_bytes(2, "little")), t, t.data)
 
