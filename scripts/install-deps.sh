@@ -3,7 +3,7 @@
 set -euo pipefail
 
 needed=(g++ make cmake libgtest-dev dpkg-dev groff-base man-db lintian clang
-        python3 shapelib python3-dbf python3-dbfread
+        python3 shapelib python3-dbf python3-dbfread gdal-bin
         g++-mingw-w64-x86-64-win32 wine wine64)
 missing=()
 for package in "${needed[@]}"; do

@@ -1,0 +1,524 @@
+#!/usr/bin/python3
+"""Damage generator: tabcheck and tabrescue on copies of real tables damaged as accidents do.
+
+The corpus is the real-table test's (tests/real_tables/corpus.py): the tables
+that Debian packages ship, fetched once into CACHE, and the tables written
+there with python3-dbf and byte by byte. Each table is damaged in copies, by
+class (see damages.py); every case knows by construction which records of the
+original survived whole and where they lie, and whether the evidence left in
+the file gives back the original's bytes (those that nothing tells aside).
+
+On each copy: tabcheck, then `tabrescue --yes` with no terminal, then
+`tabrescue --undo` where the rescue changed anything. The independent readers
+(dbfread, python3-dbf, shapelib's dbfdump, GDAL's ogrinfo where installed; a
+dBASE II table, which none of them reads, by a byte reader of the layout) read
+the pristine table, and their view of it is the truth. A reader that fails on
+the pristine table is no judge of its copies. The promises:
+
+- FALSE SOUND: tabcheck exits 0, yet a reader reads the copy otherwise than the
+  original (fails, another count, other values or field definitions). A copy
+  that every reader reads as the original is counted apart, as invisible.
+- FALSE SOUND AFTER RESCUE: tabrescue exits 0, yet a reader misreads a record
+  that survived whole, reads one over their bytes or cut short, or reads more
+  records than the original holds, or other field definitions.
+- RECORD BYTES CHANGED: after tabrescue, whatever its status, a byte of a
+  record that survived whole is changed, moved or cut off.
+- UNDO FAILED: `tabrescue --undo` does not give back the damaged copy byte for
+  byte, or leaves its undo file.
+- CHANGED BY TABCHECK, RAW CONTROL BYTES on the terminal, CRASH (an exit status
+  other than 0, 1 or 2), HANG (no end within the time limit), MEMO CHANGED.
+Where the evidence suffices, the rescue is counted as byte-exact or not (and,
+if not, whether the readers still read it right); that is a figure, not a
+promise.
+
+Usage: damage_test.py CACHE TABMEND TABGLEAN TABCHECK TABRESCUE [--only CLASS[,CLASS...]] [--keep]
+CLASS is a class's tag or number as the summary shows them. TABMEND and TABGLEAN
+are taken as the real-table test takes them; only TABCHECK and TABRESCUE run.
+Every output of tabcheck and tabrescue goes to CACHE/damage-output.log, one line
+per case to CACHE/damage-cases.log, the violations (printed last) to
+CACHE/damage-violations.log too; --keep leaves the files of each case that
+broke a promise in CACHE/damage/tables. Exit status: 0 every promise held, 1 a
+violation (all listed at the end) or a reader missing, 2 bad usage, 77 apt-get
+or dpkg not usable here (under CI=true that is 1).
+"""
+import concurrent.futures
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "real_tables"))
+sys.path.insert(0, HERE)
+
+from corpus import CONTROL, NoApt, generated_tables, memo_beside, package_tables  # noqa: E402
+from damages import CLASSES, Table, cases_for  # noqa: E402
+import readers  # noqa: E402
+
+SEED = 20240611
+PROGRAM_SECONDS = 30          # one run of tabcheck or tabrescue
+MAX_TABLE_BYTES = 4 << 20     # larger tables are left out, to keep the run short
+MAX_CASES = 60                # per table
+PROGRAMS = {}
+CORPUS = []                   # the headers that cases lay over other tables, set in each worker
+
+# CASE WRONG is the test's own fault: expected bytes that the readers would misread.
+PROMISES = ["CASE WRONG", "FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED", "UNDO FAILED",
+            "CHANGED BY TABCHECK", "RAW CONTROL BYTES", "CRASH", "HANG", "MEMO CHANGED"]
+
+
+def run(program, arguments, folder):
+    try:
+        # A session of its own: no terminal to ask on, even when the test runs on one.
+        done = subprocess.run([PROGRAMS[program]] + arguments, cwd=folder, capture_output=True,
+                              stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS, start_new_session=True)
+        return done.returncode, done.stdout, done.stderr
+    except subprocess.TimeoutExpired as timeout:
+        return "timeout", timeout.stdout or b"", timeout.stderr or b""
+
+
+def last_lines(out, err, count=2):
+    lines = [line.strip() for line in (err + out).decode(errors="replace").splitlines()
+             if line.strip() and not line.startswith(("TABCHECK", "TABRESCUE", "-- "))]
+    return " | ".join(lines[-count:])
+
+
+def verdict_line(out, err):
+    """The WARNING lines and the verdict, for the case log."""
+    keep = [line.strip() for line in err.decode(errors="replace").splitlines() if line.startswith("WARNING")]
+    keep += [line.strip() for line in out.decode(errors="replace").splitlines() if "verdict:" in line]
+    return " | ".join(keep)
+
+
+def matches(rescued, expected, free):
+    if not free:
+        return rescued == expected
+    return len(rescued) == len(expected) and all(
+        a == b for k, (a, b) in enumerate(zip(rescued, expected)) if k not in free)
+
+
+def first_change(rescued, survivors, original):
+    for p, a, size in survivors:
+        if rescued[p:p + size] != original[a:a + size]:
+            if len(rescued) < p + size:
+                return "the record at %d (the original's at %d) is cut off: the file ends at %d" % (
+                    p, a, len(rescued))
+            k = next(k for k in range(size) if rescued[p + k] != original[a + k])
+            return "the record at %d (the original's at %d) changed at its byte %d: %02X -> %02X" % (
+                p, a, k, original[a + k], rescued[p + k])
+    return None
+
+
+def set_corpus(corpus):
+    CORPUS[:] = corpus
+
+
+def renamed_original(table, candidate):
+    """The original with the candidate's field names, where the candidate's header differs from
+    the original's in field names alone, each changed one a valid name (a letter, then letters,
+    digits or _) and no two alike; else None."""
+    data = table.data
+    end = table.terminator + 1
+    if len(candidate) < end:
+        return None
+    changed = [k for k in range(end) if candidate[k] != data[k]]
+    slots = set()
+    for k in changed:
+        slot, at = divmod(k - table.intro, table.slot)
+        if k < table.intro or slot >= len(table.fields) or at > 10:
+            return None
+        slots.add(table.fields[slot])
+    if not slots:
+        return None
+    names = [candidate[s:s + 11].split(b"\0")[0] for s in table.fields]
+    if any(not re.fullmatch(rb"[A-Za-z][A-Za-z0-9_]*", candidate[s:s + 11].split(b"\0")[0]) for s in slots):
+        return None
+    if len({n.upper() for n in names}) != len(names):
+        return None
+    renamed = bytearray(data)
+    for k in changed:
+        renamed[k] = candidate[k]
+    return bytes(renamed)
+
+
+def check_table(job):
+    label, source, work, reader_names, only, keep = job
+    with open(source, "rb") as f:
+        data = f.read()
+    name = os.path.basename(source)
+    argument = "./" + name if name.startswith("-") else name
+    memo = memo_beside(source)
+    memo_bytes = open(memo, "rb").read() if memo else None
+    table = Table(data, os.path.splitext(memo)[1].lower() if memo else None, memo_bytes[:512] if memo else b"")
+    log, results = [], []
+
+    def place(folder, table_bytes):
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(table_bytes)
+        if memo:
+            shutil.copyfile(memo, os.path.join(folder, os.path.basename(memo)))
+        return os.path.join(folder, name)
+
+    def memo_intact(folder):
+        return not memo or open(os.path.join(folder, os.path.basename(memo)), "rb").read() == memo_bytes
+
+    def record(case, what, status, out, err):
+        log.append("==== %s | %s | %s: exit %s\n---- stdout\n%s---- stderr\n%s" % (
+            label, case, what, status, out.decode(errors="replace"), err.decode(errors="replace")))
+
+    shutil.rmtree(work, ignore_errors=True)
+    pristine = place(os.path.join(work, "pristine"), data)
+    names = ["II bytes"] if table.layout == "II" else reader_names
+    truth = readers.read_all(pristine, names)
+    judges = [r for r in names if not truth[r].error]
+    status, out, err = run("tabcheck", [argument], os.path.dirname(pristine))
+    record("pristine", "tabcheck", status, out, err)
+    notes = {"pristine tabcheck": status, "judges": judges,
+             "not judges": ["%s (%s)" % (r, truth[r].error) for r in names if truth[r].error]}
+
+    # Readers read the bytes alone (every copy has the table's name and its memo file), so what
+    # they made of the same bytes once holds again: rescues often give back the original.
+    known = {hashlib.sha256(data).digest(): truth}
+
+    def read(path, table_bytes):
+        key = hashlib.sha256(table_bytes).digest()
+        if key not in known:
+            if len(known) > 8:  # the views of a large table are large
+                del known[next(k for k in known if known[k] is not truth)]
+            known[key] = readers.read_all(path, judges)
+        return known[key]
+
+    def truth_for(candidate, folder):
+        """What the readers must read of a candidate: the original, or where the candidate's
+        header differs from it only in field names that a writer could have given, the original
+        with those names, which no reader can tell from a table written so."""
+        renamed = renamed_original(table, candidate)
+        if renamed is None:
+            return truth
+        return read(place(folder, renamed), renamed)
+
+    for index, case in enumerate(cases_for(label, table, CORPUS, SEED, only)):
+        if index >= MAX_CASES:
+            break
+        folder = os.path.join(work, "%02d-%s" % (index, case.tag))
+        path = place(folder, case.damaged)
+        r = {"table": label, "tag": case.tag, "kind": case.kind, "case": case.name, "violations": [],
+             "suffices": case.expected is not None}
+
+        def broke(promise, text):
+            r["violations"].append((promise, text))
+
+        def judge_run(what, status, out, err):
+            record(case.name, what, status, out, err)
+            if CONTROL.search(out) or CONTROL.search(err):
+                broke("RAW CONTROL BYTES", "%s printed %r" % (what, CONTROL.findall(out + err)[:6]))
+            if status == "timeout":
+                broke("HANG", "%s did not end within %d s" % (what, PROGRAM_SECONDS))
+            elif status not in (0, 1, 2):
+                broke("CRASH", "%s ended with status %s: %s" % (what, status, last_lines(out, err)))
+
+        # The expected bytes must keep what survived and read right; else the case is wrong.
+        for k, expected in enumerate(case.expected or []):
+            wrong = first_change(expected, case.survivors, data)
+            if not wrong:
+                views = read(place(os.path.join(folder, "expected-%d" % k), expected), expected)
+                seen = truth_for(expected, os.path.join(folder, "renamed"))
+                wrong = next((why for why in (readers.misreads_survivors(seen[j], views[j], case.survivors,
+                                                                         len(expected)) for j in judges) if why), None)
+            if wrong:
+                broke("CASE WRONG", "the expected bytes (%d of %d): %s" % (k + 1, len(case.expected), wrong))
+
+        # tabcheck: only reads, and says sound only where the readers read the original.
+        status, out, err = run("tabcheck", [argument], folder)
+        judge_run("tabcheck", status, out, err)
+        r["check"] = status
+        r["check said"] = verdict_line(out, err) if status in (0, 1) else last_lines(out, err)
+        if open(path, "rb").read() != case.damaged:
+            broke("CHANGED BY TABCHECK", "the table's bytes changed")
+        if not memo_intact(folder):
+            broke("MEMO CHANGED", "tabcheck changed the memo file")
+        if status == 0:
+            views = read(path, case.damaged)
+            seen = truth_for(case.damaged, os.path.join(folder, "renamed"))
+            wrong = [(j, readers.differs(seen[j], views[j])) for j in judges]
+            wrong = [(j, why) for j, why in wrong if why]
+            r["invisible"] = not wrong
+            if wrong:
+                broke("FALSE SOUND", "tabcheck exit 0, but %s" % "; ".join("%s %s" % w for w in wrong[:2]))
+            if open(path, "rb").read() != case.damaged or not memo_intact(folder):
+                # Not the programs' doing: the copy is laid anew, so that tabrescue gets what it should.
+                notes["readers changed a copy"] = case.name
+                path = place(folder, case.damaged)
+
+        # tabrescue --yes, no terminal.
+        status, out, err = run("tabrescue", ["--yes", argument], folder)
+        judge_run("tabrescue --yes", status, out, err)
+        rescued = open(path, "rb").read()
+        undo = os.path.exists(path + ".undo")
+        r["rescue"] = status
+        r["rescue said"] = last_lines(out, err)
+        r["changed"] = rescued != case.damaged
+        r["refused"] = status == 1 and not r["changed"] and not undo
+        if not memo_intact(folder):
+            broke("MEMO CHANGED", "tabrescue changed the memo file")
+        harm = first_change(rescued, case.survivors, data)
+        if harm:
+            broke("RECORD BYTES CHANGED", "tabrescue exit %s: %s" % (status, harm))
+        if status == 0:
+            views = read(path, rescued) if memo_intact(folder) else readers.read_all(path, judges)
+            seen = truth_for(rescued, os.path.join(folder, "renamed"))
+            wrong = [(j, readers.misreads_survivors(seen[j], views[j], case.survivors, len(rescued)))
+                     for j in judges]
+            wrong = [(j, why) for j, why in wrong if why]
+            r["read right"] = not wrong
+            if wrong:
+                broke("FALSE SOUND AFTER RESCUE", "tabrescue exit 0%s, but %s" % (
+                    ", nothing changed" if rescued == case.damaged else "", "; ".join("%s %s" % w for w in wrong[:2])))
+        if case.expected is not None:
+            r["exact"] = any(matches(rescued, expected, case.free) for expected in case.expected)
+            if not r["exact"]:
+                expected = case.expected[0]
+                k = next((k for k in range(min(len(rescued), len(expected)))
+                          if k not in case.free and rescued[k] != expected[k]), min(len(rescued), len(expected)))
+                r["first difference"] = "at %d: %s, expected %s (file %d bytes, expected %s)" % (
+                    k, rescued[k:k + 4].hex() or "end", expected[k:k + 4].hex() or "end", len(rescued),
+                    " or ".join(str(len(e)) for e in case.expected))
+
+        # --undo gives the damaged copy back and removes the undo file.
+        if r["changed"] or undo:
+            status, out, err = run("tabrescue", ["--undo", argument], folder)
+            judge_run("tabrescue --undo", status, out, err)
+            if status != 0 or open(path, "rb").read() != case.damaged or os.path.exists(path + ".undo"):
+                broke("UNDO FAILED", "exit %s%s%s: %s" % (
+                    status, "" if open(path, "rb").read() == case.damaged else ", the table is not as it was",
+                    ", the undo file is left" if os.path.exists(path + ".undo") else "", last_lines(out, err)))
+            if not memo_intact(folder):
+                broke("MEMO CHANGED", "tabrescue --undo changed the memo file")
+        results.append(r)
+        if not (keep and r["violations"]):
+            shutil.rmtree(folder, ignore_errors=True)
+    if not keep or not any(r["violations"] for r in results):
+        shutil.rmtree(os.path.join(work, "pristine"), ignore_errors=True)
+    return label, notes, results, log
+
+
+# ---- the summary -------------------------------------------------------------------
+
+def has(r, promise):
+    return any(p == promise for p, _ in r["violations"])
+
+
+# (heading, what it counts); capitals are promises broken.
+COLUMNS = [
+    ("cases", "damaged copies", lambda r: True),
+    ("sound", "tabcheck exit 0", lambda r: r["check"] == 0),
+    ("not", "tabcheck exit 1, not sound", lambda r: r["check"] == 1),
+    ("unread", "tabcheck exit 2, unreadable", lambda r: r["check"] == 2),
+    ("invis", "called sound, and every reader reads the copy as the original", lambda r: r.get("invisible")),
+    ("FALSE", "FALSE SOUND: called sound, yet a reader misreads the copy", lambda r: has(r, "FALSE SOUND")),
+    ("rescued", "tabrescue --yes exit 0", lambda r: r["rescue"] == 0),
+    ("F.AFTER", "FALSE SOUND AFTER RESCUE", lambda r: has(r, "FALSE SOUND AFTER RESCUE")),
+    ("HIT", "RECORD BYTES CHANGED: a whole record's bytes changed, moved or cut off by the rescue",
+     lambda r: has(r, "RECORD BYTES CHANGED")),
+    ("exact", "the rescue gave the expected bytes", lambda r: r.get("exact")),
+    ("/suff", "the evidence suffices to restore the original", lambda r: r["suffices"]),
+    ("readok", "evidence suffices, not exact, but rescued and read right by every reader",
+     lambda r: r["suffices"] and not r.get("exact") and r.get("read right")),
+    ("refused", "tabrescue exit 1 with nothing changed", lambda r: r["refused"]),
+    ("OTHER", "another promise broken: undo, tabcheck changed the file, control bytes, crash, hang, memo;\n"
+     "           or CASE WRONG, the test's own fault",
+     lambda r: any(p not in ("FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED")
+                   for p, _ in r["violations"])),
+]
+
+
+def table_lines(rows, label_width):
+    """rows: (label, results); a line of counts for each, and one of the totals."""
+    widths = [max(len(heading), 4) for heading, _, _ in COLUMNS]
+    lines = ["%-*s " % (label_width, "") + " ".join("%*s" % (w, h) for w, (h, _, _) in zip(widths, COLUMNS))]
+    for label, mine in rows:
+        counts = [sum(1 for r in mine if test(r)) for _, _, test in COLUMNS]
+        lines.append("%-*s " % (label_width, label[:label_width]) +
+                     " ".join("%*d" % (w, c) for w, c in zip(widths, counts)))
+    return lines
+
+
+def summary(results):
+    lines = ["Columns:"] + ["  %-8s %s" % (heading, what) for heading, what, _ in COLUMNS] + [""]
+    rows = []
+    for tag, number, title in CLASSES:
+        mine = [r for r in results if r["tag"] == tag]
+        if mine:
+            rows.append(("%-2s %s" % (number, tag), mine))
+    lines += table_lines(rows + [("all", results)], 19)
+    for tag, number, title in CLASSES:
+        mine = [r for r in results if r["tag"] == tag]
+        if not mine:
+            continue
+        kinds = []
+        for r in mine:
+            if r["kind"] not in kinds:
+                kinds.append(r["kind"])
+        lines += ["", "%s %s: %s" % (number, tag, title)]
+        lines += table_lines([("  " + kind, [r for r in mine if r["kind"] == kind]) for kind in kinds], 36)
+    return lines
+
+
+def case_line(r):
+    bits = ["tabcheck %s" % r["check"]]
+    if r.get("invisible"):
+        bits.append("invisible")
+    bits.append("tabrescue %s%s" % (r["rescue"], ", changed" if r["changed"] else ", refused" if r["refused"] else ""))
+    if r["suffices"]:
+        bits.append("exact" if r.get("exact") else "not exact (%s)" % r.get("first difference"))
+    return "%-4s %s | %s | %s: %s | %s | check: %s | rescue: %s%s" % (
+        "FAIL" if r["violations"] else "ok", r["table"], r["tag"], r["kind"], r["case"], ", ".join(bits),
+        r["check said"], r["rescue said"], "".join(" || %s: %s" % v for v in r["violations"]))
+
+
+def usage(message):
+    print("damage test: %s\n\n%s" % (message, __doc__), file=sys.stderr)
+    return 2
+
+
+def main():
+    arguments = sys.argv[1:]
+    keep = "--keep" in arguments
+    arguments = [a for a in arguments if a != "--keep"]
+    only = None
+    if "--only" in arguments:
+        at = arguments.index("--only")
+        if at + 1 >= len(arguments):
+            return usage("--only needs a class")
+        wanted = arguments[at + 1].split(",")
+        del arguments[at:at + 2]
+        by_number = {number: tag for tag, number, _ in CLASSES if number.isdigit()}
+        tags = {tag for tag, _, _ in CLASSES}
+        unknown = [w for w in wanted if w not in tags and w not in by_number]
+        if unknown:
+            return usage("no class %s; the classes: %s" % (", ".join(unknown), ", ".join(sorted(tags))))
+        only = {by_number.get(w, w) for w in wanted}
+    if len(arguments) != 5:
+        return usage("five arguments wanted, %d given" % len(arguments))
+    cache = os.path.abspath(arguments[0])
+    for program, path in zip(("tabmend", "tabglean", "tabcheck", "tabrescue"), arguments[1:]):
+        PROGRAMS[program] = os.path.abspath(path)
+        if not os.access(PROGRAMS[program], os.X_OK):
+            return usage("%s is no program: %s" % (program, path))
+    reader_names, missing_readers = readers.available()
+    required = [m for m in missing_readers if m != "ogrinfo"]
+    if required:
+        print("damage test: missing %s (scripts/install-deps.sh installs them)" % ", ".join(required),
+              file=sys.stderr)
+        return 1
+
+    started = time.monotonic()
+    try:
+        tables, missing = package_tables(cache)
+    except NoApt as error:
+        missing, tables = [str(error)], []
+    if not tables:
+        message = "damage test: apt-get/dpkg not usable here: " + "; ".join(missing)
+        if os.environ.get("CI") == "true":
+            print(message + "; required under CI", file=sys.stderr)
+            return 1
+        print(message + "; skipped", file=sys.stderr)
+        return 77
+    work = os.path.join(cache, "damage")
+    shutil.rmtree(work, ignore_errors=True)
+    for stale in ("damage-output.log", "damage-cases.log", "damage-violations.log"):
+        if os.path.exists(os.path.join(cache, stale)):
+            os.remove(os.path.join(cache, stale))
+    tables += generated_tables(os.path.join(work, "written"))
+    left_out = []
+    kept = []
+    for label, path in tables:
+        size = os.path.getsize(path)
+        if size > MAX_TABLE_BYTES:
+            left_out.append("%s (%d bytes)" % (label, size))
+        else:
+            kept.append((label, path, size))
+
+    # The headers other cases lay over a table: every table's, once, in an order of their own
+    # so that the cases do not hang on the order a folder lists its files in.
+    corpus, seen = [], set()
+    for label, path, _ in kept:
+        with open(path, "rb") as f:
+            data = f.read()
+        t = Table(data)
+        header = data[:t.header_size]
+        if t.header_size <= 8192 and header not in seen and t.record_size:
+            seen.add(header)
+            corpus.append({"label": label, "layout": t.layout, "header": header, "header_size": t.header_size,
+                           "record_size": t.record_size, "signature": t.signature()})
+    corpus.sort(key=lambda s: (s["label"], s["header"]))
+
+    jobs = [(label, path, os.path.join(work, "tables", "%03d" % i), reader_names, only, keep)
+            for i, (label, path, _) in enumerate(kept)]
+    # The largest tables first, so that none is left to run alone at the end.
+    order = sorted(range(len(jobs)), key=lambda i: -kept[i][2])
+    workers = min(len(jobs), len(os.sched_getaffinity(0)), 8)
+    with concurrent.futures.ProcessPoolExecutor(max_workers=workers, initializer=set_corpus,
+                                                initargs=(corpus,)) as pool:
+        done = dict(zip(order, pool.map(check_table, [jobs[i] for i in order])))
+    results, logs, notes = [], [], []
+    for i in range(len(jobs)):
+        label, note, table_results, log = done[i]
+        results += table_results
+        logs += log
+        notes.append((label, note))
+    with open(os.path.join(cache, "damage-output.log"), "w", errors="backslashreplace") as f:
+        f.write("\n".join(logs))
+    with open(os.path.join(cache, "damage-cases.log"), "w", errors="backslashreplace") as f:
+        f.write("\n".join(case_line(r) for r in results) + "\n")
+
+    print("Damage test: %d tables, %d cases, seed %d; readers: %s%s" % (
+        len(kept), len(results), SEED, ", ".join(reader_names),
+        "; not here: " + ", ".join(missing_readers) if missing_readers else ""))
+    for label, note in notes:
+        if "readers changed a copy" in note:
+            print("  %s: a reader changed the copy of %s" % (label, note["readers changed a copy"]))
+        if note["not judges"] or note["pristine tabcheck"] != 0:
+            print("  %s: pristine tabcheck exit %s; judged by %s%s" % (
+                label, note["pristine tabcheck"], ", ".join(note["judges"]) or "no reader (bytes only)",
+                "; left out: " + "; ".join(note["not judges"]) if note["not judges"] else ""))
+    for table in left_out:
+        print("  left out, too large: " + table)
+    for package in missing:
+        print("  package not to be had, left out: " + package)
+    print()
+    for line in summary(results):
+        print(line)
+    violations = [(r, p, text) for r in results for p, text in r["violations"]]
+    print("\n%d violations in %d of %d cases" % (len(violations), sum(1 for r in results if r["violations"]),
+                                                 len(results)))
+    for promise in PROMISES:
+        count = sum(1 for _, p, _ in violations if p == promise)
+        if count:
+            print("  %s: %d" % (promise, count))
+    print("took %.1f s on %d workers; outputs: %s; cases: %s%s" % (
+        time.monotonic() - started, workers, os.path.join(cache, "damage-output.log"),
+        os.path.join(cache, "damage-cases.log"),
+        "; violations: " + os.path.join(cache, "damage-violations.log") if violations else ""))
+    if violations:
+        listing = ["Violations, by class and promise (table | class | kind: case: what happened):"]
+        for tag, number, title in CLASSES:
+            for promise in PROMISES:
+                mine = [(r, text) for r, p, text in violations if r["tag"] == tag and p == promise]
+                if mine:
+                    listing.append("\n%s %s, %s: %d" % (number, tag, promise, len(mine)))
+                for r, text in mine:
+                    listing.append("  %s | %s | %s: %s: %s" % (r["table"], tag, r["kind"], r["case"], text))
+        with open(os.path.join(cache, "damage-violations.log"), "w", errors="backslashreplace") as f:
+            f.write("\n".join(listing) + "\n")
+        print("\n" + "\n".join(listing))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
