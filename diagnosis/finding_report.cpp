@@ -54,7 +54,21 @@ void print_descriptor_warning(const DamageFinding& f)
                  static_cast<unsigned>(f.b));
         }
         break;
-    case Damage::field_name: warn("WARNING - %s: its name holds a control byte", field_words(f).c_str()); break;
+    case Damage::field_name:
+        warn("WARNING - %s: its name holds a byte that no field name has", field_words(f).c_str());
+        break;
+    case Damage::field_decimals:
+        warn("WARNING - %s: type %s of %s with %" PRId64 " decimals", field_words(f).c_str(), type_text(f.b).c_str(),
+             counted(f.d, "byte", "bytes").c_str(), f.c);
+        break;
+    case Damage::field_flags:
+        warn("WARNING - %s: flags byte 0x%02X, which this kind of table has no use for", field_words(f).c_str(),
+             static_cast<unsigned>(f.b));
+        break;
+    case Damage::field_offset:
+        warn("WARNING - %s: its descriptor puts it at byte %" PRId64 " of the record, it lies at %" PRId64,
+             field_words(f).c_str(), f.b, f.c);
+        break;
     case Damage::type_not_in_version:
         warn("WARNING - %s: type %s, which a %s table does not have", field_words(f).c_str(), type_text(f.b).c_str(),
              version_kind_name(static_cast<std::uint8_t>(f.c)));
@@ -83,6 +97,9 @@ void print_warning(const DamageFinding& f)
     case Damage::terminator_lost:
     case Damage::slot_damaged:
     case Damage::field_name:
+    case Damage::field_decimals:
+    case Damage::field_flags:
+    case Damage::field_offset:
     case Damage::type_not_in_version:
     case Damage::type_length: print_descriptor_warning(f); break;
     case Damage::ends_in_header:
@@ -125,6 +142,11 @@ void print_warning(const DamageFinding& f)
         break;
     case Damage::partial_record:
         warn("WARNING - A partial record of %s at the end", counted(f.a, "byte", "bytes").c_str());
+        break;
+    case Damage::leftover_ends_in_marker:
+        warn("WARNING - %s behind the last whole record end in an end-of-file marker: no partial record, "
+             "but records that end elsewhere",
+             counted(f.a, "byte", "bytes").c_str());
         break;
     case Damage::odd_flags:
         warn("WARNING - %s with neither a blank nor \"*\", the first is record %" PRId64,

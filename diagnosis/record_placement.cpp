@@ -44,8 +44,9 @@ struct Layouts {
     std::vector<RecordField> wide;
 };
 
-LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool whole_walk)
+LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool stated)
 {
+    const bool whole_walk = stated;
     LayoutTried tried;
     tried.walk = walk_records(layouts.source, sizes.first, sizes.second, !whole_walk);
     tried.wide = sizes.second == layouts.list.record_size_wide && sizes.second != layouts.list.record_size;
@@ -55,10 +56,13 @@ LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool whole_walk)
     }
     tried.values = sample_values(layouts.source, sizes.first, sizes.second, tried.walk.records,
                                  tried.wide ? layouts.wide : layouts.narrow);
-    // A record size of the intro's own needs records to show it; the
-    // descriptors' also an exact end with none.
+    // Stated sizes that agree with the descriptors need nothing more; a record
+    // size of the intro's own needs records to show it; the descriptors' own
+    // sizes records or an exact end.
+    const bool agreed = stated && sizes_agree(layouts.list, sizes.first, sizes.second);
     const bool own = !layouts.list.whole || from_descriptors(layouts.list, sizes.second);
-    tried.fits = values_agree(tried.values) && (tried.walk.records > 0 || (own && clean_end(tried.walk)));
+    tried.fits = values_agree(tried.values) &&
+                 (agreed || tried.walk.records > 0 || (own && clean_end(tried.walk)));
     return tried;
 }
 
@@ -267,10 +271,20 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     // A partial record is certain only behind stated sizes that agree with the
     // descriptors; else it may be the chance of a column of blanks.
     const bool stated_one = walked.walked && best.front() == &tried.front();
-    placement.certain = clean_end(placement.walk) ||
-                        (stated_one && sizes_agree(list, stated.first, stated.second) && placement.walk.records > 0);
+    // Stated sizes that the descriptors bear out (their record size, pad bytes or
+    // a backlink before the records) make a partial record at the end certain.
+    const bool stated_borne_out = sizes_agree(list, stated.first, stated.second) ||
+                                  (placement.walk.records > 0 && from_descriptors(list, stated.second) &&
+                                   plausible_start(head, list, stated.first));
+    placement.certain = clean_end(placement.walk) || (stated_one && stated_borne_out);
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
+    }
+    if (!clean_end(placement.walk) && placement.out_of_step_bytes == 0 && placement.walk.partial_size > 1) {
+        std::uint8_t last = 0;
+        read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
+        placement.leftover_ends_in_marker = last == EOF_MARKER;
+        placement.certain = placement.certain && !placement.leftover_ends_in_marker;
     }
     return placement;
 }

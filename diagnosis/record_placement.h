@@ -51,6 +51,9 @@ struct RecordPlacement {
     std::int64_t out_of_step_record = -1;
     // A marker at a record start with records behind it: no end of the records.
     bool marker_amid_records = false;
+    // The bytes behind the last whole record end in a marker: no partial record
+    // a cut leaves, but records that end elsewhere.
+    bool leftover_ends_in_marker = false;
 };
 
 // Sizes that agree with a whole descriptor list: the header ends where the

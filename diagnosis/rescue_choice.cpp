@@ -120,26 +120,13 @@ RescueChoice choose_header_rescue(const TableFacts& facts, const Verdict& verdic
 }
 
 // Damage in the descriptors that only a sound table's descriptors mend by
-// hand; `restorable` where the evidence restores all of it in one step.
+// hand; `restorable` where the evidence restores every byte of it in one step.
 bool descriptor_damage(const TableFacts& facts, const Verdict& verdict, bool& restorable)
 {
-    std::size_t damaged = 0;
-    for (const DamageFinding& f : verdict.damages) {
-        switch (f.kind) {
-        case Damage::slot_damaged:
-        case Damage::field_name:
-        case Damage::type_not_in_version:
-        case Damage::type_length:
-        case Damage::field_lengths_off: ++damaged; break;
-        default: break;
-        }
-    }
-    const bool only_types = !has_damage(verdict, Damage::field_name) &&
-                            !has_damage(verdict, Damage::field_lengths_off) &&
-                            !(has_damage(verdict, Damage::slot_damaged) &&
-                              damaged > facts.type_repairs.size());
-    restorable = damaged > 0 && only_types && facts.type_repairs.size() == damaged;
-    return damaged > 0;
+    const std::size_t damaged = facts.field_problems.size() + (facts.list.damaged_slot >= 0 ? 1U : 0U);
+    const bool lengths_off = has_damage(verdict, Damage::field_lengths_off);
+    restorable = damaged > 0 && !lengths_off && facts.field_repairs.size() == damaged;
+    return damaged > 0 || lengths_off;
 }
 
 RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)

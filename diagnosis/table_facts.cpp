@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "table_kinds.h"
-#include "type_repair.h"
 
 namespace tabkit {
 
@@ -40,7 +39,8 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     if (facts.list.memo_fields) {
         facts.memo = find_memo_file(source.name);
     }
-    facts.type_repairs = repair_types(source, facts);
+    facts.field_problems = field_problems(facts);
+    facts.field_repairs = repair_fields(source, facts);
 }
 
 }  // namespace tabkit

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "descriptor_walk.h"
+#include "field_checks.h"
 #include "memo_file.h"
 #include "record_fields.h"
 #include "record_placement.h"
@@ -17,13 +18,6 @@
 #include "table_source.h"
 
 namespace tabkit {
-
-// A field type the evidence restores: one bit from the damaged type byte, the
-// only type that fits the kind of table, the length and the values.
-struct TypeRepair {
-    std::size_t field = 0;  // from 0
-    char type = 'C';
-};
 
 struct TableFacts {
     std::int64_t file_size = 0;
@@ -36,7 +30,8 @@ struct TableFacts {
     SalvageForecast salvage;
     RecordPlacement placement;
     MemoFile memo;  // looked for only where there are memo fields
-    std::vector<TypeRepair> type_repairs;
+    std::vector<FieldProblem> field_problems;  // each descriptor's faults
+    std::vector<FieldRepair> field_repairs;    // the bytes of them the evidence restores
 };
 
 // The intro and the descriptors, from the file's first bytes (`head`, at least

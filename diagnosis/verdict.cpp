@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "table_kinds.h"
-#include "type_repair.h"
 
 namespace tabkit {
 
@@ -20,43 +19,50 @@ void add(Verdict& verdict, Note kind, std::int64_t a = 0, std::int64_t b = 0)
     verdict.notes.push_back({kind, a, b});
 }
 
-bool holds_control_byte(const std::string& name)
-{
-    return std::any_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
-}
-
 void find_descriptor_damage(const TableFacts& facts, Verdict& verdict)
 {
     const DescriptorList& list = facts.list;
     if (list.terminator_lost) {
         add(verdict, Damage::terminator_lost, list.end - 1, list.lost_terminator_byte);
     }
-    for (std::size_t k = 0; k < facts.fields.size(); ++k) {
-        const RecordField& field = facts.fields[k];
-        const auto number = static_cast<std::int64_t>(k + 1);
-        if (static_cast<int>(k) == list.damaged_slot) {
-            add(verdict, Damage::slot_damaged, number, static_cast<unsigned char>(field.type)).field = field.name;
-        } else if (holds_control_byte(field.name)) {
-            add(verdict, Damage::field_name, number).field = field.name;
-        }
+    if (list.damaged_slot >= 0) {
+        const RecordField& field = facts.fields[static_cast<std::size_t>(list.damaged_slot)];
+        add(verdict, Damage::slot_damaged, list.damaged_slot + 1, static_cast<unsigned char>(field.type)).field =
+            field.name;
     }
-    for (const TypeMisfit& misfit : type_misfits(facts)) {
-        const RecordField& field = facts.fields[misfit.field];
-        const auto number = static_cast<std::int64_t>(misfit.field + 1);
+    for (const FieldProblem& problem : facts.field_problems) {
+        const RecordField& field = facts.fields[problem.field];
+        const auto number = static_cast<std::int64_t>(problem.field + 1);
         const auto type = static_cast<unsigned char>(field.type);
-        if (misfit.fit == TypeFit::not_in_version) {
-            DamageFinding& f = add(verdict, Damage::type_not_in_version, number, type);
-            f.c = facts.intro.version;
-            f.field = field.name;
-        } else {
-            DamageFinding& f = add(verdict, Damage::type_length, number, type);
-            f.c = field.length;
-            f.d = fixed_length(field.type, facts.intro.version);
-            f.field = field.name;
+        DamageFinding finding{Damage::field_name, number, type};
+        switch (problem.fault) {
+        case FieldFault::type_not_in_version:
+            finding.kind = Damage::type_not_in_version;
+            finding.c = facts.intro.version;
+            break;
+        case FieldFault::type_length:
+            finding.kind = Damage::type_length;
+            finding.c = field.length;
+            finding.d = problem.expected;
+            break;
+        case FieldFault::name_bytes: finding.kind = Damage::field_name; break;
+        case FieldFault::decimals:
+            finding.kind = Damage::field_decimals;
+            finding.c = field.decimals;
+            finding.d = field.length;
+            break;
+        case FieldFault::flags:
+            finding.kind = Damage::field_flags;
+            finding.b = field.flags;
+            break;
+        case FieldFault::displacement:
+            finding.kind = Damage::field_offset;
+            finding.b = problem.value;
+            finding.c = problem.expected;
+            break;
         }
+        finding.field = field.name;
+        verdict.damages.push_back(finding);
     }
 }
 
@@ -87,7 +93,9 @@ void find_tail_findings(const RecordPlacement& placement, std::int64_t stated_co
     case RecordTail::nothing: add(verdict, Note::no_marker); break;
     case RecordTail::partial:
         // Bytes inside the records explain the leftover: no partial record.
-        if (placement.out_of_step_bytes == 0) {
+        if (placement.leftover_ends_in_marker) {
+            add(verdict, Damage::leftover_ends_in_marker, walk.partial_size);
+        } else if (placement.out_of_step_bytes == 0) {
             add(verdict, Damage::partial_record, walk.partial_size);
         }
         break;
@@ -117,6 +125,9 @@ void find_unplaced_damage(const TableFacts& facts, Verdict& verdict)
         add(verdict, Damage::lines_up_nowhere);
     } else if (!list.whole && facts.intro.record_size == 0) {
         add(verdict, Damage::record_size_zero);
+    } else if (!placement.walked || placement.walk.odd == 0) {
+        // Flags that line up, yet show nothing: no sizes are proven.
+        add(verdict, list.whole ? Damage::lines_up_nowhere : Damage::lines_up_unsure);
     }
 }
 
@@ -148,7 +159,7 @@ void find_record_damage(const TableFacts& facts, Verdict& verdict)
         f.d = placement.rival.walk.record_size;
     } else if (placement.out_of_step_bytes != 0) {
         add(verdict, Damage::out_of_step, placement.out_of_step_bytes, placement.out_of_step_record + 1);
-    } else if (!placement.certain) {
+    } else if (!placement.certain && !placement.leftover_ends_in_marker) {
         add(verdict, Damage::lines_up_unsure);
     }
     if (intro.layout == TableLayout::III_IV && placement.start == RecordStart::gap && walk.header_size > list.end) {

@@ -18,9 +18,12 @@ enum class Damage {
     ii_slot_unlike,          // a II slot before the first blank one that describes no field
     terminator_lost,         // a: its offset, b: the byte that stands there
     slot_damaged,            // field a (from 1): its type byte b no type, or its name begins with a NUL
-    field_name,              // field a (from 1): its name holds a control byte
+    field_name,              // field a (from 1): its name holds a byte no field name has
     type_not_in_version,     // field a (from 1), type b, which the version's kind c does not have
     type_length,             // field a (from 1), type b, length c, where the type is d long
+    field_decimals,          // field a (from 1), type b: its decimals byte c, of a field c long
+    field_flags,             // field a (from 1): flags byte b, which this kind of table has no use for
+    field_offset,            // field a (from 1): bytes 12 to 15 say b, the field lies at c
     ends_in_header,          // a: the header size the file ends inside of
     record_size_zero,
     header_size_off,         // a: stated, b: where the records start
@@ -33,6 +36,7 @@ enum class Damage {
     out_of_step,             // a bytes inside the records: from record b (from 1) on they read a bytes further
     count_off,               // a: stated, b: records present
     partial_record,          // a: its size
+    leftover_ends_in_marker, // a: the bytes behind the last whole record, the last of them a marker
     odd_flags,               // a: how many, b: the first, counted from 1
     marker_amid_records,     // a: the record (from 1) whose start holds the marker
     memo_version,            // a: the version byte, which declares no memo file

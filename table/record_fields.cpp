@@ -20,7 +20,10 @@ std::vector<RecordField> record_fields(TableLayout layout, std::span<const std::
         field.offset = offset;
         field.length = field_width(layout, slot, wide);
         field.decimals = field.type == 'C' && wide ? 0 : field_decimals(layout, slot);
-        field.flags = layout == TableLayout::III_IV ? slot[18] : std::uint8_t{0};
+        if (layout == TableLayout::III_IV) {
+            field.flags = slot[18];
+            field.displacement = read_le16(slot[12], slot[13]) + 65536U * read_le16(slot[14], slot[15]);
+        }
         offset += field.length;
         fields.push_back(field);
     }

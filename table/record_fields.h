@@ -19,6 +19,7 @@ struct RecordField {
     std::uint32_t length = 0;
     std::uint8_t decimals = 0;
     std::uint8_t flags = 0;  // III/IV descriptor byte 18: Visual FoxPro's field flags
+    std::uint32_t displacement = 0;  // III/IV descriptor bytes 12 to 15: FoxPro's offset of the field
 };
 
 // The list's fields from the slots in `head`; with `wide`, character fields

@@ -13,8 +13,6 @@ namespace tabkit {
 
 namespace {
 
-constexpr std::size_t TYPE_BYTE_IN_SLOT = 11;
-
 std::string hex_byte(unsigned value)
 {
     char text[8];
@@ -56,14 +54,11 @@ void plan_descriptors(const TableFacts& facts, std::span<const std::uint8_t> hea
                   "header terminator " + hex_byte(facts.list.lost_terminator_byte) +
                       " -> 0x0D: the descriptors end there, where the stated header size says");
     }
-    for (const TypeRepair& repair : facts.type_repairs) {
+    for (const FieldRepair& repair : facts.field_repairs) {
         const RecordField& field = facts.fields[repair.field];
-        const std::size_t at = intro_size(facts.intro.layout) + repair.field * slot_size(facts.intro.layout) +
-                               TYPE_BYTE_IN_SLOT;
-        set_bytes(plan.changes, head, at, {static_cast<std::uint8_t>(repair.type)},
-                  "type of field " + std::to_string(repair.field + 1) + " " + visible(field.name) + " " +
-                      visible(std::string(1, field.type)) + " -> " + std::string(1, repair.type) +
-                      ": one bit from the damaged byte, the only type its length and values fit");
+        const std::size_t at = intro_size(facts.intro.layout) + repair.field * slot_size(facts.intro.layout) + repair.at;
+        set_bytes(plan.changes, head, at, repair.bytes,
+                  "field " + std::to_string(repair.field + 1) + " " + visible(field.name) + ", " + visible(repair.what));
     }
 }
 

@@ -27,7 +27,9 @@ bool damage_names_field(const Verdict& verdict, std::size_t k)
 {
     for (const DamageFinding& f : verdict.damages) {
         const bool field_damage = f.kind == Damage::slot_damaged || f.kind == Damage::field_name ||
-                                  f.kind == Damage::type_not_in_version || f.kind == Damage::type_length;
+                                  f.kind == Damage::type_not_in_version || f.kind == Damage::type_length ||
+                                  f.kind == Damage::field_decimals || f.kind == Damage::field_flags ||
+                                  f.kind == Damage::field_offset;
         if (field_damage && f.a == static_cast<std::int64_t>(k + 1)) {
             return true;
         }

@@ -116,10 +116,26 @@ def set_corpus(corpus):
     CORPUS[:] = corpus
 
 
+# A type byte changed to one that reads every value alike, or, where there are
+# no records, to any type of the same length a dBASE III table has: no evidence
+# tells such a header from one written so.
+SAME_VALUES = {(b"N", b"F"), (b"F", b"N")}
+III_TYPES_BY_LENGTH = {b"C": None, b"N": None, b"F": None, b"L": 1, b"D": 8}
+
+
+def harmless_retype(table, slot, new_type):
+    old_type = table.data[slot + 11:slot + 12]
+    if (old_type, new_type) in SAME_VALUES:
+        return True
+    length = table.data[slot + 16]
+    no_records = table.count == 0 and len(table.data) <= table.header_size + 1
+    return no_records and new_type in III_TYPES_BY_LENGTH and III_TYPES_BY_LENGTH[new_type] in (None, length)
+
+
 def renamed_original(table, candidate):
     """The original with the candidate's field names, where the candidate's header differs from
     the original's in field names alone, each changed one a valid name (a letter, then letters,
-    digits or _) and no two alike; else None."""
+    digits or _) and no two alike, or in type bytes that read the values alike; else None."""
     data = table.data
     end = table.terminator + 1
     if len(candidate) < end:
@@ -128,10 +144,14 @@ def renamed_original(table, candidate):
     slots = set()
     for k in changed:
         slot, at = divmod(k - table.intro, table.slot)
-        if k < table.intro or slot >= len(table.fields) or at > 10:
+        if k < table.intro or slot >= len(table.fields):
+            return None
+        if table.slot == 32 and at == 11 and harmless_retype(table, table.fields[slot], candidate[k:k + 1]):
+            continue
+        if at > 10:
             return None
         slots.add(table.fields[slot])
-    if not slots:
+    if not changed:
         return None
     names = [candidate[s:s + 11].split(b"\0")[0] for s in table.fields]
     if any(not re.fullmatch(rb"[A-Za-z][A-Za-z0-9_]*", candidate[s:s + 11].split(b"\0")[0]) for s in slots):

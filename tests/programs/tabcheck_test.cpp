@@ -377,7 +377,7 @@ TEST_F(Tabcheck, NoControlByteOfTheTableReachesTheTerminal)
     write("T.DBF", with_bytes(people_table(), 32, bytes_of("\x1B]0;owned\x07")));
     const RunResult named = check("T");
     EXPECT_EQ(named.status, 1);  // a control byte in a name is damage, named as visibly
-    EXPECT_NE(named.err.find("WARNING - Field 1 \\x1B]0;owned\\x07: its name holds a control byte\n"), std::string::npos)
+    EXPECT_NE(named.err.find("WARNING - Field 1 \\x1B]0;owned\\x07: its name holds a byte that no field name has\n"), std::string::npos)
         << named.err;
     EXPECT_NE(named.out.find("\t       1  \\x1B]0;owned\\x07 C  10  0\n"), std::string::npos) << named.out;
 

@@ -1,0 +1,259 @@
+#include "field_checks.h"
+
+#include <algorithm>
+
+#include "flag_scan.h"
+#include "table_facts.h"
+#include "table_kinds.h"
+#include "value_sample.h"
+
+namespace tabkit {
+
+namespace {
+
+constexpr std::size_t TYPE_AT = 11;
+constexpr std::size_t DISPLACEMENT_AT = 12;
+constexpr std::size_t DECIMALS_AT = 17;
+constexpr std::size_t FLAGS_AT = 18;
+
+bool judges_version(const TableFacts& facts)
+{
+    return is_known_version(facts.intro.version) && !facts.version_names_other_layout &&
+           !is_dbase7_version(facts.intro.version);
+}
+
+TypeFit fit_of(const TableFacts& facts, char type, std::uint32_t length)
+{
+    const std::uint8_t version = facts.intro.version;
+    const TypeFit fit = field_type_fit(version, judges_version(facts), type, length);
+    // Memo fields under a version byte that declares no memo file are the memo check's.
+    if (fit == TypeFit::not_in_version && is_memo_type(type) && memo_format_for_version(version) == MemoFormat::none) {
+        return TypeFit::fits;
+    }
+    return fit;
+}
+
+bool is_name_byte(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool has_high_byte(const std::string& name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// Letters, digits and underscores; bytes past 0x7F only in a table whose
+// other names have them too (a name in a national code page).
+bool name_fits(const std::vector<RecordField>& fields, std::size_t k)
+{
+    bool national = false;
+    for (std::size_t other = 0; other < fields.size(); ++other) {
+        national = national || (other != k && has_high_byte(fields[other].name));
+    }
+    return std::all_of(fields[k].name.begin(), fields[k].name.end(), [&](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return is_name_byte(byte) || (national && byte >= 0x80);
+    });
+}
+
+bool has_decimals(char type)
+{
+    return type == 'N' || type == 'F';
+}
+
+// Visual FoxPro's field flags: null (0x02), binary (0x04), counting up (0x0C);
+// the system flag (0x01) only on its hidden null-flags field.
+bool flags_fit(const TableFacts& facts, const RecordField& field)
+{
+    if (!judges_version(facts)) {
+        return true;
+    }
+    if (!is_backlink_version(facts.intro.version)) {
+        return field.flags == 0;
+    }
+    if (field.type == '0') {
+        return (field.flags & ~0x07) == 0;
+    }
+    return (field.flags & ~0x0E) == 0;
+}
+
+void check_field(const TableFacts& facts, std::size_t k, std::vector<FieldProblem>& problems)
+{
+    const RecordField& field = facts.fields[k];
+    const TypeFit fit = fit_of(facts, field.type, field.length);
+    if (fit == TypeFit::not_in_version) {
+        problems.push_back({k, FieldFault::type_not_in_version, static_cast<unsigned char>(field.type), 0});
+    } else if (fit == TypeFit::length) {
+        problems.push_back({k, FieldFault::type_length, field.length,
+                            fixed_length(field.type, facts.intro.version)});
+    }
+    if (!name_fits(facts.fields, k)) {
+        problems.push_back({k, FieldFault::name_bytes, 0, 0});
+    }
+    // A character field's decimals byte is the high byte of a long length, where the records say so.
+    const bool decimals_fit = has_decimals(field.type) ? field.decimals < std::max<std::uint32_t>(field.length, 1)
+                              : field.type == 'C'       ? field.decimals == 0 || facts.placement.wide
+                                                        : field.decimals == 0 || !judges_version(facts);
+    if (!decimals_fit) {
+        problems.push_back({k, FieldFault::decimals, field.decimals, 0});
+    }
+    if (!flags_fit(facts, field)) {
+        problems.push_back({k, FieldFault::flags, field.flags, 0});
+    }
+    if (facts.intro.layout == TableLayout::III_IV && field.displacement != 0 && field.displacement != field.offset) {
+        problems.push_back({k, FieldFault::displacement, field.displacement, field.offset});
+    }
+}
+
+// The digits behind the point in every value that has any: the field's
+// decimals, where they all agree; -1 where they do not or nothing shows.
+int decimals_of_values(TableSource& source, const TableFacts& facts, const RecordField& field)
+{
+    const RecordWalk& walk = facts.placement.walk;
+    int seen = -1;
+    std::vector<std::uint8_t> bytes(field.length);
+    for (const std::int64_t r : sample_records(walk.records)) {
+        read_source(source, walk.header_size + r * static_cast<std::int64_t>(walk.record_size) + field.offset, bytes,
+                    "Unable to read records from -> ");
+        const auto digits = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c >= '0' && c <= '9'; });
+        if (digits == bytes.end()) {
+            continue;  // blank: nothing shown
+        }
+        const auto point = std::find(bytes.begin(), bytes.end(), '.');
+        int decimals = 0;
+        for (auto at = point == bytes.end() ? point : point + 1; at != bytes.end() && *at >= '0' && *at <= '9'; ++at) {
+            ++decimals;
+        }
+        if (seen >= 0 && seen != decimals) {
+            return -1;
+        }
+        seen = decimals;
+    }
+    return seen;
+}
+
+std::vector<std::uint8_t> le32(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+}
+
+// The one type a single bit from the damaged byte that fits the kind of
+// table, the length and the values the records hold there; '\0' for none.
+char restored_type(TableSource& source, const TableFacts& facts, const RecordField& field)
+{
+    const RecordPlacement& placement = facts.placement;
+    std::vector<char> fitting;
+    for (int bit = 0; bit < 8; ++bit) {
+        const char type = static_cast<char>(static_cast<unsigned char>(field.type) ^ (1U << bit));
+        if (!is_known_field_type(type) || fit_of(facts, type, field.length) != TypeFit::fits) {
+            continue;
+        }
+        std::vector<RecordField> one{field};
+        one.front().type = type;
+        const ValueScore score =
+            sample_values(source, placement.walk.header_size, placement.walk.record_size, placement.walk.records, one);
+        if (values_agree(score)) {
+            fitting.push_back(type);
+        }
+    }
+    return fitting.size() == 1 ? fitting.front() : '\0';
+}
+
+// Displacements that all other fields hold: their offsets, or zeros.
+bool others_hold_offsets(const TableFacts& facts, std::size_t k, bool offsets)
+{
+    for (std::size_t other = 0; other < facts.fields.size(); ++other) {
+        const RecordField& f = facts.fields[other];
+        if (other != k && f.displacement != (offsets ? f.offset : 0U)) {
+            return false;
+        }
+    }
+    return facts.fields.size() > 1;
+}
+
+void repair_problem(TableSource& source, const TableFacts& facts, const FieldProblem& problem,
+                    std::vector<FieldRepair>& repairs)
+{
+    const RecordField& field = facts.fields[problem.field];
+    const std::string type(1, field.type);
+    switch (problem.fault) {
+    case FieldFault::type_not_in_version:
+    case FieldFault::type_length:
+        if (const char type_back = restored_type(source, facts, field); type_back != '\0') {
+            repairs.push_back({problem.field, TYPE_AT, {static_cast<std::uint8_t>(type_back)},
+                               "type " + type + " -> " + std::string(1, type_back) +
+                                   ": one bit from the damaged byte, the only type its length and values fit"});
+        }
+        break;
+    case FieldFault::decimals:
+        if (!has_decimals(field.type)) {
+            repairs.push_back({problem.field, DECIMALS_AT, {0},
+                               "decimals " + std::to_string(field.decimals) + " -> 0: a field of type " + type +
+                                   " has none"});
+        } else if (const int decimals = decimals_of_values(source, facts, field);
+                   decimals >= 0 && static_cast<std::uint32_t>(decimals) < field.length) {
+            repairs.push_back({problem.field, DECIMALS_AT, {static_cast<std::uint8_t>(decimals)},
+                               "decimals " + std::to_string(field.decimals) + " -> " + std::to_string(decimals) +
+                                   ": the digits behind the point in every value"});
+        }
+        break;
+    case FieldFault::flags:
+        if (!is_backlink_version(facts.intro.version)) {
+            repairs.push_back({problem.field, FLAGS_AT, {0},
+                               "flags " + std::to_string(field.flags) + " -> 0: only Visual FoxPro tables have any"});
+        }
+        break;
+    case FieldFault::displacement:
+        for (const bool offsets : {true, false}) {
+            if (others_hold_offsets(facts, problem.field, offsets)) {
+                const std::uint32_t value = offsets ? field.offset : 0U;
+                repairs.push_back({problem.field, DISPLACEMENT_AT, le32(value),
+                                   "offset " + std::to_string(field.displacement) + " -> " + std::to_string(value) +
+                                       (offsets ? ": where the field lies, as the other descriptors say theirs"
+                                                : ": as in the other descriptors")});
+                break;
+            }
+        }
+        break;
+    case FieldFault::name_bytes: break;  // no evidence tells a name
+    }
+}
+
+}  // namespace
+
+std::vector<FieldProblem> field_problems(const TableFacts& facts)
+{
+    std::vector<FieldProblem> problems;
+    for (std::size_t k = 0; k < facts.fields.size(); ++k) {
+        if (static_cast<int>(k) != facts.list.damaged_slot) {
+            check_field(facts, k, problems);
+        }
+    }
+    return problems;
+}
+
+std::vector<FieldRepair> repair_fields(TableSource& source, const TableFacts& facts)
+{
+    std::vector<FieldRepair> repairs;
+    const RecordPlacement& placement = facts.placement;
+    if (!placement.found || placement.ambiguous || !placement.certain) {
+        return repairs;
+    }
+    for (const FieldProblem& problem : field_problems(facts)) {
+        repair_problem(source, facts, problem, repairs);
+    }
+    if (facts.list.damaged_slot >= 0) {
+        const auto k = static_cast<std::size_t>(facts.list.damaged_slot);
+        const RecordField& slot = facts.fields[k];
+        // A type byte no version defines, one bit from the type that fits; a name that
+        // begins with a NUL tells nothing.
+        if (!is_known_field_type(slot.type)) {
+            repair_problem(source, facts, {k, FieldFault::type_not_in_version, 0, 0}, repairs);
+        }
+    }
+    return repairs;
+}
+
+}  // namespace tabkit
