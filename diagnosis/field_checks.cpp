@@ -1,6 +1,7 @@
 #include "field_checks.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "flag_scan.h"
 #include "table_facts.h"
@@ -95,7 +96,8 @@ void check_field(const TableFacts& facts, std::size_t k, std::vector<FieldProble
     const bool decimals_fit = has_decimals(field.type) ? field.decimals < std::max<std::uint32_t>(field.length, 1)
                               : field.type == 'C'       ? field.decimals == 0 || facts.placement.wide
                                                         : field.decimals == 0 || !judges_version(facts);
-    if (!decimals_fit) {
+    // Decimals are judged by a type that fits; a damaged type says nothing of them.
+    if (!decimals_fit && fit == TypeFit::fits) {
         problems.push_back({k, FieldFault::decimals, field.decimals, 0});
     }
     if (!flags_fit(facts, field)) {
@@ -141,24 +143,40 @@ std::vector<std::uint8_t> le32(std::uint32_t value)
 
 // The one type a single bit from the damaged byte that fits the kind of
 // table, the length and the values the records hold there; '\0' for none.
+// Types whose values tell nothing (text, binary) are told only by values that
+// read as no number, date or logical, and then they leave no other choice.
 char restored_type(TableSource& source, const TableFacts& facts, const RecordField& field)
 {
     const RecordPlacement& placement = facts.placement;
-    std::vector<char> fitting;
+    const auto values_read_as = [&](char type) {
+        std::vector<RecordField> one{field};
+        one.front().type = type;
+        const ValueScore score =
+            sample_values(source, placement.walk.header_size, placement.walk.record_size, placement.walk.records, one);
+        return score.checked > 0 ? values_agree(score) ? 1 : 0 : -1;  // -1: nothing to tell
+    };
+    std::vector<char> telling;
+    std::vector<char> mute;
     for (int bit = 0; bit < 8; ++bit) {
         const char type = static_cast<char>(static_cast<unsigned char>(field.type) ^ (1U << bit));
         if (!is_known_field_type(type) || fit_of(facts, type, field.length) != TypeFit::fits) {
             continue;
         }
-        std::vector<RecordField> one{field};
-        one.front().type = type;
-        const ValueScore score =
-            sample_values(source, placement.walk.header_size, placement.walk.record_size, placement.walk.records, one);
-        if (values_agree(score)) {
-            fitting.push_back(type);
+        if (std::string_view("NFDLMGP").find(type) == std::string_view::npos) {
+            mute.push_back(type);
+        } else if (values_read_as(type) == 1) {
+            telling.push_back(type);
         }
     }
-    return fitting.size() == 1 ? fitting.front() : '\0';
+    const bool text = values_read_as('N') == 0 && (field.length != 8 || values_read_as('D') != 1) &&
+                      (field.length != 1 || values_read_as('L') != 1);
+    if (!mute.empty() && !text) {
+        return '\0';  // no value rules out a text field
+    }
+    if (telling.size() + mute.size() != 1) {
+        return '\0';
+    }
+    return telling.empty() ? mute.front() : telling.front();
 }
 
 // Displacements that all other fields hold: their offsets, or zeros.
