@@ -133,9 +133,15 @@ void print_warning(const DamageFinding& f)
              grouped(f.b).c_str());
         break;
     case Damage::out_of_step:
-        warn("WARNING - The records go out of step by %s from record %" PRId64
-             " on, as where bytes are inserted: no partial record ends the file",
-             counted(f.a, "byte", "bytes").c_str(), f.b);
+        if (f.b > 0) {
+            warn("WARNING - The records go out of step by %s from record %" PRId64
+                 " on, as where bytes are inserted: no partial record ends the file",
+                 counted(f.a, "byte", "bytes").c_str(), f.b);
+        } else {
+            warn("WARNING - %s behind the last whole record: likely inserted among the records, "
+                 "not a partial record",
+                 counted(f.a, "byte", "bytes").c_str());
+        }
         break;
     case Damage::count_off:
         warn("WARNING - Stated record count %" PRId64 " differs from the records present, %" PRId64, f.a, f.b);
@@ -287,9 +293,12 @@ void print_records_part(const TableFacts& facts)
     switch (walk.tail) {
     case RecordTail::nothing: std::fputs("\t      left over: nothing\n", stdout); break;
     case RecordTail::partial:
-        if (placement.out_of_step_bytes != 0) {
+        if (placement.out_of_step_record >= 0) {
             std::printf("\t      left over: %s, the records out of step from record %" PRId64 " on\n",
                         counted(walk.partial_size, "byte", "bytes").c_str(), placement.out_of_step_record + 1);
+        } else if (placement.out_of_step_bytes != 0) {
+            std::printf("\t      left over: %s, likely inserted among the records\n",
+                        counted(walk.partial_size, "byte", "bytes").c_str());
         } else {
             std::printf("\t      left over: %s, a partial record\n", counted(walk.partial_size, "byte", "bytes").c_str());
         }

@@ -186,6 +186,12 @@ void find_out_of_step(Layouts& layouts, RecordPlacement& placement)
             return;
         }
     }
+    // A byte or two behind records that all line up: bytes inserted somewhere,
+    // far likelier than a cut that left so little of a record.
+    if (walk.records > 0 && left <= 2) {
+        placement.out_of_step_bytes = marker_moved ? left - 1 : left;
+        placement.certain = false;
+    }
 }
 
 RecordPlacement placed(const LayoutTried& chosen, const DescriptorList& list)
@@ -236,7 +242,8 @@ bool plausible_start(std::span<const std::uint8_t> head, const DescriptorList& l
 }
 
 RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t> head, const DescriptorList& list,
-                              TableLayout layout, std::uint32_t stated_header_size, std::uint32_t stated_record_size)
+                              TableLayout layout, std::uint32_t stated_header_size, std::uint32_t stated_record_size,
+                              std::uint32_t stated_count)
 {
     Layouts layouts{source, head, list, record_fields(layout, head, list, false), record_fields(layout, head, list, true)};
     const Sizes stated{stated_header_size, stated_record_size};
@@ -276,7 +283,11 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     const bool stated_borne_out = sizes_agree(list, stated.first, stated.second) ||
                                   (placement.walk.records > 0 && from_descriptors(list, stated.second) &&
                                    plausible_start(head, list, stated.first));
-    placement.certain = clean_end(placement.walk) || (stated_one && stated_borne_out);
+    // With no whole record to show the layout, only a count of a record or two
+    // makes the bytes behind the header the first of them, cut short; a count of
+    // many is as likely another table's header over these bytes.
+    const bool shown = placement.walk.records > 0 || stated_count <= 2;
+    placement.certain = clean_end(placement.walk) || (stated_one && stated_borne_out && shown);
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
     }

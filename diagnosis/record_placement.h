@@ -71,6 +71,7 @@ bool plausible_start(std::span<const std::uint8_t> head, const DescriptorList& l
 // Tries every layout the stated sizes and the descriptors allow; `head` holds
 // the table's first bytes.
 RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t> head, const DescriptorList& list,
-                              TableLayout layout, std::uint32_t stated_header_size, std::uint32_t stated_record_size);
+                              TableLayout layout, std::uint32_t stated_header_size, std::uint32_t stated_record_size,
+                              std::uint32_t stated_count);
 
 }  // namespace tabkit

@@ -34,7 +34,7 @@ TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t fi
 void find_records(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts)
 {
     facts.placement = place_records(source, head, facts.list, facts.intro.layout, facts.intro.header_size,
-                                    facts.intro.record_size);
+                                    facts.intro.record_size, facts.intro.record_count);
     // The folder is listed only for a table that has memo fields to look up.
     if (facts.list.memo_fields) {
         facts.memo = find_memo_file(source.name);

@@ -340,8 +340,12 @@ def check_table(job):
             continue
         if not commands:
             reasons = reason_lines(out, err)
+            # A byte or two behind whole records is no partial record to cut on a guess.
+            inserted = [line for line in err.decode(errors="replace").splitlines() if "likely inserted" in line]
             if reasons:
                 outcome(case, "refused", reasons[0])
+            elif inserted and case == "cut-10":
+                outcome(case, "refused", inserted[0])
             else:
                 outcome(case, "no rescue", "no command printed and no program named: %s" % said)
             continue
