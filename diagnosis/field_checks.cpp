@@ -108,18 +108,33 @@ void check_field(const TableFacts& facts, std::size_t k, std::vector<FieldProble
     }
 }
 
-// The digits behind the point in every value that has any: the field's
-// decimals, where they all agree; -1 where they do not or nothing shows.
-int decimals_of_values(TableSource& source, const TableFacts& facts, const RecordField& field)
+// The field's bytes in the sampled records.
+std::vector<std::vector<std::uint8_t>> sampled_values(TableSource& source, const TableFacts& facts,
+                                                     const RecordField& field)
 {
     const RecordWalk& walk = facts.placement.walk;
-    int seen = -1;
-    std::vector<std::uint8_t> bytes(field.length);
+    std::vector<std::vector<std::uint8_t>> values;
     for (const std::int64_t r : sample_records(walk.records)) {
+        std::vector<std::uint8_t> bytes(field.length);
         read_source(source, walk.header_size + r * static_cast<std::int64_t>(walk.record_size) + field.offset, bytes,
                     "Unable to read records from -> ");
-        const auto digits = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c >= '0' && c <= '9'; });
-        if (digits == bytes.end()) {
+        values.push_back(std::move(bytes));
+    }
+    return values;
+}
+
+bool blank(const std::vector<std::uint8_t>& value)
+{
+    return std::all_of(value.begin(), value.end(), [](std::uint8_t c) { return c == ' ' || c == 0; });
+}
+
+// The digits behind the point in every value that has any: the field's
+// decimals, where they all agree; -1 where they do not or nothing shows.
+int decimals_of_values(const std::vector<std::vector<std::uint8_t>>& values)
+{
+    int seen = -1;
+    for (const std::vector<std::uint8_t>& bytes : values) {
+        if (std::none_of(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c >= '0' && c <= '9'; })) {
             continue;  // blank: nothing shown
         }
         const auto point = std::find(bytes.begin(), bytes.end(), '.');
@@ -135,6 +150,59 @@ int decimals_of_values(TableSource& source, const TableFacts& facts, const Recor
     return seen;
 }
 
+// What the values of a field show of its type: each telling type only by
+// values of its own shape (numbers right-aligned behind blanks, dates, logical
+// letters), text by values that are none of them.
+bool values_show_type(const std::vector<std::vector<std::uint8_t>>& values, char type, std::uint32_t length)
+{
+    RecordField field;
+    field.type = type;
+    field.offset = 0;
+    field.length = length;
+    bool any = false;
+    bool behind_blanks = false;
+    for (const std::vector<std::uint8_t>& value : values) {
+        if (blank(value)) {
+            continue;
+        }
+        any = true;
+        if (check_value(field, value) != ValueVerdict::parses) {
+            return false;
+        }
+        const bool right_aligned = value.back() != ' ' && value.back() != 0;
+        if ((type == 'N' || type == 'F' || type == 'M' || type == 'G' || type == 'P') && !right_aligned) {
+            return false;
+        }
+        behind_blanks = behind_blanks || value.front() == ' ';
+    }
+    if (type == 'N' || type == 'F' || type == 'M' || type == 'G' || type == 'P') {
+        return any && behind_blanks;  // full-width digits are as likely text
+    }
+    return any;
+}
+
+// Values that read as no number, nor as a date or logical where the length
+// allows one: text, which only a character field holds.
+bool values_are_text(const std::vector<std::vector<std::uint8_t>>& values, std::uint32_t length)
+{
+    bool any = false;
+    bool other = false;  // a value that reads as another type
+    for (const std::vector<std::uint8_t>& value : values) {
+        if (blank(value)) {
+            continue;
+        }
+        any = true;
+        for (const char type : {'N', 'D', 'L'}) {
+            RecordField field;
+            field.type = type;
+            field.offset = 0;
+            field.length = length;
+            other = other || check_value(field, value) == ValueVerdict::parses;
+        }
+    }
+    return any && !other;
+}
+
 std::vector<std::uint8_t> le32(std::uint32_t value)
 {
     return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
@@ -142,41 +210,28 @@ std::vector<std::uint8_t> le32(std::uint32_t value)
 }
 
 // The one type a single bit from the damaged byte that fits the kind of
-// table, the length and the values the records hold there; '\0' for none.
-// Types whose values tell nothing (text, binary) are told only by values that
-// read as no number, date or logical, and then they leave no other choice.
+// table and the length, and that the values show; '\0' for none. Text shows
+// only a character field: the binary and varying types of Visual FoxPro are
+// never told by the values.
 char restored_type(TableSource& source, const TableFacts& facts, const RecordField& field)
 {
-    const RecordPlacement& placement = facts.placement;
-    const auto values_read_as = [&](char type) {
-        std::vector<RecordField> one{field};
-        one.front().type = type;
-        const ValueScore score =
-            sample_values(source, placement.walk.header_size, placement.walk.record_size, placement.walk.records, one);
-        return score.checked > 0 ? values_agree(score) ? 1 : 0 : -1;  // -1: nothing to tell
-    };
-    std::vector<char> telling;
-    std::vector<char> mute;
+    const std::vector<std::vector<std::uint8_t>> values = sampled_values(source, facts, field);
+    std::vector<char> shown;
+    bool silent = false;
     for (int bit = 0; bit < 8; ++bit) {
         const char type = static_cast<char>(static_cast<unsigned char>(field.type) ^ (1U << bit));
         if (!is_known_field_type(type) || fit_of(facts, type, field.length) != TypeFit::fits) {
             continue;
         }
-        if (std::string_view("NFDLMGP").find(type) == std::string_view::npos) {
-            mute.push_back(type);
-        } else if (values_read_as(type) == 1) {
-            telling.push_back(type);
+        const bool telling = std::string_view("NFDLMGP").find(type) != std::string_view::npos;
+        if (telling ? values_show_type(values, type, field.length)
+                    : type == 'C' && values_are_text(values, field.length)) {
+            shown.push_back(type);
+        } else if (!telling) {
+            silent = true;  // a type no value could rule out
         }
     }
-    const bool text = values_read_as('N') == 0 && (field.length != 8 || values_read_as('D') != 1) &&
-                      (field.length != 1 || values_read_as('L') != 1);
-    if (!mute.empty() && !text) {
-        return '\0';  // no value rules out a text field
-    }
-    if (telling.size() + mute.size() != 1) {
-        return '\0';
-    }
-    return telling.empty() ? mute.front() : telling.front();
+    return shown.size() == 1 && !silent ? shown.front() : '\0';
 }
 
 // Displacements that all other fields hold: their offsets, or zeros.
@@ -210,7 +265,7 @@ void repair_problem(TableSource& source, const TableFacts& facts, const FieldPro
             repairs.push_back({problem.field, DECIMALS_AT, {0},
                                "decimals " + std::to_string(field.decimals) + " -> 0: a field of type " + type +
                                    " has none"});
-        } else if (const int decimals = decimals_of_values(source, facts, field);
+        } else if (const int decimals = decimals_of_values(sampled_values(source, facts, field));
                    decimals >= 0 && static_cast<std::uint32_t>(decimals) < field.length) {
             repairs.push_back({problem.field, DECIMALS_AT, {static_cast<std::uint8_t>(decimals)},
                                "decimals " + std::to_string(field.decimals) + " -> " + std::to_string(decimals) +

@@ -42,8 +42,7 @@ void print_descriptor_warning(const DamageFinding& f)
 {
     switch (f.kind) {
     case Damage::terminator_lost:
-        warn("WARNING - No header terminator at offset %" PRId64 ", where the stated header size puts it: "
-             "0x%02X stands there",
+        warn("WARNING - No header terminator at offset %" PRId64 ", where the header ends: 0x%02X stands there",
              f.a, static_cast<unsigned>(f.b));
         break;
     case Damage::slot_damaged:
@@ -148,6 +147,11 @@ void print_warning(const DamageFinding& f)
         break;
     case Damage::partial_record:
         warn("WARNING - A partial record of %s at the end", counted(f.a, "byte", "bytes").c_str());
+        break;
+    case Damage::finer_period:
+        warn("WARNING - The records line up every %" PRId64 " bytes too, and the %s behind the last whole record "
+             "are whole records of that size: no partial record, for certain",
+             f.a, counted(f.b, "byte", "bytes").c_str());
         break;
     case Damage::leftover_ends_in_marker:
         warn("WARNING - %s behind the last whole record end in an end-of-file marker: no partial record, "

@@ -194,6 +194,24 @@ void find_out_of_step(Layouts& layouts, RecordPlacement& placement)
     }
 }
 
+// Records of a fraction of the record size, of which the leftover bytes are
+// whole ones, where every start of them holds a flag: another table's header
+// over these records, as likely as a cut.
+std::uint32_t finer_period(TableSource& source, const RecordWalk& walk)
+{
+    for (std::uint32_t period = 1; period * 2 <= walk.record_size; ++period) {
+        if (walk.record_size % period != 0 || walk.partial_size % period != 0) {
+            continue;
+        }
+        // Enough starts to be told from a column of blanks that every record has.
+        const RecordWalk finer = walk_records(source, walk.header_size, period, true);
+        if (lines_up(finer) && clean_end(finer) && finer.records >= 16) {
+            return period;
+        }
+    }
+    return 0;
+}
+
 RecordPlacement placed(const LayoutTried& chosen, const DescriptorList& list)
 {
     RecordPlacement placement;
@@ -290,6 +308,12 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     placement.certain = clean_end(placement.walk) || (stated_one && stated_borne_out && shown);
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
+    }
+    // Values that show the layout rule out records of a fraction of its size.
+    if (!clean_end(placement.walk) && placement.out_of_step_bytes == 0 && placement.certain &&
+        placement.values.shown == 0) {
+        placement.finer_period = finer_period(source, placement.walk);
+        placement.certain = placement.finer_period == 0;
     }
     if (!clean_end(placement.walk) && placement.out_of_step_bytes == 0 && placement.walk.partial_size > 1) {
         std::uint8_t last = 0;

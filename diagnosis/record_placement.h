@@ -54,6 +54,9 @@ struct RecordPlacement {
     // The bytes behind the last whole record end in a marker: no partial record
     // a cut leaves, but records that end elsewhere.
     bool leftover_ends_in_marker = false;
+    // The flags line up at a fraction of the record size too, and the bytes
+    // behind the last whole record are whole records of it: 0 for none.
+    std::uint32_t finer_period = 0;
 };
 
 // Sizes that agree with a whole descriptor list: the header ends where the

@@ -133,8 +133,13 @@ void score_record(const std::vector<RecordField>& fields, std::span<const std::u
         if (field.offset + field.length > record.size()) {
             break;
         }
-        switch (check_value(field, record.subspan(field.offset, field.length))) {
-        case ValueVerdict::parses: ++score.checked; ++score.parsed; break;
+        const auto value = record.subspan(field.offset, field.length);
+        switch (check_value(field, value)) {
+        case ValueVerdict::parses:
+            ++score.checked;
+            ++score.parsed;
+            score.shown += trimmed(value).empty() ? 0 : 1;
+            break;
         case ValueVerdict::fails: ++score.checked; break;
         case ValueVerdict::unchecked: break;
         }

@@ -24,6 +24,7 @@ ValueVerdict check_value(const RecordField& field, std::span<const std::uint8_t>
 struct ValueScore {
     std::int64_t checked = 0;
     std::int64_t parsed = 0;
+    std::int64_t shown = 0;  // parsed, and not blank: values that show the layout
 };
 
 // Scores each field of one record (its deletion flag first) that lies inside it.

@@ -60,6 +60,7 @@ ValueScore sample_values(TableSource& source, std::int64_t first, std::uint32_t 
             read_record_at(source, first + r * static_cast<std::int64_t>(record_size), record_size, fields);
         score.checked += reading.values.checked;
         score.parsed += reading.values.parsed;
+        score.shown += reading.values.shown;
     }
     return score;
 }

@@ -93,7 +93,9 @@ void find_tail_findings(const RecordPlacement& placement, std::int64_t stated_co
     case RecordTail::nothing: add(verdict, Note::no_marker); break;
     case RecordTail::partial:
         // Bytes inside the records explain the leftover: no partial record.
-        if (placement.leftover_ends_in_marker) {
+        if (placement.finer_period != 0) {
+            add(verdict, Damage::finer_period, placement.finer_period, walk.partial_size);
+        } else if (placement.leftover_ends_in_marker) {
             add(verdict, Damage::leftover_ends_in_marker, walk.partial_size);
         } else if (placement.out_of_step_bytes == 0) {
             add(verdict, Damage::partial_record, walk.partial_size);
@@ -159,7 +161,7 @@ void find_record_damage(const TableFacts& facts, Verdict& verdict)
         f.d = placement.rival.walk.record_size;
     } else if (placement.out_of_step_bytes != 0) {
         add(verdict, Damage::out_of_step, placement.out_of_step_bytes, placement.out_of_step_record + 1);
-    } else if (!placement.certain && !placement.leftover_ends_in_marker) {
+    } else if (!placement.certain && !placement.leftover_ends_in_marker && placement.finer_period == 0) {
         add(verdict, Damage::lines_up_unsure);
     }
     if (intro.layout == TableLayout::III_IV && placement.start == RecordStart::gap && walk.header_size > list.end) {

@@ -37,6 +37,7 @@ enum class Damage {
     count_off,               // a: stated, b: records present
     partial_record,          // a: its size
     leftover_ends_in_marker, // a: the bytes behind the last whole record, the last of them a marker
+    finer_period,            // a: a record size the flags line up at too, b: the leftover bytes, whole records of it
     odd_flags,               // a: how many, b: the first, counted from 1
     marker_amid_records,     // a: the record (from 1) whose start holds the marker
     memo_version,            // a: the version byte, which declares no memo file

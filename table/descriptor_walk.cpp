@@ -65,6 +65,13 @@ DescriptorList walk_ii(std::span<const std::uint8_t> head)
         add_field(list, layout, slot);
     }
     list.whole = !odd && (ended || list.fields == II_SLOT_COUNT);
+    // The header ends at 520 with the terminator, or the 0x00 of a list of fewer than 32 fields.
+    constexpr std::size_t TERMINATOR_AT = II_HEADER_SIZE - 1;
+    if (list.whole && head.size() > TERMINATOR_AT && head[TERMINATOR_AT] != HEADER_TERMINATOR &&
+        head[TERMINATOR_AT] != 0x00) {
+        list.terminator_lost = true;
+        list.lost_terminator_byte = head[TERMINATOR_AT];
+    }
     return list;
 }
 

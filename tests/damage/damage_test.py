@@ -17,7 +17,10 @@ the pristine table is no judge of its copies. The promises:
 
 - FALSE SOUND: tabcheck exits 0, yet a reader reads the copy otherwise than the
   original (fails, another count, other values or field definitions). A copy
-  that every reader reads as the original is counted apart, as invisible.
+  that every reader reads as the original is counted apart, as invisible; one
+  that every reader takes for a whole table of its own (another table's header
+  that fits these records, a type that reads the values alike) as beyond the
+  evidence any checker has.
 - FALSE SOUND AFTER RESCUE: tabrescue exits 0, yet a reader misreads a record
   that survived whole, reads one over their bytes or cut short, or reads more
   records than the original holds, or other field definitions.
@@ -130,6 +133,22 @@ def harmless_retype(table, slot, new_type):
     length = table.data[slot + 16]
     no_records = table.count == 0 and len(table.data) <= table.header_size + 1
     return no_records and new_type in III_TYPES_BY_LENGTH and III_TYPES_BY_LENGTH[new_type] in (None, length)
+
+
+def another_valid_table(damaged, views, judges):
+    """The damaged copy reads, to every reader, as a whole table of its own: none fails, and each
+    reads as many records as the stated count and the file's size both give. Such a copy
+    (another table's header that fits these records, a type that reads the values alike) is
+    beyond the evidence any checker has, and is counted apart from a false sound."""
+    if len(damaged) < 12 or damaged[0] == 0x02:
+        return False
+    header_size = int.from_bytes(damaged[8:10], "little")
+    record_size = int.from_bytes(damaged[10:12], "little")
+    count = int.from_bytes(damaged[4:8], "little")
+    if record_size == 0 or header_size > len(damaged) or (len(damaged) - header_size) // record_size != count:
+        return False
+    # ogrinfo leaves deleted records out of its count.
+    return all(not views[j].error and (len(views[j].records) == count or j == "ogrinfo") for j in judges)
 
 
 def renamed_original(table, candidate):
@@ -267,7 +286,10 @@ def check_table(job):
             wrong = [(j, readers.differs(seen[j], views[j])) for j in judges]
             wrong = [(j, why) for j, why in wrong if why]
             r["invisible"] = not wrong
-            if wrong:
+            if wrong and another_valid_table(case.damaged, views, judges):
+                # Every reader takes the copy for a whole table of its own: no evidence tells it.
+                r["beyond"] = True
+            elif wrong:
                 broke("FALSE SOUND", "tabcheck exit 0, but %s" % "; ".join("%s %s" % w for w in wrong[:2]))
             if open(path, "rb").read() != case.damaged or not memo_intact(folder):
                 # Not the programs' doing: the copy is laid anew, so that tabrescue gets what it should.
@@ -295,7 +317,11 @@ def check_table(job):
                      for j in judges]
             wrong = [(j, why) for j, why in wrong if why]
             r["read right"] = not wrong
-            if wrong:
+            if wrong and rescued == case.damaged and r.get("beyond"):
+                pass  # the copy that no evidence tells from a table of its own, left as it is
+            elif wrong and not case.survivors and another_valid_table(rescued, views, judges):
+                r["beyond"] = True  # no record survived to tell the table's own structure by
+            elif wrong:
                 broke("FALSE SOUND AFTER RESCUE", "tabrescue exit 0%s, but %s" % (
                     ", nothing changed" if rescued == case.damaged else "", "; ".join("%s %s" % w for w in wrong[:2])))
         if case.expected is not None:
@@ -339,6 +365,8 @@ COLUMNS = [
     ("not", "tabcheck exit 1, not sound", lambda r: r["check"] == 1),
     ("unread", "tabcheck exit 2, unreadable", lambda r: r["check"] == 2),
     ("invis", "called sound, and every reader reads the copy as the original", lambda r: r.get("invisible")),
+    ("beyond", "called sound, read otherwise, yet every reader takes the copy for a whole table of its own",
+     lambda r: r.get("beyond")),
     ("FALSE", "FALSE SOUND: called sound, yet a reader misreads the copy", lambda r: has(r, "FALSE SOUND")),
     ("rescued", "tabrescue --yes exit 0", lambda r: r["rescue"] == 0),
     ("F.AFTER", "FALSE SOUND AFTER RESCUE", lambda r: has(r, "FALSE SOUND AFTER RESCUE")),
@@ -392,6 +420,8 @@ def case_line(r):
     bits = ["tabcheck %s" % r["check"]]
     if r.get("invisible"):
         bits.append("invisible")
+    if r.get("beyond"):
+        bits.append("beyond the evidence")
     bits.append("tabrescue %s%s" % (r["rescue"], ", changed" if r["changed"] else ", refused" if r["refused"] else ""))
     if r["suffices"]:
         bits.append("exact" if r.get("exact") else "not exact (%s)" % r.get("first difference"))
