@@ -205,7 +205,7 @@ std::uint32_t finer_period(TableSource& source, const RecordWalk& walk)
         }
         // Enough starts to be told from a column of blanks that every record has.
         const RecordWalk finer = walk_records(source, walk.header_size, period, true);
-        if (lines_up(finer) && clean_end(finer) && finer.records >= 16) {
+        if (lines_up(finer) && clean_end(finer) && finer.records >= 32) {
             return period;
         }
     }

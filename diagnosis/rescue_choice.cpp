@@ -163,7 +163,11 @@ RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)
         return refuse(Route::none, Obstacle::out_of_step);
     }
     if (!placement.certain) {
-        return refuse(Route::sound_table, Obstacle::lines_up_unsure);
+        // A sound table's sizes end the records where the partial one begins.
+        RescueChoice sound = refuse(Route::sound_table, Obstacle::lines_up_unsure);
+        set_count(sound, placement.walk, placement.walk.header_size, placement.walk.record_size, facts.file_size);
+        sound.count_by_estimate = true;
+        return sound;
     }
     bool restorable = false;
     if (descriptor_damage(facts, verdict, restorable)) {

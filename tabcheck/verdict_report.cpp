@@ -206,6 +206,7 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
             lines.say("\tor by hand:\n");
         }
         lines.command("tabmend " + table + " SOUND " + count_mark());
+        cut_commands(lines, table, rescue);
         break;
     case Advice::salvage_blocked: salvage_blocked_commands(lines, table, rescue); break;
     case Advice::ends_in_header:

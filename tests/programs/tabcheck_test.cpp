@@ -201,11 +201,16 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - A partial record of 9 bytes at the end\n",
              records_at(PEOPLE_AS_STATED, 1, "9 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
-        Kind{"cut_one_byte_into_a_record", cut(people_table(), 129 + 22 + 1),
-             "WARNING - Stated record count 2 differs from the records present, 1\n"
-             "WARNING - A partial record of 1 byte at the end\n",
-             records_at(PEOPLE_AS_STATED, 1, "1 byte, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
+        // So little of a record is far likelier a byte inserted among them: nothing is cut on a guess.
+        Kind{"one_byte_behind_the_records", cut(people_table(), 129 + 22 + 1),
+             "WARNING - 1 byte behind the last whole record: likely inserted among the records, not a partial "
+             "record\n"
+             "WARNING - Stated record count 2 differs from the records present, 1\n",
+             records_at(PEOPLE_AS_STATED, 1, "1 byte, likely inserted among the records",
+                        "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND +
+                 "\tThe records go out of step inside the table, as where bytes are inserted:\n"
+                 "\tno header rescue mends that, and no record is cut.\n" + CHECK_AGAIN},
         Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
              records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
@@ -246,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - A partial record of 5 bytes at the end\n",
              records_at("header size 392, record size 22, behind a 263-byte backlink", 1,
                         "5 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + UNSURE + CHECK_AGAIN},
+                 NOT_SOUND + UNSURE + "\t\ttruncate -s 414 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + CHECK_AGAIN},
         Kind{"intro_zeroed_and_cut", cut(zero_intro(people_table()), 129 + 22 + 3),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated header size 0 differs from where the records start, 129\n"
@@ -256,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - A partial record of 3 bytes at the end\n",
              records_at("header size 129, record size 22, where the descriptors end", 1,
                         "3 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + UNSURE + CHECK_AGAIN},
+                 NOT_SOUND + UNSURE + "\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + CHECK_AGAIN},
         Kind{"header_of_32n_plus_34_intro_zeroed",
              zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
