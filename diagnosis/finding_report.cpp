@@ -137,7 +137,7 @@ void print_warning(const DamageFinding& f)
                  " on, as where bytes are inserted: no partial record ends the file",
                  counted(f.a, "byte", "bytes").c_str(), f.b);
         } else {
-            warn("WARNING - %s behind the last whole record: likely inserted among the records, "
+            warn("WARNING - %s too many behind the last whole record: likely inserted among the records, "
                  "not a partial record",
                  counted(f.a, "byte", "bytes").c_str());
         }

@@ -200,6 +200,7 @@ bool from_evidence(const RescueChoice& rescue)
 RescueChoice choose_rescue(const TableFacts& facts, const Verdict& verdict)
 {
     RescueChoice rescue = route_for(facts, verdict);
+    rescue.intro_lost = intro_is_lost(facts, verdict);
     bool restorable = false;
     const bool descriptors_restored =
         rescue.obstacle == Obstacle::descriptor_damaged && descriptor_damage(facts, verdict, restorable) && restorable;

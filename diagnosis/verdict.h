@@ -109,6 +109,7 @@ struct RescueChoice {
     bool cut = false;                    // a partial record to cut off
     std::int64_t cut_size = 0;           // the table's size without it
     bool memo_file_missing = false;
+    bool intro_lost = false;             // salvage: the whole intro, not a byte or two of the header
     // tabrescue can do it from the table's own evidence: not where the memo
     // file is missing, nor where the version byte cannot be told.
     bool one_step = false;

@@ -17,6 +17,7 @@ enum class Advice {
     count,
     count_and_cut,
     salvage,
+    salvage_header,      // the intro survived but for a byte or two, or the terminator is lost
     sound_table_only,    // the descriptors are gone
     sound_table_unsure,  // the records show no one header size
     sound_table_ambiguous,  // two layouts fit alike
@@ -41,6 +42,8 @@ constexpr Lead LEADS[] = {
     {Advice::count_and_cut,
      "\tThe header is sound but for its record count, and a partial record ends the file.\n\tRescue it with:\n"},
     {Advice::salvage, "\tThe field descriptors survived, the intro did not. Rescue it with:\n"},
+    {Advice::salvage_header,
+     "\tThe field descriptors survived; the rest of the header does not agree with them.\n\tRescue it with:\n"},
     {Advice::sound_table_only,
      "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
      "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"},
@@ -72,7 +75,7 @@ Advice advice_for(const RescueChoice& rescue)
 {
     switch (rescue.route) {
     case Route::count: return rescue.cut ? Advice::count_and_cut : Advice::count;
-    case Route::salvage: return Advice::salvage;
+    case Route::salvage: return rescue.intro_lost ? Advice::salvage : Advice::salvage_header;
     case Route::sound_table:
         switch (rescue.obstacle) {
         case Obstacle::descriptors_gone: return Advice::sound_table_only;
@@ -180,6 +183,7 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
         cut_commands(lines, table, rescue);
         break;
     case Advice::salvage:
+    case Advice::salvage_header:
         one_step_first(lines, table, rescue);
         salvage_commands(lines, table, shell_word(salvage_name(name)), rescue);
         break;

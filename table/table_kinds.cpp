@@ -32,9 +32,15 @@ bool looks_like_dbase7(std::span<const std::uint8_t> head)
     if (head.size() < 12 || !is_dbase7_version(head[0])) {
         return false;
     }
+    // The terminator behind its descriptors, inside the stated header: a block
+    // of field properties may follow it.
     const std::size_t header_size = read_le16(head[8], head[9]);
-    return header_size > INTRO && (header_size - INTRO - 1) % DESCRIPTOR == 0 && header_size <= head.size() &&
-           head[header_size - 1] == HEADER_TERMINATOR;
+    for (std::size_t at = INTRO; at < header_size && at < head.size(); at += DESCRIPTOR) {
+        if (head[at] == HEADER_TERMINATOR) {
+            return true;
+        }
+    }
+    return false;
 }
 
 MemoFormat memo_format_for_version(std::uint8_t version)

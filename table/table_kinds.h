@@ -20,9 +20,9 @@ bool is_known_version(std::uint8_t version);
 bool is_backlink_version(std::uint8_t version);  // 0x30, 0x31, 0x32
 bool is_dbase7_version(std::uint8_t version);    // 0x04, 0x8C: another layout altogether
 
-// A dBASE 7 header: its version byte, and the terminator where its stated
-// header size says, behind a 68-byte intro and 48-byte descriptors. `head`
-// holds the file's first bytes.
+// A dBASE 7 header: its version byte, and a terminator behind a 68-byte intro
+// and 48-byte descriptors, inside the stated header size (a block of field
+// properties may lie between). `head` holds the file's first bytes.
 bool looks_like_dbase7(std::span<const std::uint8_t> head);
 MemoFormat memo_format_for_version(std::uint8_t version);
 

@@ -124,6 +124,9 @@ const std::string UNSURE =
     "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"
     "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n"
     "\t\ttabmend T.DBF SOUND '?'\n";
+// A byte or two of the header off, not the whole intro.
+const std::string HEADER_DOES_NOT_AGREE =
+    "\tThe field descriptors survived; the rest of the header does not agree with them.\n\tRescue it with:\n";
 const std::string SALVAGE_OR_SOUND =
     "\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n"
     "\t\ttabmend T.DBF SOUND '?'\n";
@@ -203,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                  NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
         // So little of a record is far likelier a byte inserted among them: nothing is cut on a guess.
         Kind{"one_byte_behind_the_records", cut(people_table(), 129 + 22 + 1),
-             "WARNING - 1 byte behind the last whole record: likely inserted among the records, not a partial "
-             "record\n"
+             "WARNING - 1 byte too many behind the last whole record: likely inserted among the records, not a "
+             "partial record\n"
              "WARNING - Stated record count 2 differs from the records present, 1\n",
              records_at(PEOPLE_AS_STATED, 1, "1 byte, likely inserted among the records",
                         "1 in use, 0 deleted, 0 neither") +
@@ -281,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Memo fields, but version byte 0x03 declares no memo file\n",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                 NOT_SOUND + HEADER_DOES_NOT_AGREE +
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
@@ -347,8 +350,7 @@ INSTANTIATE_TEST_SUITE_P(
                  CHECK_AGAIN},
         Kind{"unknown_version_but_consistent", with_byte(people_table(), 0, 0x77),
              "WARNING - Version byte 0x77 is none that a dBASE table carries\n",
-             PEOPLE_RECORDS + NOT_SOUND +
-                 "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+             PEOPLE_RECORDS + NOT_SOUND + HEADER_DOES_NOT_AGREE +
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
@@ -358,6 +360,75 @@ INSTANTIATE_TEST_SUITE_P(
                         "2 in use, 0 deleted, 0 neither") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
                  BACKLINK_OBSTACLE + CHECK_AGAIN}),
+    LabelName{});
+
+// Each kind of damage the stated facts hide, named for what it is.
+const std::string SALVAGE_BY_GUESS = "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                                     "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n";
+const std::string BY_THE_DESCRIPTORS =
+    records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
+               "2 in use, 0 deleted, 0 neither");
+
+INSTANTIATE_TEST_SUITE_P(
+    Hidden, TabcheckKinds,
+    ::testing::Values(
+        // The stated sizes give way to the descriptors' where only these fit the file.
+        Kind{"header_size_bit_flipped", with_byte(people_table(), 8, 129 ^ 32),
+             "WARNING - Stated header size 161 differs from where the records start, 129\n",
+             BY_THE_DESCRIPTORS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"record_size_bit_flipped", with_byte(people_table(), 10, 22 ^ 4),
+             "WARNING - Stated record size 18 differs from 1 + the field lengths, 22\n",
+             BY_THE_DESCRIPTORS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
+        // A field length that does not add up to the records' size is damage, not a note.
+        Kind{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4),
+             "WARNING - The records are 22 bytes long, 1 + the field lengths is 23: a field length is off\n",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
+                 "\t         values: 100% of 2 sampled parse at record size 22, 50% at record size 23\n" + NOT_SOUND +
+                 "\tA field descriptor is damaged, and only a sound table of the same structure\n"
+                 "\t(SOUND) gives it back:\n"
+                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+        // The faults that read as the descriptors being gone, named.
+        Kind{"terminator_overwritten", with_byte(people_table(), 128, 'X'),
+             "WARNING - No header terminator at offset 128, where the header ends: 0x58 stands there\n",
+             PEOPLE_RECORDS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"version_read_as_dbase_ii", with_byte(people_table(), 0, 0x02),
+             "WARNING - Version byte 0x02 names dBASE II, yet the field descriptors are dBASE III/IV ones\n",
+             PEOPLE_RECORDS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
+        Kind{"type_byte_bit_flipped", with_byte(people_table(), 32 + 11, 'B'),
+             "WARNING - Field 1 NAME: type B, which a dBASE III table does not have\n",
+             PEOPLE_RECORDS + NOT_SOUND +
+                 "\tA field descriptor is damaged; the records' values tell what it was.\n\tRescue it with:\n"
+                 "\t\ttabrescue T.DBF\n"
+                 "\tor, with a sound table of the same structure (SOUND) at hand:\n\t\ttabmend T.DBF SOUND '?'\n" +
+                 CHECK_AGAIN},
+        Kind{"type_byte_overwritten", with_byte(people_table(), 32 + 32 + 11, 'Z'),
+             "WARNING - Field 2 AGE: type byte 0x5A is no field type, yet descriptors follow it\n",
+             PEOPLE_RECORDS + NOT_SOUND +
+                 "\tA field descriptor is damaged, and only a sound table of the same structure\n"
+                 "\t(SOUND) gives it back:\n"
+                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+        // Only the values show a header that describes other records.
+        Kind{"foreign_header_whose_values_fail",
+             table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2),
+             "WARNING - The values do not read as the field types say: 50% of 4 sampled parse\n",
+             "\tWalking records ....\n"
+             "\t     records at: header size 129, record size 22, as stated, but do not line up\n"
+             "\t   record flags: 2 in use, 0 deleted, 0 neither\n"
+             "\t         values: 50% of 4 sampled parse\n" +
+                 NOT_SOUND +
+                 "\tThe field descriptors describe other records: their values do not parse.\n"
+                 "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
+                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+        // A byte inserted in the last record: the marker moved on, no partial record to cut.
+        Kind{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
+                                            Bytes{' '}),
+             "WARNING - 1 byte too many behind the last whole record: likely inserted among the records, not a "
+             "partial record\n",
+             records_at(PEOPLE_AS_STATED, 20, "2 bytes, likely inserted among the records",
+                        "20 in use, 0 deleted, 0 neither") +
+                 "\t         values: 97% of 40 sampled parse\n" + NOT_SOUND +
+                 "\tThe records go out of step inside the table, as where bytes are inserted:\n"
+                 "\tno header rescue mends that, and no record is cut.\n" + CHECK_AGAIN}),
     LabelName{});
 
 TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
@@ -409,6 +480,16 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
                          Bytes(28, 0) + bytes_of("C") + Bytes(15, 0) + Bytes{0x0D};
     write("SEVEN.DBF", dbase7);
     write("SEVENM.DBF", with_byte(dbase7, 0, 0x8C));
+    // As dBASE 7 writes a memo table: a block of field properties behind the
+    // terminator, header 869 for 10 fields.
+    Bytes descriptors;
+    for (int k = 0; k < 10; ++k) {
+        descriptors = descriptors + bytes_of("F" + std::to_string(k)) + Bytes(30, 0) + bytes_of("C") + Bytes{10} +
+                      Bytes(14, 0);
+    }
+    const Bytes properties = Bytes{0x8C} + Bytes(7, 0) + Bytes{0x65, 0x03} + Bytes(58, 0) + descriptors + Bytes{0x0D} +
+                             Bytes(320, 0x01) + bytes_of(" ") + Bytes(100, 'x') + Bytes{0x1A};
+    write("PROPS.DBF", properties);
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -421,7 +502,9 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
           Case{{"SEVEN"}, "\tReading header ....\n",
                "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVEN.DBF\n"},
           Case{{"SEVENM"}, "\tReading header ....\n",
-               "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVENM.DBF\n"}}) {
+               "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVENM.DBF\n"},
+          Case{{"PROPS"}, "\tReading header ....\n",
+               "Unable to check a dBASE 7 table, which these tools do not rescue -> PROPS.DBF\n"}}) {
         SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
         const RunResult run = run_program(tabcheck_path(), c.arguments, dir());
         EXPECT_EQ(run.status, 2);

@@ -151,6 +151,27 @@ INSTANTIATE_TEST_SUITE_P(
                table3(people_slots(), {}, 0)},
         Rescue{"foxpro_intro_zeroed_and_cut_with_sound_table", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
                with_byte(cut(foxpro_table(), 392 + 22), 4, 1) + Bytes{0x1A}, foxpro_sound_header()},
+        // Each kind of damage whose evidence suffices: the stated sizes against the descriptors'...
+        Rescue{"header_size_bit_flipped", with_byte(people_table(), 8, 129 ^ 32), people_table()},
+        Rescue{"record_size_bit_flipped", with_byte(people_table(), 10, 22 ^ 4), people_table()},
+        Rescue{"header_size_one_too_large", with_byte(people_table(), 8, 130), people_table()},
+        Rescue{"count_and_record_size_garbled_together",
+               with_bytes(people_table(), 4, Bytes{1, 0, 0, 0, 129, 0, 44, 0}), people_table()},
+        // ... a type byte the values restore, a lost terminator, a version byte one bit off ...
+        Rescue{"type_byte_bit_flipped", with_byte(people_table(), 32 + 11, 'B'), people_table()},
+        Rescue{"terminator_overwritten", with_byte(people_table(), 128, 'X'), people_table()},
+        Rescue{"version_read_as_dbase_ii", with_byte(people_table(), 0, 0x02), people_table()},
+        // ... and every other byte of an intro that is not lost kept, the language driver too.
+        Rescue{"version_bit_flipped_keeps_the_language_driver", with_byte(with_byte(people_table(), 29, 0x57), 0, 0x07),
+               with_byte(people_table(), 29, 0x57)},
+        Rescue{"foxpro_version_high_bit", with_byte(with_byte(foxpro_table(), 29, 0xC9), 0, 0xB0),
+               with_byte(foxpro_table(), 29, 0xC9)},
+        // A sound table that tabcheck calls sound: a pad byte, names with bytes behind their NUL.
+        Rescue{"sound_table_with_a_pad_byte", zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
+               table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A}),
+               table3_with(3, people_slots(), {0}, {}, 0, {0x1A})},
+        Rescue{"sound_table_with_names_behind_nul", zero_intro(names_behind_nul_table()), names_behind_nul_table(),
+               with_byte(cut(names_behind_nul_table(), 129), 4, 0) + Bytes{0x1A}},
         // Memo fields of 10 digits behind a backlink: FoxPro 2 as python3-dbf writes it.
         Rescue{"foxpro_memo_of_digits_intro_zeroed", zero_intro(foxpro_memo_table()),
                with_bytes(with_byte(foxpro_memo_table(), 0, 0xF5), 1, Bytes{89, 12, 25}), {}, fpt_file(), "T.FPT"},
@@ -282,6 +303,26 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
           Case{"damaged_records", with_byte(people_table(), 129, 'X'), {}, 1,
                "\tNo rescue it is sure of: records begin with neither a blank nor \"*\": they are damaged "
                "themselves, or lie elsewhere.\n"
+               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+          Case{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
+                                              Bytes{' '}),
+               {}, 1,
+               "\tNo rescue it is sure of: the records go out of step inside the table, as where bytes are inserted; "
+               "no header rescue mends that, and no record is cut.\n"
+               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+          Case{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4), {}, 1,
+               "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound table gives it back.\n"
+               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
+               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
+          Case{"foreign_header_whose_values_fail",
+               table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2), {}, 1,
+               "\tNo rescue it is sure of: the field descriptors describe other records: their values do not parse.\n"
+               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
+               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
+          Case{"sound_table_of_other_fields", zero_intro(people_table()),
+               table3({slot3("NAME", 'C', 10), slot3("BORN", 'D', 8), slot3("AGE", 'N', 3)}, {}, 0), 1,
+               "\tNo rescue it is sure of: the sound table's fields are not the table's: field 2 (AGE N 3 here, BORN D 8 "
+               "there), field 3 (BORN D 8 here, AGE N 3 there).\n"
                "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
           Case{"memo_file_missing", zero_intro(memo_table(0x83)), {}, 1,
                "\tNo rescue it is sure of: the memo file is missing, which no header rescue brings back.\n"

@@ -19,6 +19,12 @@ Bytes with_bytes(Bytes bytes, std::size_t at, const Bytes& values)
     return bytes;
 }
 
+Bytes with_inserted(Bytes bytes, std::size_t at, const Bytes& values)
+{
+    bytes.insert(bytes.begin() + static_cast<long>(at), values.begin(), values.end());
+    return bytes;
+}
+
 // The 8-byte intro of a dBASE II table zeroed.
 Bytes zero_intro2(Bytes bytes)
 {

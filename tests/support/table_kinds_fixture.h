@@ -14,6 +14,9 @@ Bytes with_byte(Bytes bytes, std::size_t at, std::uint8_t value);
 
 Bytes with_bytes(Bytes bytes, std::size_t at, const Bytes& values);
 
+// `values` put in at `at`, the bytes behind moved on.
+Bytes with_inserted(Bytes bytes, std::size_t at, const Bytes& values);
+
 // The 8-byte intro of a dBASE II table zeroed.
 Bytes zero_intro2(Bytes bytes);
 
