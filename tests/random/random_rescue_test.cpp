@@ -182,7 +182,18 @@ Table random_table(Dice& dice)
 }
 
 enum class DamageKind { none, count, intro_zeroed, intro_garbage, record_size_zeroed, cut, cut_at_end,
-                        header_overwritten };
+                        header_overwritten,
+                        // The garbles that keep the stated facts consistent with each other.
+                        record_size_times_count, record_size_garbage, header_size_bit, version_bit,
+                        intro_zeroed_and_cut };
+constexpr std::size_t DAMAGE_KINDS = 13;
+
+Bytes with_le16(Bytes bytes, std::size_t at, std::size_t value)
+{
+    bytes[at] = static_cast<std::uint8_t>(value);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    return bytes;
+}
 
 Bytes damaged(Dice& dice, const Table& t, DamageKind kind)
 {
@@ -211,6 +222,29 @@ Bytes damaged(Dice& dice, const Table& t, DamageKind kind)
         for (std::size_t i = 0; i < t.header_size; ++i) {
             bytes[i] = static_cast<std::uint8_t>(below(dice, 256));
         }
+        break;
+    case DamageKind::record_size_times_count: {
+        // Count n/k and record size k times the real one: the two agree with each other.
+        const std::size_t k = 2 + below(dice, 3);
+        if (t.kind != TableKind::ii && t.record_size * k <= 65535) {
+            bytes = with_le16(bytes, 10, t.record_size * k);
+            bytes[4] = static_cast<std::uint8_t>(t.records / k);
+            bytes[5] = static_cast<std::uint8_t>((t.records / k) >> 8);
+        }
+        break;
+    }
+    case DamageKind::record_size_garbage:
+        bytes = with_le16(bytes, t.kind == TableKind::ii ? 6 : 10, 1 + below(dice, 300));
+        break;
+    case DamageKind::header_size_bit:
+        if (t.kind != TableKind::ii) {
+            bytes = with_le16(bytes, 8, t.header_size ^ (std::size_t{1} << below(dice, 16)));
+        }
+        break;
+    case DamageKind::version_bit: bytes[0] = static_cast<std::uint8_t>(bytes[0] ^ (1U << below(dice, 8))); break;
+    case DamageKind::intro_zeroed_and_cut:
+        std::fill(bytes.begin(), bytes.begin() + static_cast<long>(intro), 0);
+        bytes.resize(t.header_size + below(dice, bytes.size() - t.header_size + 1));
         break;
     }
     return bytes;
@@ -268,7 +302,7 @@ TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
     for (int run = 0; run < RUNS_PER_SEED; ++run) {
         SCOPED_TRACE("seed " + std::to_string(GetParam()) + " run " + std::to_string(run));
         const Table t = random_table(dice);
-        const auto kind = static_cast<DamageKind>(below(dice, 8));
+        const auto kind = static_cast<DamageKind>(below(dice, DAMAGE_KINDS));
         if (t.bytes.size() < t.header_size + 1) {
             continue;
         }

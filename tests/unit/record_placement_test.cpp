@@ -11,6 +11,7 @@
 #include "table_facts.h"
 #include "table_fixture.h"
 #include "table_kinds_fixture.h"
+#include "table_layout.h"
 
 namespace tabkit::test {
 namespace {
@@ -62,8 +63,46 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordTail::nothing, RecordStart::unknown},
         // The stated sizes agree with the descriptors; the record itself is odd.
         PlacementCase{"records_damaged_themselves", with_byte(people_table(), 129, 'X'), false, false, 129, 22, 2,
-                      RecordTail::marker, RecordStart::unknown}),
+                      RecordTail::marker, RecordStart::unknown},
+        // Stated sizes give way to the descriptors' where only these end the records with the file...
+        PlacementCase{"header_size_bit_flipped", with_byte(people_table(), 8, 129 ^ 32), true, true, 129, 22, 2,
+                      RecordTail::marker, RecordStart::terminator},
+        PlacementCase{"header_size_one_too_large", with_byte(people_table(), 8, 130), true, true, 129, 22, 2,
+                      RecordTail::marker, RecordStart::terminator},
+        // ... and where a record size of twice theirs lines up too, the finer one is theirs.
+        PlacementCase{"record_size_doubled_count_halved", with_bytes(people_table(), 4, Bytes{1, 0, 0, 0, 129, 0, 44, 0}),
+                      true, true, 129, 22, 2, RecordTail::marker, RecordStart::terminator},
+        // Bytes behind the records that end in a marker, or whole records of a fraction of
+        // the size: no partial record, for certain.
+        PlacementCase{"leftover_ends_in_a_marker",
+                      cut(people_table(), 129 + 22 + 3) + Bytes{0x1A}, true, false, 129, 22, 1, RecordTail::partial,
+                      RecordStart::terminator},
+        PlacementCase{"records_of_a_fraction_of_the_size",
+                      table3_with(3, {slot3("TEXT", 'C', 49)}, {}, repeat(bytes_of(" abcdefghi"), 41), 8, {}), true,
+                      false, 65, 50, 8, RecordTail::partial, RecordStart::terminator},
+        // A lost intro and a cut, where the bytes behind the terminator are records: no backlink.
+        PlacementCase{"no_backlink_of_record_bytes", cut(zero_intro(table3(people_slots(), repeat(people_records(), 20),
+                                                                          40)),
+                                                        129 + 263 + 22 * 5),
+                      true, false, 129, 22, 16, RecordTail::partial, RecordStart::terminator}),
     LabelName{});
+
+TEST(Placement, BytesInsertedInsideTheRecordsAreNoPartialRecord)
+{
+    // One byte inserted in the last of 20 records: the marker moved on with them.
+    const Bytes table = table3(people_slots(), repeat(people_records(), 10), 20);
+    const RecordPlacement placement =
+        facts_from_bytes(with_inserted(table, 129 + 19 * 22 + 5, Bytes{' '})).placement;
+    EXPECT_TRUE(placement.found);
+    EXPECT_FALSE(placement.certain);
+    EXPECT_EQ(placement.out_of_step_bytes, 1);
+    EXPECT_EQ(placement.walk.partial_size, 2);
+
+    // One byte inserted in record 3 of 20, where the records behind it still begin with a blank.
+    Bytes spaced = table3({slot3("NAME", 'C', 10), slot3("NOTE", 'C', 11)}, repeat(bytes_of(" Ann       note       "), 20), 20);
+    const RecordPlacement shifted = facts_from_bytes(with_inserted(spaced, 129 - 32 + 2 * 22 + 15, Bytes{'x'})).placement;
+    EXPECT_EQ(shifted.out_of_step_bytes, 1);
+}
 
 TEST(Placement, TellsWhereRecordsStartFromTheTerminator)
 {

@@ -228,8 +228,67 @@ INSTANTIATE_TEST_SUITE_P(
                    Damage::count_off},
                   {}, Route::sound_table, Obstacle::descriptors_gone},
         Judgement{"ends_inside_its_header", shorter(facts_of_sound_table(), 100), {Damage::ends_in_header}, {},
-                  Route::none, Obstacle::ends_in_header}),
+                  Route::none, Obstacle::ends_in_header},
+        // What the stated facts no longer hide: field lengths that do not add up...
+        Judgement{"field_lengths_off",
+                  [] {
+                      TableFacts f = facts_of_sound_table();
+                      f.list.record_size = 23;
+                      f.list.record_size_wide = 23;
+                      return f;
+                  }(),
+                  {Damage::field_lengths_off}, {}, Route::sound_table, Obstacle::descriptor_damaged},
+        // ... two layouts alike, bytes inserted, values that do not parse ...
+        Judgement{"two_layouts_alike",
+                  [] {
+                      TableFacts f = facts_of_sound_table();
+                      f.placement.ambiguous = true;
+                      f.placement.certain = false;
+                      f.placement.rival.walk = walk_at(392, 22, 10, RecordTail::marker);
+                      return f;
+                  }(),
+                  {Damage::ambiguous}, {}, Route::sound_table, Obstacle::ambiguous},
+        Judgement{"bytes_inserted",
+                  [] {
+                      TableFacts f = facts_of_sound_table();
+                      f.placement.walk.tail = RecordTail::partial;
+                      f.placement.walk.partial_size = 2;
+                      f.placement.out_of_step_bytes = 1;
+                      f.placement.certain = false;
+                      return f;
+                  }(),
+                  {Damage::out_of_step}, {}, Route::none, Obstacle::out_of_step},
+        Judgement{"values_that_do_not_parse",
+                  [] {
+                      TableFacts f = facts_of_sound_table();
+                      f.placement.found = false;
+                      f.placement.certain = false;
+                      LayoutTried stated;
+                      stated.walk = f.placement.walk;
+                      stated.values = ValueScore{40, 2, 2};
+                      f.placement.tried = {stated};
+                      return f;
+                  }(),
+                  {Damage::values_fail}, {}, Route::sound_table, Obstacle::values_fail},
+        // ... and one bad intro byte is no lost intro.
+        Judgement{"one_bad_version_byte",
+                  [] {
+                      TableFacts f = facts_of_sound_table();
+                      f.intro.version = 0x77;
+                      return f;
+                  }(),
+                  {Damage::unknown_version}, {}, Route::salvage, Obstacle::none, '3', 10, true}),
     LabelName{});
+
+TEST(Judge, OneBadIntroByteIsNoLostIntro)
+{
+    TableFacts one = facts_of_sound_table();
+    one.intro.version = 0x77;
+    EXPECT_FALSE(judge_table(one).rescue.intro_lost);
+    EXPECT_FALSE(intro_is_lost(one, judge_table(one)));
+    const TableFacts lost = with_intro_lost(facts_of_sound_table());
+    EXPECT_TRUE(judge_table(lost).rescue.intro_lost);
+}
 
 }  // namespace
 }  // namespace tabkit::test
