@@ -28,7 +28,7 @@ std::string field_words(const DamageFinding& f)
 {
     std::string words = "Field " + std::to_string(f.a);
     if (!f.field.empty()) {
-        words += " " + visible(f.field);
+        words.append(" ").append(visible(f.field));
     }
     return words;
 }

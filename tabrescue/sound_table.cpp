@@ -14,8 +14,12 @@ namespace {
 
 std::string described(const RecordField& field)
 {
-    return visible(field.name) + " " + visible(std::string(1, field.type)) + " " + std::to_string(field.length) +
-           (field.decimals != 0 ? "," + std::to_string(field.decimals) : "");
+    std::string text = visible(field.name);
+    text.append(" ").append(visible(std::string(1, field.type))).append(" ").append(std::to_string(field.length));
+    if (field.decimals != 0) {
+        text.append(",").append(std::to_string(field.decimals));
+    }
+    return text;
 }
 
 bool same_field(const RecordField& a, const RecordField& b)

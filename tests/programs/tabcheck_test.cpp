@@ -484,8 +484,8 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
     // terminator, header 869 for 10 fields.
     Bytes descriptors;
     for (int k = 0; k < 10; ++k) {
-        descriptors = descriptors + bytes_of("F" + std::to_string(k)) + Bytes(30, 0) + bytes_of("C") + Bytes{10} +
-                      Bytes(14, 0);
+        const Bytes name{'F', static_cast<std::uint8_t>('0' + k)};
+        descriptors = descriptors + name + Bytes(30, 0) + bytes_of("C") + Bytes{10} + Bytes(14, 0);
     }
     const Bytes properties = Bytes{0x8C} + Bytes(7, 0) + Bytes{0x65, 0x03} + Bytes(58, 0) + descriptors + Bytes{0x0D} +
                              Bytes(320, 0x01) + bytes_of(" ") + Bytes(100, 'x') + Bytes{0x1A};
