@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::size_t TYPE_AT = 11;
 constexpr std::size_t DISPLACEMENT_AT = 12;
+constexpr std::size_t LENGTH_AT = 16;
 constexpr std::size_t DECIMALS_AT = 17;
 constexpr std::size_t FLAGS_AT = 18;
 
@@ -294,6 +295,55 @@ void repair_problem(TableSource& source, const TableFacts& facts, const FieldPro
     }
 }
 
+// Field lengths that do not add up to the records' size: the one field whose
+// length, changed by the difference, makes the values read best, better than
+// any other such change; none where the values cannot tell (a run of text
+// fields), unless the table has that one field.
+void repair_field_length(TableSource& source, const TableFacts& facts, std::vector<FieldRepair>& repairs)
+{
+    const RecordWalk& walk = facts.placement.walk;
+    const auto difference =
+        static_cast<std::int64_t>(walk.record_size) - static_cast<std::int64_t>(facts.list.record_size);
+    if (facts.fields.empty() || difference == 0 || facts.intro.layout != TableLayout::III_IV) {
+        return;
+    }
+    int best = -1;
+    std::vector<std::size_t> leaders;
+    for (std::size_t k = 0; k < facts.fields.size(); ++k) {
+        const std::int64_t length = facts.fields[k].length + difference;
+        if (length < 1 || length > 255 || fixed_length(facts.fields[k].type, facts.intro.version) != 0) {
+            continue;
+        }
+        std::vector<RecordField> fields = facts.fields;
+        fields[k].length = static_cast<std::uint32_t>(length);
+        for (std::size_t after = k + 1; after < fields.size(); ++after) {
+            fields[after].offset = fields[after - 1].offset + fields[after - 1].length;
+        }
+        const ValueScore score = sample_values(source, walk.header_size, walk.record_size, walk.records, fields);
+        if (!values_agree(score)) {
+            continue;
+        }
+        const int percent = score.checked == 0 ? -1 : parse_percent(score);
+        if (percent > best) {
+            best = percent;
+            leaders.clear();
+        }
+        if (percent == best) {
+            leaders.push_back(k);
+        }
+    }
+    const bool told = leaders.size() == 1 && (best >= 0 || facts.fields.size() == 1);
+    if (told) {
+        const std::size_t k = leaders.front();
+        const auto length = static_cast<std::uint8_t>(facts.fields[k].length + difference);
+        const char* why = facts.fields.size() == 1 ? ", and it is the table's one field"
+                                                   : ", and only this field's values read right so";
+        repairs.push_back({k, LENGTH_AT, {length},
+                           "length " + std::to_string(facts.fields[k].length) + " -> " + std::to_string(length) +
+                               ": the records are " + std::to_string(walk.record_size) + " bytes long" + why});
+    }
+}
+
 }  // namespace
 
 std::vector<FieldProblem> field_problems(const TableFacts& facts)
@@ -316,6 +366,10 @@ std::vector<FieldRepair> repair_fields(TableSource& source, const TableFacts& fa
     }
     for (const FieldProblem& problem : field_problems(facts)) {
         repair_problem(source, facts, problem, repairs);
+    }
+    if (facts.list.whole && placement.walk.record_size != facts.list.record_size &&
+        placement.walk.record_size != facts.list.record_size_wide) {
+        repair_field_length(source, facts, repairs);
     }
     if (facts.list.damaged_slot >= 0) {
         const auto k = static_cast<std::size_t>(facts.list.damaged_slot);

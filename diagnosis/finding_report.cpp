@@ -47,7 +47,8 @@ void print_descriptor_warning(const DamageFinding& f)
         break;
     case Damage::slot_damaged:
         if (is_known_field_type(static_cast<char>(f.b))) {
-            warn("WARNING - Field %" PRId64 ": its name begins with a NUL, yet descriptors follow it", f.a);
+            warn("WARNING - Field %" PRId64 ": its name begins with 0x%02X, yet descriptors follow it", f.a,
+                 static_cast<unsigned>(f.c));
         } else {
             warn("WARNING - %s: type byte 0x%02X is no field type, yet descriptors follow it", field_words(f).c_str(),
                  static_cast<unsigned>(f.b));

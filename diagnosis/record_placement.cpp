@@ -126,14 +126,17 @@ std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried,
     alive.erase(std::remove_if(alive.begin(), alive.end(),
                                [&](const LayoutTried* t) { return parse_percent(t->values) + 10 < best; }),
                 alive.end());
-    // Records of k times the size whose starts all line up at the size itself are those records.
+    // Records of k times the descriptors' size whose starts all line up at that
+    // size itself are those records, where values there speak for it as well.
     const std::vector<const LayoutTried*> before = alive;
     alive.erase(std::remove_if(alive.begin(), alive.end(),
                                [&](const LayoutTried* b) {
                                    return std::any_of(before.begin(), before.end(), [&](const LayoutTried* a) {
                                        return a->walk.header_size == b->walk.header_size &&
                                               a->walk.record_size < b->walk.record_size &&
-                                              b->walk.record_size % a->walk.record_size == 0;
+                                              b->walk.record_size % a->walk.record_size == 0 &&
+                                              from_descriptors(list, a->walk.record_size) &&
+                                              (a->values.shown > 0 || b->values.shown == 0);
                                    });
                                }),
                 alive.end());

@@ -123,10 +123,11 @@ RescueChoice choose_header_rescue(const TableFacts& facts, const Verdict& verdic
 // hand; `restorable` where the evidence restores every byte of it in one step.
 bool descriptor_damage(const TableFacts& facts, const Verdict& verdict, bool& restorable)
 {
-    const std::size_t damaged = facts.field_problems.size() + (facts.list.damaged_slot >= 0 ? 1U : 0U);
     const bool lengths_off = has_damage(verdict, Damage::field_lengths_off);
-    restorable = damaged > 0 && !lengths_off && facts.field_repairs.size() == damaged;
-    return damaged > 0 || lengths_off;
+    const std::size_t damaged =
+        facts.field_problems.size() + (facts.list.damaged_slot >= 0 ? 1U : 0U) + (lengths_off ? 1U : 0U);
+    restorable = damaged > 0 && facts.field_repairs.size() == damaged;
+    return damaged > 0;
 }
 
 RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)

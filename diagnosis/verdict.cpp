@@ -27,8 +27,10 @@ void find_descriptor_damage(const TableFacts& facts, Verdict& verdict)
     }
     if (list.damaged_slot >= 0) {
         const RecordField& field = facts.fields[static_cast<std::size_t>(list.damaged_slot)];
-        add(verdict, Damage::slot_damaged, list.damaged_slot + 1, static_cast<unsigned char>(field.type)).field =
-            field.name;
+        DamageFinding& finding =
+            add(verdict, Damage::slot_damaged, list.damaged_slot + 1, static_cast<unsigned char>(field.type));
+        finding.c = field.name.empty() ? 0 : static_cast<unsigned char>(field.name[0]);
+        finding.field = field.name;
     }
     for (const FieldProblem& problem : facts.field_problems) {
         const RecordField& field = facts.fields[problem.field];

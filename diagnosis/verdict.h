@@ -17,7 +17,7 @@ enum class Damage {
     no_terminator,           // III/IV descriptors that run into something else
     ii_slot_unlike,          // a II slot before the first blank one that describes no field
     terminator_lost,         // a: its offset, b: the byte that stands there
-    slot_damaged,            // field a (from 1): its type byte b no type, or its name begins with a NUL
+    slot_damaged,            // field a (from 1): its type byte b no type, or its name begins with byte c, 0x00 or 0x0D
     field_name,              // field a (from 1): its name holds a byte no field name has
     type_not_in_version,     // field a (from 1), type b, which the version's kind c does not have
     type_length,             // field a (from 1), type b, length c, where the type is d long

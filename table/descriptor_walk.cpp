@@ -102,6 +102,19 @@ DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
     };
     DescriptorList list;
     for (std::size_t at = intro_size(layout); at < head.size(); at += size) {
+        // A name whose first byte became 0x0D: descriptors and the terminator the
+        // stated header size names still follow.
+        const bool name_like_terminator =
+            head[at] == HEADER_TERMINATOR && list.damaged_slot < 0 && at + size <= head.size() &&
+            is_known_field_type(field_type(head.subspan(at, size))) && [&] {
+                const std::size_t terminator = terminator_behind(head, at + size);
+                return terminator != 0 && stated_end_at(terminator);
+            }();
+        if (name_like_terminator) {
+            list.damaged_slot = list.fields;
+            add_field(list, layout, head.subspan(at, size));
+            continue;
+        }
         if (head[at] == HEADER_TERMINATOR) {
             list.whole = true;
             list.end = static_cast<std::uint32_t>(at + 1);
