@@ -77,14 +77,17 @@ RecordStart record_start(const DescriptorList& list, std::uint32_t header_size)
 
 RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const DescriptorList& list,
                               std::uint32_t stated_header_size, std::uint32_t stated_record_size,
-                              const std::string& name)
+                              const std::string& name, FileProblem& problem)
 {
     RecordPlacement placement;
     const bool stated_agrees = sizes_agree(list, stated_header_size, stated_record_size);
     if (fits(file_size, stated_header_size, stated_record_size) &&
         (!list.whole || stated_header_size >= list.end)) {
-        placement.walk = walk_records(table, file_size, stated_header_size, stated_record_size, false, name);
+        placement.walk = walk_records(table, file_size, stated_header_size, stated_record_size, false, name, problem);
         placement.walked = true;
+        if (failed(problem)) {
+            return placement;
+        }
         // Sizes of their own need records to show them, or an exact end.
         if (lines_up(placement.walk) &&
             (stated_agrees || placement.walk.records > 0 || clean_end(placement.walk))) {
@@ -101,7 +104,10 @@ RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const De
         if (!fits(file_size, sizes.first, sizes.second)) {
             continue;
         }
-        const RecordWalk walk = walk_records(table, file_size, sizes.first, sizes.second, true, name);
+        const RecordWalk walk = walk_records(table, file_size, sizes.first, sizes.second, true, name, problem);
+        if (failed(problem)) {
+            return placement;
+        }
         // Against stated sizes that agree with the descriptors, only records
         // that end exactly where the file does count; and a record size of
         // the intro's own needs records to show it.

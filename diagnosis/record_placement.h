@@ -39,9 +39,10 @@ RecordStart record_start(const DescriptorList& list, std::uint32_t header_size);
 // Tries the stated sizes first; when the records do not line up there and the
 // descriptor list is whole, the header sizes where the descriptors end and
 // where a backlink behind them would end, with the record size the
-// descriptors give or the stated one.
+// descriptors give or the stated one. A read that fails ends the placement,
+// with the problem noted.
 RecordPlacement place_records(std::FILE* table, std::int64_t file_size, const DescriptorList& list,
                               std::uint32_t stated_header_size, std::uint32_t stated_record_size,
-                              const std::string& name);
+                              const std::string& name, FileProblem& problem);
 
 }  // namespace tabkit

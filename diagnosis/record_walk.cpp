@@ -4,7 +4,6 @@
 #include <span>
 #include <vector>
 
-#include "checked_io.h"
 #include "flag_scan.h"
 #include "table_layout.h"
 
@@ -50,7 +49,7 @@ bool lines_up(const RecordWalk& walk)
 }
 
 RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t header_size,
-                        std::uint32_t record_size, bool stop_at_odd, const std::string& name)
+                        std::uint32_t record_size, bool stop_at_odd, const std::string& name, FileProblem& problem)
 {
     RecordWalk walk;
     walk.header_size = header_size;
@@ -64,7 +63,9 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
 
     // The one seek, to the header's end, which a 16-bit header size keeps small;
     // everything after it is read in order.
-    seek_or_fail(table, static_cast<long>(header_size), "Unable to seek records in -> ", name);
+    if (!seek_near(table, static_cast<long>(header_size), "Unable to seek records in -> ", name, problem)) {
+        return walk;
+    }
     // Reads as cat makes them: into a page-aligned buffer, at file offsets that
     // are multiples of the block size (the first read ends at one), so that no
     // copy out of the page cache straddles more pages than it must.
@@ -78,7 +79,9 @@ RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t 
             static_cast<std::int64_t>(BLOCK_SIZE) - block_start % static_cast<std::int64_t>(BLOCK_SIZE);
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(to_boundary, read_end - block_start));
         // The size said these bytes are there: a short read is a failing one.
-        read_or_fail(table, block.first(wanted), "Unable to read records from -> ", name);
+        if (!read_all(table, block.first(wanted), "Unable to read records from -> ", name, problem)) {
+            return walk;
+        }
         scan_flags(scan, block.first(wanted), block_start, stop_at_odd);
         if (scan.stopped) {
             break;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "file_problem.h"
+
 namespace tabkit {
 
 enum class RecordTail { nothing, marker, partial };
@@ -34,9 +36,9 @@ bool lines_up(const RecordWalk& walk);
 
 // Walks every record start from `header_size` on; with stop_at_odd the walk
 // ends at the first record flagged neither blank nor "*". The header size must
-// not pass the file's size, nor the record size be 0. A failing read ends the
-// run with a fatal report naming `name`.
+// not pass the file's size, nor the record size be 0. A failing read is a
+// problem noted, naming `name`; the walk then ends where it failed.
 RecordWalk walk_records(std::FILE* table, std::int64_t file_size, std::uint32_t header_size,
-                        std::uint32_t record_size, bool stop_at_odd, const std::string& name);
+                        std::uint32_t record_size, bool stop_at_odd, const std::string& name, FileProblem& problem);
 
 }  // namespace tabkit

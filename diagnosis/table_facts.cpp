@@ -25,10 +25,13 @@ TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t fi
     return facts;
 }
 
-void find_records(std::FILE* table, const std::string& name, TableFacts& facts)
+void find_records(std::FILE* table, const std::string& name, TableFacts& facts, FileProblem& problem)
 {
     facts.placement = place_records(table, facts.file_size, facts.list, facts.intro.header_size,
-                                    facts.intro.record_size, name);
+                                    facts.intro.record_size, name, problem);
+    if (failed(problem)) {
+        return;
+    }
     // The folder is listed only for a table that has memo fields to look up.
     if (facts.list.memo_fields) {
         facts.memo = find_memo_file(name);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "descriptor_walk.h"
+#include "file_problem.h"
 #include "memo_file.h"
 #include "record_placement.h"
 #include "salvage_rules.h"
@@ -30,8 +31,9 @@ struct TableFacts {
 // open: the II layout is taken when only its slots make a whole field list.
 TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t file_size);
 
-// Where the records lie and the memo file: reads the table.
-void find_records(std::FILE* table, const std::string& name, TableFacts& facts);
+// Where the records lie and the memo file: reads the table. A read that fails
+// is a problem noted, and the facts are then not to be judged.
+void find_records(std::FILE* table, const std::string& name, TableFacts& facts, FileProblem& problem);
 
 // The records lie behind a 263-byte backlink.
 inline bool behind_backlink(const TableFacts& facts)

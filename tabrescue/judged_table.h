@@ -19,7 +19,7 @@ struct JudgedTable {
 };
 
 // Judges the table open as the run's damaged file from its start on, and
-// prints the findings as tabcheck does.
+// prints the findings as tabcheck does; a failing read ends the run.
 JudgedTable judge_file(const std::string& name);
 
 // The bytes behind the last whole record of `walk`, which a rescue may remove.

@@ -320,6 +320,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TabcheckCallFailures : public ScratchTest {};
 
+// The shim's failing call sets errno to EIO: tabcheck says so on a line of its own.
+const std::string IO_ERROR = "  Input/output error\n";
+
 TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
 {
     if (runs_windows_programs()) {
@@ -328,11 +331,12 @@ TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
     const Bytes table = people_table();
     write("T.DBF", table);
     for (const auto& [fail_call, err] :
-         {std::pair<std::string, std::string>{"fseek:1", "Unable to seek BOF in -> T.DBF\n"},
-          {"fseek:2", "Unable to seek records in -> T.DBF\n"},
-          {"fread:2", "Unable to read records from -> T.DBF\n"},
+         {std::pair<std::string, std::string>{"fseek:1", "Unable to seek BOF in -> T.DBF\n" + IO_ERROR},
+          {"fseek:2", "Unable to seek records in -> T.DBF\n" + IO_ERROR},
+          {"fread:2", "Unable to read records from -> T.DBF\n" + IO_ERROR},
+          // a short head with no error from the stream: nothing says why
           {"fread:1", "Unable to read header length from -> T.DBF\n"},
-          {"fstat:1", "Unable to find file info on -> T.DBF\n"}}) {
+          {"fstat:1", "Unable to find file info on -> T.DBF\n" + IO_ERROR}}) {
         SCOPED_TRACE(fail_call);
         RunOptions options;
         options.fail_call = fail_call;

@@ -367,7 +367,8 @@ TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
     EXPECT_NE(quoted.out.find("\t\ttabmend 'my table;x.dbf' 'my table;x.dbf' '?'\n"), std::string::npos);
     EXPECT_NE(quoted.out.find("\tThen check again: tabcheck 'my table;x.dbf'\n"), std::string::npos);
 
-    const RunResult dashed = check("-s0");
+    // Past "--", a name that begins with "-" is a table.
+    const RunResult dashed = run_program(tabcheck_path(), {"--", "-s0"}, dir());
     EXPECT_EQ(dashed.status, 1);
     EXPECT_NE(dashed.out.find("\t\ttabmend ./-s0.DBF ./-s0.DBF '?'\n"), std::string::npos) << dashed.out;
 }
@@ -408,8 +409,8 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
         std::string err;
     };
     for (const Case& c :
-         {Case{{}, "", CHECK_USAGE}, Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n"},
-          Case{{"DIR"}, "\tReading header ....\n", "Unable to read header from -> DIR.DBF\n"},
+         {Case{{}, "", CHECK_USAGE}, Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n  No such file or directory\n"},
+          Case{{"DIR"}, "\tReading header ....\n", "Unable to read header from -> DIR.DBF\n  Is a directory\n"},
           Case{{"TINY"}, "\tReading header ....\n", "Unable to read header length from -> TINY.DBF\n"},
           Case{{"SEVEN"}, "\tReading header ....\n",
                "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVEN.DBF\n"},

@@ -19,8 +19,10 @@ inline TableFacts facts_from_bytes(const Bytes& table)
     std::fwrite(table.data(), 1, table.size(), file);
     std::fflush(file);
     TableFacts facts = read_header_facts(table, static_cast<std::int64_t>(table.size()));
+    FileProblem problem;
     facts.placement = place_records(file, facts.file_size, facts.list, facts.intro.header_size,
-                                    facts.intro.record_size, "T.DBF");
+                                    facts.intro.record_size, "T.DBF", problem);
+    EXPECT_FALSE(failed(problem)) << problem.message << problem.name;
     std::fclose(file);
     return facts;
 }
