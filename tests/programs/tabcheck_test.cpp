@@ -373,6 +373,32 @@ TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
     EXPECT_NE(dashed.out.find("\t\ttabmend ./-s0.DBF ./-s0.DBF '?'\n"), std::string::npos) << dashed.out;
 }
 
+// An earlier rescue's undo file beside the table: a note with the two ways out,
+// among the table's own notes.
+TEST_F(Tabcheck, NotesAnUndoFileBesideTheTable)
+{
+    const std::string undo_note =
+        "\t           note: an undo file of an earlier rescue lies beside it: tabrescue --undo 'my T.DBF' takes the "
+        "rescue back; removing my T.DBF.undo keeps it\n";
+    const Bytes undo_file = bytes_of("tabrescue undo file 1\n");
+    for (const auto& [table, notes] :
+         {std::pair<Bytes, std::string>{people_table(), "\n" + undo_note},
+          {cut(people_table(), 173), "\n\t           note: no end-of-file marker behind the last record\n" + undo_note}}) {
+        write("my T.DBF", table);
+        write("my T.DBF.undo", undo_file);
+        const RunResult run = check("my T");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, CHECK_BANNER);
+        const auto at = run.out.find("\tWalking records ....\n");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const std::string left_over = table.size() == 174 ? "an end-of-file marker" : "nothing";
+        EXPECT_EQ(run.out.substr(at),
+                  records_at(PEOPLE_AS_STATED, 2, left_over, "2 in use, 0 deleted, 0 neither") + notes + SOUND);
+        EXPECT_EQ(read("my T.DBF"), table);
+        EXPECT_EQ(read("my T.DBF.undo"), undo_file);
+    }
+}
+
 TEST_F(Tabcheck, NoControlByteOfTheTableReachesTheTerminal)
 {
     write("T.DBF", with_bytes(people_table(), 32, bytes_of("\x1B]0;owned\x07")));
