@@ -204,7 +204,7 @@ std::string on_terminal_before_question()
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Tabcheck, CommandLineRows,
+    CheckLines, CommandLineRows,
     ::testing::Values(
         Row{"no_table", Tool::tabcheck, {}, 2, "", CHECK_BANNER + CHECK_USAGE},
         Row{"short_help", Tool::tabcheck, {"-h"}, 0, check_help(), ""},
@@ -239,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
     LabelName{});
 
 INSTANTIATE_TEST_SUITE_P(
-    Tabrescue, CommandLineRows,
+    RescueLines, CommandLineRows,
     ::testing::Values(
         Row{"no_table", Tool::tabrescue, {}, 2, "", RESCUE_BANNER + RESCUE_USAGE},
         Row{"short_help", Tool::tabrescue, {"-h"}, 0, rescue_help(), ""},

@@ -288,6 +288,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         if (runs_windows_programs()) {
             setenv("WINEPREFIX", getenv("TABKIT_WINE_PREFIX"), 1);
             setenv("WINEDEBUG", "-all", 1);
+            // Wine reads the Unix names and arguments in the locale's character set.
+            setenv("LC_ALL", "C.UTF-8", 1);
         }
         // Last, since nothing can be reported once standard error is gone.
         if ((options.close_input && close(0) != 0) || (options.close_output && close(1) != 0) ||
