@@ -19,7 +19,7 @@ namespace tabkit {
 
 namespace {
 
-// The check up to its verdict; false where the table could not be read.
+// The check and its page; false where the table could not be opened or read.
 bool judge_and_print(const std::string& name, FileProblem& problem, int& status, int& pages)
 {
     files.damaged = open_table(name, "rb", problem);

@@ -469,6 +469,35 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"the_append_fails", cut_short(), failing("fwrite:3"), false, false, WRITE_FAILED, true}),
     LabelName{});
 
+// A dry run changes nothing, so it needs no right to write: the plan is shown
+// for a read-only table and on a read-only file system alike.
+TEST_F(Tabrescue, DryRunNeedsNoRightToWrite)
+{
+    const Bytes table = with_byte(people_table(), 4, 0);
+    const std::string plan =
+        "\tReading table ....\n\n\t        verdict: not sound\n\n\tRescue plan ....\n"
+        "\t  at 4: 00 00 00 00 -> 02 00 00 00\n\t\trecord count 0 -> 2: 2 whole records behind the header\n"
+        "\tDry run: nothing changed.\n";
+    for (const bool mount : {false, true}) {
+        SCOPED_TRACE(mount ? "read-only file system" : "read-only table");
+        write("T.DBF", table);
+        chmod(path("T.DBF").c_str(), mount ? 0644 : 0444);
+        RunOptions options;
+        options.as_nobody = !mount;
+        options.read_only_mount = mount;
+        const RunResult run = rescue({"-n", "T"}, options);
+        if (mount && run.status == RUN_CANNOT_MOUNT) {
+            GTEST_SKIP() << "no read-only mount can be made here: " << run.err;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, plan);
+        EXPECT_EQ(run.err, RESCUE_BANNER + "WARNING - Stated record count 0 differs from the records present, 2\n");
+        EXPECT_BYTES_EQ(read("T.DBF"), table);
+        EXPECT_FALSE(exists("T.DBF.undo"));
+        chmod(path("T.DBF").c_str(), 0644);
+    }
+}
+
 TEST_F(Tabrescue, KilledBetweenTwoWritesTheUndoBringsTheTableBack)
 {
     for (const auto& [damaged, call] :
