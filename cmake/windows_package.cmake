@@ -1,5 +1,6 @@
-# The Windows ZIP: the programs, the README and the manual pages as
-# plain text with CR LF line ends, all in one folder.
+# The Windows ZIP: the programs, a README of its own (what a Windows user
+# needs, none of the Linux set-up) and the manual pages as plain text, each
+# with CR LF line ends, all in one folder.
 find_program(TABKIT_GROFF groff REQUIRED)
 
 set(manual_texts)
@@ -17,7 +18,9 @@ add_custom_target(manual_texts ALL DEPENDS ${manual_texts})
 
 install(TARGETS ${TABKIT_PROGRAMS} RUNTIME DESTINATION .)
 install(FILES ${manual_texts} DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/README-windows.txt ${PROJECT_BINARY_DIR}/README.txt
+  @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tabkit)

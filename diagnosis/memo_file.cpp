@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform.h"
+
 namespace tabkit {
 
 namespace {
@@ -31,7 +33,7 @@ bool same_letters(const std::string& left, const std::string& right)
 
 MemoFormat dbt_format(const std::string& name)
 {
-    std::FILE* memo = std::fopen(name.c_str(), "rb");
+    std::FILE* memo = open_file(name.c_str(), "rb");
     if (memo == nullptr) {
         return MemoFormat::dbt_iii;
     }
@@ -45,23 +47,36 @@ MemoFormat dbt_format(const std::string& name)
     return iv ? MemoFormat::dbt_iv : MemoFormat::dbt_iii;
 }
 
+// Names are UTF-8: a path made from a plain string would be read in the ANSI
+// code page on Windows.
+std::filesystem::path utf8_path(const std::string& name)
+{
+    return std::filesystem::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string utf8_name(const std::filesystem::path& path)
+{
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+}
+
 }  // namespace
 
 MemoFile find_memo_file(const std::string& table_name)
 {
     namespace fs = std::filesystem;
-    const fs::path table(table_name);
+    const fs::path table = utf8_path(table_name);
     const fs::path folder = table.parent_path().empty() ? fs::path(".") : table.parent_path();
-    const std::string stem = table.stem().string();
+    const std::string stem = utf8_name(table.stem());
     std::error_code error;
     MemoFile found;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const fs::path candidate = entry->path().filename();
-        if (!same_letters(candidate.stem().string(), stem)) {
+        if (!same_letters(utf8_name(candidate.stem()), stem)) {
             continue;
         }
-        const std::string extension = candidate.extension().string();
-        const std::string name = (folder / candidate).string();
+        const std::string extension = utf8_name(candidate.extension());
+        const std::string name = utf8_name(folder / candidate);
         if (same_letters(extension, ".fpt")) {
             return MemoFile{MemoFormat::fpt, name};
         }

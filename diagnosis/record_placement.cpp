@@ -278,10 +278,13 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     if (list.whole) {
         const std::uint8_t version = head.empty() ? 0 : head[VERSION_BYTE];
         for (const Sizes& sizes : layouts_to_try(head, list, version, stated)) {
-            if (fits_file(source.size, sizes.first, sizes.second)) {
+            if (fits_file(source.size, sizes.first, sizes.second) && !failed(source.problem)) {
                 tried.push_back(try_layout(layouts, sizes, false));
             }
         }
+    }
+    if (failed(source.problem)) {
+        return placement;  // a read failed: the caller reports it
     }
     const std::vector<const LayoutTried*> best = best_fits(tried, list);
     if (best.empty()) {

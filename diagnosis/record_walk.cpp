@@ -76,7 +76,9 @@ RecordWalk walk_records(TableSource& source, std::uint32_t header_size, std::uin
             static_cast<std::int64_t>(BLOCK_SIZE) - block_start % static_cast<std::int64_t>(BLOCK_SIZE);
         const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(to_boundary, read_end - block_start));
         // The size said these bytes are there: a short read is a failing one.
-        read_source(source, block_start, block.first(wanted), "Unable to read records from -> ");
+        if (!read_source(source, block_start, block.first(wanted), "Unable to read records from -> ")) {
+            return walk;  // the problem is the caller's to report
+        }
         scan_flags(scan, block.first(wanted), block_start, stop_at_odd);
         if (scan.stopped) {
             break;

@@ -37,7 +37,7 @@ bool lines_up(const RecordWalk& walk);
 // Walks every record start from `header_size` on; with stop_at_odd the walk
 // ends at the first record flagged neither blank nor "*". The header size must
 // not pass the source's size, nor the record size be 0. A failing read ends
-// the run with a fatal report naming the source.
+// the walk, with the problem noted in the source.
 RecordWalk walk_records(TableSource& source, std::uint32_t header_size, std::uint32_t record_size, bool stop_at_odd);
 
 }  // namespace tabkit

@@ -35,6 +35,9 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
 {
     facts.placement = place_records(source, head, facts.list, facts.intro.layout, facts.intro.header_size,
                                     facts.intro.record_size, facts.intro.record_count);
+    if (failed(source.problem)) {
+        return;
+    }
     // The folder is listed only for a table that has memo fields to look up.
     if (facts.list.memo_fields) {
         facts.memo = find_memo_file(source.name);

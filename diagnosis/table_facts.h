@@ -40,8 +40,9 @@ struct TableFacts {
 // and the III/IV layout where a II version byte stands before III/IV descriptors.
 TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t file_size);
 
-// Where the records lie, the memo file, and the field types the values
-// restore: reads the table.
+// Where the records lie, the memo file, and the descriptor bytes the values
+// restore: reads the table. A read that fails is noted in the source, and
+// the facts are then not to be judged.
 void find_records(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts);
 
 // The records lie behind a 263-byte backlink.

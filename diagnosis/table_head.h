@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "file_problem.h"
+
 namespace tabkit {
 
-// Opens the table (or ends the run with "Unable to open -> name") with no
-// stream buffer: every read is a block of the walk's own, one call each, and
-// none is split into a part read directly and a part through the buffer.
-std::FILE* open_table(const std::string& name, const char* mode);
+// Opens the table with no stream buffer: every read is a block of the walk's
+// own, one call each, and none is split into a part read directly and a part
+// through the buffer. nullptr, with the problem noted, where it cannot be opened.
+std::FILE* open_table(const std::string& name, const char* mode, FileProblem& problem);
 
 // The table's first bytes, as many as a header can hold (all of a shorter
-// file), and its size; a file of fewer than 16 bytes, or one of the dBASE 7
-// layout, ends the run with its fatal report.
-std::vector<std::uint8_t> read_table_head(std::FILE* table, const std::string& name, std::int64_t& file_size);
+// file), and its size. A file that cannot be read, one of fewer than 16 bytes
+// or one of the dBASE 7 layout is a problem noted, with no bytes.
+std::vector<std::uint8_t> read_table_head(std::FILE* table, const std::string& name, std::int64_t& file_size,
+                                          FileProblem& problem);
 
 }  // namespace tabkit

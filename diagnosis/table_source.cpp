@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "checked_io.h"
 
 namespace tabkit {
 
@@ -16,22 +15,30 @@ TableSource file_source(std::FILE* file, const std::string& name, std::int64_t s
     return source;
 }
 
-void read_source(TableSource& source, std::int64_t offset, std::span<std::uint8_t> out, const char* message)
+bool read_source(TableSource& source, std::int64_t offset, std::span<std::uint8_t> out, const char* message)
 {
+    if (failed(source.problem)) {
+        return false;
+    }
     const auto end = offset + static_cast<std::int64_t>(out.size());
     // The file's part, read in order: a seek only where the last read did not end.
     const std::int64_t from_file_end = std::min(end, source.file_bytes);
     if (offset < from_file_end) {
         const auto count = static_cast<std::size_t>(from_file_end - offset);
         if (source.position != offset) {
-            if (offset <= 0x7FFFFFFF) {
-                seek_or_fail(source.file, static_cast<long>(offset), "Unable to seek records in -> ", source.name);
-            } else {
-                seek_far_or_fail(source.file, offset, "Unable to seek records in -> ", source.name);
+            const bool sought =
+                offset <= 0x7FFFFFFF
+                    ? seek_near(source.file, static_cast<long>(offset), "Unable to seek records in -> ", source.name,
+                                source.problem)
+                    : seek_far(source.file, offset, "Unable to seek records in -> ", source.name, source.problem);
+            if (!sought) {
+                return false;
             }
         }
         source.position = -1;
-        read_or_fail(source.file, out.first(count), message, source.name);
+        if (!read_all(source.file, out.first(count), message, source.name, source.problem)) {
+            return false;
+        }
         source.position = from_file_end;
     }
     // The tail behind it.
@@ -44,6 +51,7 @@ void read_source(TableSource& source, std::int64_t offset, std::span<std::uint8_
     for (std::int64_t at = offset; at < std::min(end, head_end); ++at) {
         out[static_cast<std::size_t>(at - offset)] = source.head[static_cast<std::size_t>(at)];
     }
+    return true;
 }
 
 }  // namespace tabkit

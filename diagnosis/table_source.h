@@ -8,6 +8,8 @@
 #include <span>
 #include <string>
 
+#include "file_problem.h"
+
 namespace tabkit {
 
 struct TableSource {
@@ -18,13 +20,15 @@ struct TableSource {
     std::span<const std::uint8_t> head;  // stands in place of the file's first head.size() bytes
     std::span<const std::uint8_t> tail;  // follows the file's bytes
     std::int64_t position = -1;          // where the file stands, when known
+    FileProblem problem;                 // the first read that failed; none read after it
 };
 
 // The table file as it is.
 TableSource file_source(std::FILE* file, const std::string& name, std::int64_t size);
 
 // Reads `out.size()` bytes at `offset`, all of them inside the source's size;
-// a failing read ends the run with `message` and the source's name.
-void read_source(TableSource& source, std::int64_t offset, std::span<std::uint8_t> out, const char* message);
+// a failing read notes the problem, with `message` and the source's name, and
+// gives false, as every read after it does.
+bool read_source(TableSource& source, std::int64_t offset, std::span<std::uint8_t> out, const char* message);
 
 }  // namespace tabkit

@@ -38,7 +38,9 @@ RecordReading read_record_at(TableSource& source, std::int64_t offset, std::uint
         return reading;
     }
     std::vector<std::uint8_t> record(record_size);
-    read_source(source, offset, record, "Unable to read records from -> ");
+    if (!read_source(source, offset, record, "Unable to read records from -> ")) {
+        return reading;
+    }
     reading.flag = record[0] == IN_USE_FLAG || record[0] == DELETED_FLAG;
     score_record(fields, record, reading.values);
     return reading;

@@ -7,7 +7,7 @@ namespace tabkit {
 
 std::FILE* open_or_fail(const std::string& name, const char* mode)
 {
-    std::FILE* stream = std::fopen(name.c_str(), mode);
+    std::FILE* stream = open_file(name.c_str(), mode);
     if (stream == nullptr) {
         fatal("Unable to open -> ", name);
     }

@@ -21,14 +21,14 @@ void close_one(std::FILE*& stream)
 
 std::string open_damaged(const char* argument, const char* mode)
 {
-    const std::string name = apply_default_extension(argument);
+    const std::string name = table_file_name(argument);
     files.damaged = open_or_fail(name, mode);
     return name;
 }
 
 std::string open_partner(const char* argument, const char* mode)
 {
-    const std::string name = apply_default_extension(argument);
+    const std::string name = table_file_name(argument);
     files.partner = open_or_fail(name, mode);
     return name;
 }

@@ -19,8 +19,8 @@ struct FilePair {
 // The run's one pair: report() and close_files() reach it from every step.
 extern FilePair files;
 
-// The argument with its default extension, opened in `mode` as the pair's
-// damaged (bad) file or ending the run; gives the name it opened.
+// The file the argument names (table_file_name), opened in `mode` as the
+// pair's damaged (bad) file or ending the run; gives the name it opened.
 std::string open_damaged(const char* argument, const char* mode);
 
 // The same for the partner file.

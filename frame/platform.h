@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace tabkit {
 
@@ -43,5 +45,40 @@ std::FILE* create_new_file(const char* name);
 // True when `name` denotes an existing file that is the very file open in
 // `stream` (the same device and inode, so links count too).
 bool is_same_file(std::FILE* stream, const char* name);
+
+// File names are UTF-8 inside the programs on every host (on POSIX they are
+// the bytes as given). The command line in the same form: on Windows the
+// arguments are taken from the wide command line, since the ANSI one turns
+// every letter outside its code page into "?". On POSIX nothing changes.
+void take_arguments_as_utf8(int& argc, char**& argv);
+
+// The console shows UTF-8 text while the run lasts, and what it showed before
+// once it ends. No-ops where terminals take the bytes as they are.
+void use_utf8_console();
+void restore_console();
+
+// fopen, with the name as UTF-8.
+std::FILE* open_file(const char* name, const char* mode);
+
+// There is a file (or a folder) of that name.
+bool file_exists(const char* name);
+
+// Removes the file. 0 on success, -1 on failure with errno set.
+int remove_file(const char* name);
+
+// 0 where a new file can be made in the folder that holds `name`; else the
+// errno value that says why not (EACCES, EROFS, ...).
+int folder_write_error(const char* name);
+
+// The names of the entries in `folder`, where the host tells names apart by
+// their case. None on Windows: its names are case-blind, so "NAME.DBF" opens
+// "name.dbf" already.
+std::vector<std::string> names_in_case_sensitive_folder(const std::string& folder);
+
+// "/?" asks for help, as it does of the host's own programs (Windows).
+bool slash_question_is_help();
+
+// Where the program's manual is: "man tabcheck", or the text file beside the program.
+std::string manual_place(const char* program);
 
 }  // namespace tabkit

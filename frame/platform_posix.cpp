@@ -4,16 +4,29 @@
 #error "platform_posix.cpp is for POSIX hosts; Windows builds take platform_windows.cpp"
 #endif
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <initializer_list>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 namespace tabkit {
+
+namespace {
+
+// The folder that holds `name`.
+std::string folder_of(const char* name)
+{
+    const std::string path(name);
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
 
 int get_file_size(std::FILE* stream, std::int64_t* size)
 {
@@ -61,10 +74,7 @@ int flush_to_disk(std::FILE* stream)
 
 int flush_folder_to_disk(const char* name)
 {
-    std::string folder(name);
-    const auto slash = folder.rfind('/');
-    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int descriptor = open(folder_of(name).c_str(), O_RDONLY | O_DIRECTORY);
     if (descriptor < 0) {
         return -1;
     }
@@ -107,6 +117,67 @@ bool is_same_file(std::FILE* stream, const char* name)
         return false;
     }
     return open_info.st_dev == named_info.st_dev && open_info.st_ino == named_info.st_ino;
+}
+
+void take_arguments_as_utf8(int& /*argc*/, char**& /*argv*/)
+{
+    // The bytes as given are the names the file system knows.
+}
+
+void use_utf8_console()
+{
+}
+
+void restore_console()
+{
+}
+
+std::FILE* open_file(const char* name, const char* mode)
+{
+    return std::fopen(name, mode);
+}
+
+bool file_exists(const char* name)
+{
+    struct stat info {};
+    return stat(name, &info) == 0;
+}
+
+int remove_file(const char* name)
+{
+    return unlink(name);
+}
+
+int folder_write_error(const char* name)
+{
+    // access() answers for a read-only mount too (EROFS), not only for the modes.
+    return access(folder_of(name).c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> names_in_case_sensitive_folder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return names;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        names.emplace_back(entry->d_name);
+    }
+    closedir(listing);
+    return names;
+}
+
+bool slash_question_is_help()
+{
+    return false;
+}
+
+std::string manual_place(const char* program)
+{
+    std::string place = "man ";
+    place += program;
+    return place;
 }
 
 }  // namespace tabkit

@@ -1,12 +1,16 @@
 // The Windows forms of the host calls. The C runtime's fstat knows neither a
 // file's identity nor sizes past 2 GiB, so these ask the system directly.
+// Names are UTF-8 inside the programs and go to the system as UTF-16: the
+// ANSI calls know only the letters of one code page.
 #include "platform.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <shellapi.h>
 
+#include <cerrno>
 #include <cstdint>
 
 namespace tabkit {
@@ -21,6 +25,33 @@ HANDLE handle_of(std::FILE* stream)
     }
     return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
+
+std::wstring wide(const char* text)
+{
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (size <= 0) {
+        return std::wstring();
+    }
+    std::wstring converted(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, converted.data(), size);
+    converted.pop_back();  // the NUL the count includes
+    return converted;
+}
+
+std::string utf8(const wchar_t* text)
+{
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return std::string();
+    }
+    std::string converted(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
+    converted.pop_back();
+    return converted;
+}
+
+// The console's code page before the run, 0 where there is no console to restore.
+UINT console_code_page_before = 0;
 
 // No handle at start-up: a console-less start or a parent that closed it.
 bool has_no_handle(int descriptor)
@@ -92,7 +123,8 @@ int seek_file(std::FILE* stream, std::int64_t offset)
 
 std::FILE* create_new_file(const char* name)
 {
-    const int descriptor = _open(name, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    const int descriptor =
+        _wopen(wide(name).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
         return nullptr;
     }
@@ -112,7 +144,7 @@ bool is_same_file(std::FILE* stream, const char* name)
         return false;
     }
     // No access asked, and every sharing allowed: the open table must not stand in the way.
-    const HANDLE named = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE named = CreateFileW(wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (named == INVALID_HANDLE_VALUE) {
         return false;
@@ -124,6 +156,91 @@ bool is_same_file(std::FILE* stream, const char* name)
     return known && open_info.dwVolumeSerialNumber == named_info.dwVolumeSerialNumber &&
            open_info.nFileIndexHigh == named_info.nFileIndexHigh &&
            open_info.nFileIndexLow == named_info.nFileIndexLow;
+}
+
+void take_arguments_as_utf8(int& argc, char**& argv)
+{
+    // Kept for the whole run, as the C runtime keeps its own argv.
+    static std::vector<std::string> texts;
+    static std::vector<char*> pointers;
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) {
+        return;  // the ANSI arguments, then
+    }
+    for (int i = 0; i < count; ++i) {
+        texts.push_back(utf8(arguments[i]));
+    }
+    LocalFree(arguments);
+    for (std::string& text : texts) {
+        pointers.push_back(text.data());
+    }
+    pointers.push_back(nullptr);
+    argc = count;
+    argv = pointers.data();
+}
+
+void use_utf8_console()
+{
+    // The console's code page is the console's, not the run's: kept to be restored.
+    const UINT before = GetConsoleOutputCP();
+    if (before != 0 && before != CP_UTF8 && SetConsoleOutputCP(CP_UTF8) != 0) {
+        console_code_page_before = before;
+    }
+}
+
+void restore_console()
+{
+    if (console_code_page_before != 0) {
+        SetConsoleOutputCP(console_code_page_before);
+        console_code_page_before = 0;
+    }
+}
+
+std::FILE* open_file(const char* name, const char* mode)
+{
+    return _wfopen(wide(name).c_str(), wide(mode).c_str());
+}
+
+bool file_exists(const char* name)
+{
+    return GetFileAttributesW(wide(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+int remove_file(const char* name)
+{
+    return _wremove(wide(name).c_str());
+}
+
+int folder_write_error(const char* name)
+{
+    const std::string path(name);
+    const auto separator = path.find_last_of("\\/:");
+    std::string folder = separator == std::string::npos ? "." : path.substr(0, separator + 1);
+    if (folder.size() > 1 && (folder.back() == '\\' || folder.back() == '/') && folder[folder.size() - 2] != ':') {
+        folder.pop_back();
+    }
+    // The read-only attribute and a read-only volume; the folder's access list
+    // is met when the undo file is made.
+    return _waccess(wide(folder.c_str()).c_str(), 2) == 0 ? 0 : errno;
+}
+
+std::vector<std::string> names_in_case_sensitive_folder(const std::string& /*folder*/)
+{
+    return {};
+}
+
+bool slash_question_is_help()
+{
+    return true;
+}
+
+std::string manual_place(const char* program)
+{
+    // The ZIP holds each manual page as text beside the programs.
+    std::string place = program;
+    place.append(".txt, beside ").append(program).append(".exe");
+    return place;
 }
 
 }  // namespace tabkit

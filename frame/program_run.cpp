@@ -17,6 +17,32 @@ bool lone_argument(int argc, char** argv, const char* option)
     return argc == 2 && std::strcmp(argv[1], option) == 0;
 }
 
+// The streams safe and the arguments as UTF-8, before anything is read or written.
+void prepare_run(int& argc, char**& argv)
+{
+    ensure_standard_streams();
+    setup_console_streams();
+    use_utf8_console();
+    take_arguments_as_utf8(argc, argv);
+}
+
+[[noreturn]] void print_help(const ProgramTexts& texts)
+{
+    if (texts.help == nullptr) {
+        std::printf("%s\n", texts.usage);
+    } else {
+        std::printf("%s\nThe manual: %s\n", texts.help, manual_place(texts.name).c_str());
+    }
+    std::exit(finish_run(0));
+}
+
+// The package's version: all four programs are one release.
+[[noreturn]] void print_version(const ProgramTexts& texts)
+{
+    std::printf("%s (tabkit) %s\n", texts.name, TABKIT_VERSION);
+    std::exit(finish_run(0));
+}
+
 }  // namespace
 
 void setup_console_streams()
@@ -33,22 +59,46 @@ void print_banner(const char* banner, const char* version, const char* date)
     std::fprintf(stderr, banner, version, date);
 }
 
-void start_run(const ProgramTexts& texts, int argc, char** argv, int required)
+void start_run(const ProgramTexts& texts, int& argc, char**& argv, int required)
 {
-    ensure_standard_streams();
-    setup_console_streams();
+    prepare_run(argc, argv);
     if (lone_argument(argc, argv, "--help")) {
-        std::printf("%s\n", texts.usage);
-        std::exit(finish_run(0));
+        print_help(texts);
     }
     if (lone_argument(argc, argv, "--version")) {
-        std::printf("%s v%s\n", texts.name, texts.version);
-        std::exit(finish_run(0));
+        print_version(texts);
     }
     print_banner(texts.banner, texts.version, texts.date);
     if (argc < required + 1) {
         fatal(texts.usage, "");
     }
+}
+
+CommandArguments start_run_with_options(const ProgramTexts& texts, int& argc, char**& argv,
+                                        std::span<const OptionSpec> options)
+{
+    prepare_run(argc, argv);
+    CommandArguments arguments = read_arguments(argc, argv, options, slash_question_is_help());
+    // Asked for, help comes first, whatever else the line holds: it changes nothing.
+    if (arguments.help) {
+        print_help(texts);
+    }
+    if (arguments.version) {
+        print_version(texts);
+    }
+    print_banner(texts.banner, texts.version, texts.date);
+    if (!arguments.unknown.empty()) {
+        usage_error(texts, "Unknown option -> ", arguments.unknown);
+    }
+    return arguments;
+}
+
+void usage_error(const ProgramTexts& texts, std::string_view message, std::string_view subject)
+{
+    if (!message.empty()) {
+        write_report_line(message, subject);
+    }
+    fatal(texts.usage, "");
 }
 
 int finish_run(int status, std::string_view done)
@@ -59,9 +109,11 @@ int finish_run(int status, std::string_view done)
             write_report_line(done);
         }
         close_files();
+        restore_console();
         std::exit(EXIT_FATAL);
     }
     close_files();
+    restore_console();
     return status;
 }
 

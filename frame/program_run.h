@@ -1,17 +1,21 @@
 // The start and the end of a program's run: standard streams, banner,
-// argument check, --help and --version, and the checked end.
+// command line, --help and --version, and the checked end.
 #pragma once
 
+#include <span>
 #include <string_view>
+
+#include "command_options.h"
 
 namespace tabkit {
 
 struct ProgramTexts {
-    const char* name;    // as --version shows it
+    const char* name;    // the program's name, as --version shows it
     const char* banner;  // a format with two %s: the version, then the date
     const char* version;
     const char* date;
     const char* usage;
+    const char* help = nullptr;  // what --help prints; where none, the usage
 };
 
 // Standard error unbuffered; standard output unbuffered on a terminal only.
@@ -19,11 +23,22 @@ void setup_console_streams();
 
 void print_banner(const char* banner, const char* version, const char* date);
 
-// Start-up: standard streams made safe, console streams, then a lone --help
-// (usage on standard output) or --version ends the run with status 0; else the
-// banner, and the usage report when fewer than `required` arguments follow the
-// program name.
-void start_run(const ProgramTexts& texts, int argc, char** argv, int required = 3);
+// Start-up of tabmend and tabglean: standard streams made safe, console
+// streams, the arguments as UTF-8, then a lone --help (usage on standard
+// output) or --version ends the run with status 0; else the banner, and the
+// usage report when fewer than `required` arguments follow the program name.
+void start_run(const ProgramTexts& texts, int& argc, char**& argv, int required = 3);
+
+// Start-up of a program that takes options: the same streams and arguments,
+// then the command line read. Help anywhere (-h, --help, and /? on Windows)
+// prints the help text, --version the version, on standard output with status
+// 0; else the banner, and an unknown option is a usage error that names it.
+CommandArguments start_run_with_options(const ProgramTexts& texts, int& argc, char**& argv,
+                                        std::span<const OptionSpec> options);
+
+// A command line the program cannot take: the line that says why (`message`
+// and `subject`; none where `message` is empty), the usage text, status 2.
+[[noreturn]] void usage_error(const ProgramTexts& texts, std::string_view message, std::string_view subject);
 
 // The end of a complete run: standard output flushed and checked, both files
 // closed; gives `status` back for main to return. A failed standard output is

@@ -4,9 +4,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "file_pair.h"
+#include "platform.h"
 
 namespace tabkit {
 
@@ -18,6 +20,7 @@ namespace {
     if (!standard_output_delivered()) {
         write_report_line(OUTPUT_FAILED);
     }
+    restore_console();
     std::exit(EXIT_FATAL);
 }
 
@@ -43,6 +46,25 @@ void report(std::string_view message, std::string_view subject, int keep_going)
     if (keep_going == 0) {
         end_fatally();
     }
+}
+
+void report_with_detail(std::string_view message, std::string_view subject, std::string_view detail)
+{
+    write_report_line(message, subject);
+    if (!detail.empty()) {
+        write_report_line("  ", detail);
+    }
+}
+
+void fatal_with_detail(std::string_view message, std::string_view subject, std::string_view detail)
+{
+    report_with_detail(message, subject, detail);
+    end_fatally();
+}
+
+std::string reason_text(int error)
+{
+    return error == 0 ? std::string() : std::string(std::strerror(error));
 }
 
 void warn(const char* format, ...)

@@ -2,6 +2,7 @@
 // fatal reports that end it with status 2.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tabkit {
@@ -20,6 +21,15 @@ void report(std::string_view message, std::string_view subject, int keep_going);
 
 // Text, subject and a line feed on standard error in one write.
 void write_report_line(std::string_view text, std::string_view subject = "");
+
+// The report, then a line of its own, indented by two blanks, that tells more:
+// the system's reason ("  Permission denied") or the ways out. An empty detail
+// adds no line.
+void report_with_detail(std::string_view message, std::string_view subject, std::string_view detail);
+[[noreturn]] void fatal_with_detail(std::string_view message, std::string_view subject, std::string_view detail);
+
+// The system's text for an errno value ("No such file or directory"); empty for 0.
+std::string reason_text(int error);
 
 // What standard output still holds goes out now, and the stream tells whether
 // every write to it, this one included, got through.

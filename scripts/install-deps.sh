@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, where a fresh Debian machine lacks it.
+# Usage: install-deps.sh [build]
+#   build: only what building the programs needs (a compiler, make and CMake);
+#   without it, also what the tests need: GoogleTest, the independent DBF
+#   software, the manual page and package linters, MinGW-w64 and wine.
 set -euo pipefail
 
-needed=(g++ make cmake libgtest-dev dpkg-dev groff-base man-db lintian clang
-        python3 shapelib python3-dbf python3-dbfread gdal-bin
-        g++-mingw-w64-x86-64-win32 wine wine64)
+needed=(g++ make cmake)
+if [ "${1:-}" != build ]; then
+  needed+=(libgtest-dev dpkg-dev groff-base man-db lintian clang
+           python3 shapelib python3-dbf python3-dbfread gdal-bin
+           g++-mingw-w64-x86-64-win32 wine wine64)
+fi
 missing=()
 for package in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

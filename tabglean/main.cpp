@@ -17,7 +17,7 @@
 namespace {
 
 constexpr tabkit::ProgramTexts TABGLEAN_TEXTS{
-    "TABGLEAN",
+    "tabglean",
     "TABGLEAN  Kestrow  v%s  %s\n"
     "-- Extracts headers from damaged dBASE II/III/IV file headers\n",
     "107",

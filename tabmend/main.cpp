@@ -9,7 +9,7 @@
 namespace {
 
 constexpr tabkit::ProgramTexts TABMEND_TEXTS{
-    "TABMEND",
+    "tabmend",
     "TABMEND  Kestrow  v%s  %s\n-- Repairs damaged dBASE II/III/IV file headers\n",
     "126",
     "Feb 15 1990",

@@ -1,32 +1,51 @@
 #include "command_line.h"
 
-#include <cstring>
+#include <array>
 
 #include "default_extension.h"
-#include "report.h"
 
 namespace tabkit {
 
-Command read_command_line(int argc, char** argv, const char* usage)
+namespace {
+
+constexpr std::array<OptionSpec, 3> RESCUE_OPTIONS{{
+    {'y', "yes", static_cast<int>(Mode::yes)},
+    {'n', "dry-run", static_cast<int>(Mode::dry_run)},
+    {'\0', "undo", static_cast<int>(Mode::undo)},
+}};
+
+}  // namespace
+
+std::span<const OptionSpec> rescue_options()
+{
+    return RESCUE_OPTIONS;
+}
+
+Command read_command_line(const CommandArguments& arguments, const ProgramTexts& texts)
 {
     Command command;
-    int at = 1;
-    if (std::strcmp(argv[1], "--yes") == 0) {
-        command.mode = Mode::yes;
-        ++at;
-    } else if (std::strcmp(argv[1], "--dry-run") == 0) {
-        command.mode = Mode::dry_run;
-        ++at;
-    } else if (std::strcmp(argv[1], "--undo") == 0) {
-        command.mode = Mode::undo;
-        ++at;
+    for (std::size_t i = 0; i < arguments.options.size(); ++i) {
+        const auto mode = static_cast<Mode>(arguments.options[i]);
+        if (i > 0 && mode != command.mode) {
+            // Which of them was meant is the user's to say, not a guess.
+            std::string both = arguments.spelled[0];
+            both.append(" ").append(arguments.spelled[i]);
+            usage_error(texts, "Options that exclude each other -> ", both);
+        }
+        command.mode = mode;
     }
-    if (at >= argc || (command.mode == Mode::undo && argc > at + 1)) {
-        fatal(usage, "");
+    const std::vector<std::string>& names = arguments.operands;
+    const std::size_t most = command.mode == Mode::undo ? 1 : 2;
+    if (names.empty()) {
+        usage_error(texts, "", "");
     }
-    command.table = apply_default_extension(argv[at]);
-    if (at + 1 < argc) {
-        command.sound = apply_default_extension(argv[at + 1]);
+    if (names.size() > most) {
+        usage_error(texts, command.mode == Mode::undo ? "Too many names for --undo -> " : "Too many names -> ",
+                    names[most]);
+    }
+    command.table = table_file_name(names[0]);
+    if (names.size() > 1) {
+        command.sound = table_file_name(names[1]);
     }
     return command;
 }

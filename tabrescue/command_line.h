@@ -1,7 +1,11 @@
 // tabrescue's command line: what to do, the table and the sound table.
 #pragma once
 
+#include <span>
 #include <string>
+
+#include "command_options.h"
+#include "program_run.h"
 
 namespace tabkit {
 
@@ -13,8 +17,11 @@ struct Command {
     std::string sound;  // empty: none given
 };
 
-// The mode option first, if any, then the names with their default
-// extension; any other form ends the run with the usage report.
-Command read_command_line(int argc, char** argv, const char* usage);
+// -y/--yes, -n/--dry-run and --undo.
+std::span<const OptionSpec> rescue_options();
+
+// The mode and the names, each the file it names (table_file_name). Two modes
+// at once, no table, or more names than the mode takes are a usage error.
+Command read_command_line(const CommandArguments& arguments, const ProgramTexts& texts);
 
 }  // namespace tabkit

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "checked_io.h"
 #include "descriptor_walk.h"
 #include "file_pair.h"
+#include "file_problem.h"
 #include "finding_report.h"
 #include "table_head.h"
 #include "table_source.h"
@@ -15,10 +15,17 @@ JudgedTable judge_file(const std::string& name)
 {
     JudgedTable judged;
     std::int64_t file_size = 0;
-    judged.head = read_table_head(files.damaged, name, file_size);
+    FileProblem problem;
+    judged.head = read_table_head(files.damaged, name, file_size, problem);
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
     judged.facts = read_header_facts(judged.head, file_size);
     TableSource source = file_source(files.damaged, name, file_size);
     find_records(source, judged.head, judged.facts);
+    if (failed(source.problem)) {
+        fatal_problem(source.problem);
+    }
     judged.verdict = judge_table(judged.facts);
     print_findings(judged.verdict);
     return judged;
@@ -49,6 +56,9 @@ Verdict judge_planned(const std::string& name, const JudgedTable& judged, const 
     read_source(source, 0, head, "Unable to read header from -> ");
     TableFacts facts = read_header_facts(head, source.size);
     find_records(source, head, facts);
+    if (failed(source.problem)) {
+        fatal_problem(source.problem);
+    }
     return judge_table(facts);
 }
 
@@ -59,8 +69,11 @@ std::vector<std::uint8_t> read_behind(std::FILE* table, const std::string& name,
     std::vector<std::uint8_t> behind;
     if (walk.tail == RecordTail::partial && end < file_size) {
         behind.resize(static_cast<std::size_t>(file_size - end));
-        seek_far_or_fail(table, end, "Unable to seek records in -> ", name);
-        read_or_fail(table, behind, "Unable to read records from -> ", name);
+        FileProblem problem;
+        if (!seek_far(table, end, "Unable to seek records in -> ", name, problem) ||
+            !read_all(table, behind, "Unable to read records from -> ", name, problem)) {
+            fatal_problem(problem);
+        }
     }
     return behind;
 }

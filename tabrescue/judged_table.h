@@ -21,7 +21,7 @@ struct JudgedTable {
 };
 
 // Judges the table open as the run's damaged file from its start on, and
-// prints the findings as tabcheck does.
+// prints the findings as tabcheck does; a failing read ends the run.
 JudgedTable judge_file(const std::string& name);
 
 // The verdict on the table as `changes` would leave it, read from the run's

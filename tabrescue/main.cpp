@@ -2,13 +2,12 @@
 // plan of byte changes, and applies it only when told, keeping every byte it
 // overwrites or removes in an undo file first.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "command_line.h"
 #include "file_pair.h"
+#include "file_problem.h"
 #include "judged_table.h"
 #include "platform.h"
 #include "program_run.h"
@@ -21,16 +20,40 @@
 #include "table_source.h"
 #include "undo_file.h"
 #include "undo_run.h"
+#include "write_access.h"
 
 namespace {
 
 constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
-    "TABRESCUE",
+    "tabrescue",
     "TABRESCUE  Kestrow  v%s  %s\n-- Rescues damaged dBASE II/III/IV file headers, with an undo file\n",
     "100",
     "Dec 22 2026",
     "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
-    "        TABRESCUE --undo Table",
+    "        TABRESCUE --undo Table\n"
+    "        TABRESCUE --help for every option",
+    "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
+    "        TABRESCUE --undo Table\n"
+    "Rescues a damaged table in one step: shows each byte it would change and why,\n"
+    "applies the plan only when told, and keeps every byte it overwrites or\n"
+    "removes in the undo file Table.undo first.\n"
+    "\n"
+    "  Table          the damaged dBASE table; a name without an extension gets\n"
+    "                 .DBF, or the one NAME.dbf in another case where there is no\n"
+    "                 NAME.DBF\n"
+    "  Sound table    a sound table of the same structure, whose header it copies\n"
+    "  -y, --yes      apply the plan without asking\n"
+    "  -n, --dry-run  show the plan and change nothing\n"
+    "  --undo         give the table back as it was before the rescue\n"
+    "  -h, --help     print this help\n"
+    "  --version      print the version\n"
+    "  --             ends the options: a table after it may begin with -\n"
+    "Options may come before or after the tables. Without --yes or --dry-run it\n"
+    "asks before it changes a byte, where standard input and standard error are a\n"
+    "terminal; with no terminal to ask on, it changes nothing.\n"
+    "\n"
+    "Exit status: 0 when the table is sound at the end, or back as it was after\n"
+    "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.",
 };
 
 }  // namespace
@@ -38,18 +61,21 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
 int main(int argc, char** argv)
 {
     using namespace tabkit;
-    start_run(TABRESCUE_TEXTS, argc, argv, 1);
-    const Command command = read_command_line(argc, argv, TABRESCUE_TEXTS.usage);
+    const CommandArguments arguments = start_run_with_options(TABRESCUE_TEXTS, argc, argv, rescue_options());
+    const Command command = read_command_line(arguments, TABRESCUE_TEXTS);
     if (command.mode == Mode::undo) {
         return undo_rescue(command.table);
     }
     const std::string undo = undo_name(command.table);
-    std::error_code error;
-    if (std::filesystem::exists(undo, error)) {
+    if (file_exists(undo.c_str())) {
         // An earlier rescue's undo file: the user decides about it first.
-        fatal("Unable to rescue while an undo file is there -> ", undo);
+        fatal_with_detail("Unable to rescue while an undo file is there -> ", undo, undo_ways_out(command.table));
     }
-    files.damaged = open_table(command.table, "rb");
+    FileProblem problem;
+    files.damaged = open_table(command.table, "rb", problem);
+    if (files.damaged == nullptr) {
+        fatal_problem(problem);
+    }
     std::fputs("\tReading table ....\n", stdout);
     const JudgedTable judged = judge_file(command.table);
     const TableFacts& facts = judged.facts;
@@ -81,17 +107,19 @@ int main(int argc, char** argv)
         print_no_rescue(plan, command.table);
         return finish_run(1);
     }
+    if (command.mode != Mode::dry_run) {
+        // No plan is offered that the run could not apply.
+        open_for_rescue(command.table, undo);
+    }
     print_plan(plan);
 
-    const bool asked = command.mode == Mode::ask && is_terminal(stdin);
+    // Only a person at a terminal answers; the question goes where the problems go.
+    const bool asked = command.mode == Mode::ask && is_terminal(stdin) && is_terminal(stderr);
     if (command.mode != Mode::yes && !(asked && user_says_yes())) {
         print_nothing_changed(command.mode == Mode::dry_run, asked);
         return finish_run(1);
     }
 
-    std::fclose(files.damaged);
-    files.damaged = nullptr;
-    files.damaged = open_table(command.table, "r+b");
     std::fputs("\tWriting undo file ....\n", stdout);
     write_undo_file(undo, UndoRecord{facts.file_size, size_after(facts.file_size, plan.changes), plan.changes});
     std::fputs("\tWriting rescue ....\n", stdout);

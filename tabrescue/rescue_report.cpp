@@ -65,7 +65,7 @@ void print_no_rescue(const RescuePlan& plan, const std::string& table)
 
 bool user_says_yes()
 {
-    std::fputs("\tApply these changes? (y/N) ", stdout);
+    std::fputs("\tApply these changes? (y/N) ", stderr);
     const int answer = read_answer_line();
     return answer == 'y' || answer == 'Y';
 }

@@ -17,8 +17,10 @@ void print_plan(const RescuePlan& plan);
 // do, the commands that take one.
 void print_no_rescue(const RescuePlan& plan, const std::string& table);
 
-// Asks on standard output; a line from standard input, "y" or "Y" first, is a
-// yes; anything else, the end of input included, is a no.
+// Asks on standard error, as the family's paging prompt does, so that the
+// question reaches the person even where standard output goes to a pipe; a
+// line from standard input, "y" or "Y" first, is a yes; anything else, the
+// end of input included, is a no.
 bool user_says_yes();
 
 // What a run that changed nothing says last.

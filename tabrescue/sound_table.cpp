@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "file_pair.h"
+#include "file_problem.h"
 #include "record_fields.h"
 #include "table_head.h"
 #include "value_sample.h"
@@ -82,12 +83,20 @@ SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, 
     SoundTable sound;
     sound.given = true;
     sound.name = name;
-    files.partner = open_table(name, "rb");
+    FileProblem problem;
+    files.partner = open_table(name, "rb", problem);
     std::int64_t size = 0;
-    const std::vector<std::uint8_t> head = read_table_head(files.partner, name, size);
+    const std::vector<std::uint8_t> head =
+        files.partner == nullptr ? std::vector<std::uint8_t>{} : read_table_head(files.partner, name, size, problem);
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
     sound.facts = read_header_facts(head, size);
     TableSource own = file_source(files.partner, name, size);
     find_records(own, head, sound.facts);
+    if (failed(own.problem)) {
+        fatal_problem(own.problem);
+    }
     // Its memo file is the damaged table's: a header-only table need not have one beside it.
     const Verdict own_verdict = judge_table(sound.facts);
     sound.judged_sound = std::all_of(own_verdict.damages.begin(), own_verdict.damages.end(),
@@ -103,6 +112,9 @@ SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, 
         const std::vector<RecordField> fields =
             record_fields(intro.layout, head, sound.facts.list, sound.facts.placement.wide);
         sound.values = sample_values(source, intro.header_size, intro.record_size, sound.records.records, fields);
+        if (failed(source.problem)) {
+            fatal_problem(source.problem);
+        }
     }
     return sound;
 }

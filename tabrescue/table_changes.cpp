@@ -1,8 +1,9 @@
 #include "table_changes.h"
 
+#include <cerrno>
 #include <cstdio>
 
-#include "checked_io.h"
+#include "file_problem.h"
 #include "platform.h"
 #include "report.h"
 
@@ -34,8 +35,13 @@ const Change* find_tail(const std::vector<Change>& changes, bool removal)
 ByteBlock read_at(std::FILE* table, std::int64_t offset, std::size_t size, const std::string& name)
 {
     ByteBlock bytes(size);
-    seek_far_or_fail(table, offset, "Unable to seek in -> ", name);
-    if (read_to_end_or_fail(table, bytes, "Unable to read from -> ", name) != size) {
+    FileProblem problem;
+    std::size_t got = 0;
+    if (!seek_far(table, offset, "Unable to seek in -> ", name, problem) ||
+        !read_up_to(table, bytes, got, "Unable to read from -> ", name, problem)) {
+        fatal_problem(problem);
+    }
+    if (got != size) {
         bytes.clear();
     }
     return bytes;
@@ -47,9 +53,10 @@ bool write_at(std::FILE* table, std::int64_t offset, const ByteBlock& bytes)
            std::fwrite(bytes.data(), 1, bytes.size(), table) == bytes.size() && std::fflush(table) == 0;
 }
 
-[[noreturn]] void rescue_failed(const std::string& name, const std::string& undo)
+// `error`: errno as the failing call left it.
+[[noreturn]] void rescue_failed(const std::string& name, const std::string& undo, int error)
 {
-    report("Unable to write the rescue into -> ", name, 1);
+    report_with_detail("Unable to write the rescue into -> ", name, reason_text(error));
     fatal("The undo file keeps what the table held -> ", undo);
 }
 
@@ -68,17 +75,21 @@ void apply_changes(std::FILE* table, const std::string& name, const std::string&
         const bool done = change.new_bytes.empty() ? set_file_size(table, change.offset) == 0
                                                    : write_at(table, change.offset, change.new_bytes);
         if (!done) {
-            rescue_failed(name, undo);
+            rescue_failed(name, undo, errno);
         }
     }
     if (flush_to_disk(table) != 0) {
-        rescue_failed(name, undo);
+        rescue_failed(name, undo, errno);
     }
 }
 
 bool table_holds_rescue(std::FILE* table, const std::string& name, const UndoRecord& record)
 {
-    const std::int64_t size = size_or_fail(table, "Unable to find file info on -> ", name);
+    std::int64_t size = 0;
+    FileProblem problem;
+    if (!size_of_file(table, size, "Unable to find file info on -> ", name, problem)) {
+        fatal_problem(problem);
+    }
     for (const Change& change : record.changes) {
         if (!is_overwrite(change)) {
             continue;
@@ -122,7 +133,7 @@ void restore_table(std::FILE* table, const std::string& name, const UndoRecord& 
     }
     if (!done || flush_to_disk(table) != 0) {
         // The undo file stays: a second --undo takes up where this one stopped.
-        fatal("Unable to write the undo into -> ", name);
+        fatal_with_detail("Unable to write the undo into -> ", name, reason_text(errno));
     }
 }
 

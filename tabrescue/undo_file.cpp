@@ -1,10 +1,9 @@
 #include "undo_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "platform.h"
 #include "report.h"
@@ -57,19 +56,17 @@ std::uint32_t checksum(std::span<const std::uint8_t> bytes)
     return hash;
 }
 
-void discard_undo_file(std::FILE* stream, const std::string& undo)
+// What was written of it goes, and the run ends with the write's reason.
+[[noreturn]] void discard_undo_file(std::FILE* stream, const std::string& undo, int error)
 {
-    std::fclose(stream);
-    std::error_code ignored;
-    std::filesystem::remove(undo, ignored);
+    if (stream != nullptr) {
+        std::fclose(stream);
+    }
+    remove_file(undo.c_str());
+    fatal_with_detail("Unable to write undo file -> ", undo, reason_text(error));
 }
 
 }  // namespace
-
-std::string undo_name(const std::string& table_name)
-{
-    return table_name + ".undo";
-}
 
 ByteBlock encode_undo(const UndoRecord& record)
 {
@@ -128,26 +125,23 @@ void write_undo_file(const std::string& undo, const UndoRecord& record)
     // Never over a file of the same name, not even one made a moment ago.
     std::FILE* stream = create_new_file(undo.c_str());
     if (stream == nullptr) {
-        fatal("Unable to create undo file -> ", undo);
+        fatal_with_detail("Unable to create undo file -> ", undo, reason_text(errno));
     }
     const ByteBlock bytes = encode_undo(record);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || flush_to_disk(stream) != 0) {
         // An undo file cut short would bar the next run and restore nothing.
-        discard_undo_file(stream, undo);
-        fatal("Unable to write undo file -> ", undo);
+        discard_undo_file(stream, undo, errno);
     }
     if (std::fclose(stream) != 0 || flush_folder_to_disk(undo.c_str()) != 0) {
-        std::error_code ignored;
-        std::filesystem::remove(undo, ignored);
-        fatal("Unable to write undo file -> ", undo);
+        discard_undo_file(nullptr, undo, errno);
     }
 }
 
 UndoRecord read_undo_file(const std::string& undo)
 {
-    std::FILE* stream = std::fopen(undo.c_str(), "rb");
+    std::FILE* stream = open_file(undo.c_str(), "rb");
     if (stream == nullptr) {
-        fatal("Unable to open undo file -> ", undo);
+        fatal_with_detail("Unable to open undo file -> ", undo, reason_text(errno));
     }
     ByteBlock bytes;
     ByteBlock block(1U << 16);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "byte_changes.h"
+#include "undo_note.h"
 
 namespace tabkit {
 
@@ -17,9 +18,6 @@ struct UndoRecord {
     std::int64_t rescued_size = 0;
     std::vector<Change> changes;  // reasons are not kept
 };
-
-// TABLE.undo: the table's full name with ".undo" added.
-std::string undo_name(const std::string& table_name);
 
 ByteBlock encode_undo(const UndoRecord& record);
 

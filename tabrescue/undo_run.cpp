@@ -1,10 +1,11 @@
 #include "undo_run.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "file_pair.h"
+#include "file_problem.h"
+#include "platform.h"
 #include "program_run.h"
 #include "report.h"
 #include "table_changes.h"
@@ -17,15 +18,18 @@ int undo_rescue(const std::string& table)
 {
     const std::string undo = undo_name(table);
     const UndoRecord record = read_undo_file(undo);
-    files.damaged = open_table(table, "r+b");
+    FileProblem problem;
+    files.damaged = open_table(table, "r+b", problem);
+    if (files.damaged == nullptr) {
+        fatal_problem(problem);
+    }
     if (!table_holds_rescue(files.damaged, table, record)) {
         fatal("Unable to undo, the table has changed since the rescue -> ", table);
     }
     std::fputs("\tRestoring table ....\n", stdout);
     restore_table(files.damaged, table, record);
-    std::error_code error;
-    if (!std::filesystem::remove(undo, error)) {
-        fatal("Unable to remove undo file -> ", undo);
+    if (remove_file(undo.c_str()) != 0) {
+        fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
     }
     std::printf("\tRestored %s as it was before the rescue\n", table.c_str());
     return finish_run(0);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "glean_fixture.h"
+#include "program_pages.h"
 #include "run_program.h"
 #include "table_fixture.h"
 
@@ -318,7 +319,68 @@ INSTANTIATE_TEST_SUITE_P(
                     header_only3(people_slots())}),
     LabelName{});
 
+// tabcheck where the system refuses: the reason on a line of its own; a table it
+// may only read is no fault.
+struct CheckFault {
+    const char* label;
+    std::string argument;
+    mode_t table_mode;   // of T.DBF, or of the folder LOCKED that holds another T.DBF
+    bool folder_locked;
+    bool read_only_mount;
+    int status;
+    std::string out;
+    std::string err;     // behind the banner
+};
+
+class TabcheckFaults : public ScratchTest, public ::testing::WithParamInterface<CheckFault> {};
+
+TEST_P(TabcheckFaults, SayWhyTheSystemRefused)
+{
+    const CheckFault& c = GetParam();
+    if (runs_windows_programs()) {
+        GTEST_SKIP() << "file modes, other users and mounts are POSIX's";
+    }
+    const Bytes table = people_table();
+    write("T.DBF", table);
+    fs::create_directory(path("LOCKED"));
+    write("LOCKED/T.DBF", table);
+    RunOptions options;
+    options.as_nobody = true;
+    options.read_only_mount = c.read_only_mount;
+    give_to_nobody(dir());
+    chmod(path("T.DBF").c_str(), c.table_mode);
+    chmod(path("LOCKED").c_str(), c.folder_locked ? 0 : 0755);
+
+    const RunResult run = run_program(tabcheck_path(), {c.argument}, dir(), options);
+    chmod(path("LOCKED").c_str(), 0755);
+    chmod(path("T.DBF").c_str(), 0644);
+    if (c.read_only_mount && run.status == RUN_CANNOT_MOUNT) {
+        GTEST_SKIP() << "no read-only mount can be made here: " << run.err;
+    }
+
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, CHECK_BANNER + c.err);
+    EXPECT_BYTES_EQ(read("T.DBF"), table);
+    EXPECT_BYTES_EQ(read("LOCKED/T.DBF"), table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, TabcheckFaults,
+    ::testing::Values(
+        CheckFault{"unreadable_table", "T", 0, false, false, 2, "", "Unable to open -> T.DBF\n  Permission denied\n"},
+        CheckFault{"folder_not_searchable", "LOCKED/T", 0644, true, false, 2, "",
+                   "Unable to open -> LOCKED/T.DBF\n  Permission denied\n"},
+        CheckFault{"missing_table", "NONE", 0644, false, false, 2, "",
+                   "Unable to open -> NONE.DBF\n  No such file or directory\n"},
+        CheckFault{"read_only_table", "T", 0444, false, false, 0, sound_check_page("T.DBF"), ""},
+        CheckFault{"read_only_file_system", "T", 0644, false, true, 0, sound_check_page("T.DBF"), ""}),
+    LabelName{});
+
 class TabcheckCallFailures : public ScratchTest {};
+
+// The shim's failing call sets errno to EIO: tabcheck says so on a line of its own.
+const std::string IO_ERROR = "  Input/output error\n";
 
 TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
 {
@@ -328,11 +390,12 @@ TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
     const Bytes table = people_table();
     write("T.DBF", table);
     for (const auto& [fail_call, err] :
-         {std::pair<std::string, std::string>{"fseek:1", "Unable to seek BOF in -> T.DBF\n"},
-          {"fseek:2", "Unable to seek records in -> T.DBF\n"},
-          {"fread:2", "Unable to read records from -> T.DBF\n"},
+         {std::pair<std::string, std::string>{"fseek:1", "Unable to seek BOF in -> T.DBF\n" + IO_ERROR},
+          {"fseek:2", "Unable to seek records in -> T.DBF\n" + IO_ERROR},
+          {"fread:2", "Unable to read records from -> T.DBF\n" + IO_ERROR},
+          // a short head with no error from the stream: nothing says why
           {"fread:1", "Unable to read header length from -> T.DBF\n"},
-          {"fstat:1", "Unable to find file info on -> T.DBF\n"}}) {
+          {"fstat:1", "Unable to find file info on -> T.DBF\n" + IO_ERROR}}) {
         SCOPED_TRACE(fail_call);
         RunOptions options;
         options.fail_call = fail_call;

@@ -59,6 +59,8 @@ const Command COMMANDS[] = {
     {"check_sound", Program::tabcheck, {"CUSTSND"}, 0, "", ""},
     {"check_not_sound", Program::tabcheck, {"CUSTOMER"}, 1, std::nullopt, ""},
     {"check_fatal", Program::tabcheck, {"DIR"}, 2, std::nullopt, ""},
+    // A table it cannot read between two it can: the run goes on to the last.
+    {"check_several", Program::tabcheck, {"CUSTSND", "DIR", "CUSTOMER"}, 2, std::nullopt, ""},
 };
 
 const StreamSetup SETUPS[] = {

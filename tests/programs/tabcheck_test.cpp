@@ -443,9 +443,36 @@ TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
     EXPECT_NE(quoted.out.find("\t\ttabmend 'my table;x.dbf' 'my table;x.dbf' '?'\n"), std::string::npos);
     EXPECT_NE(quoted.out.find("\tThen check again: tabcheck 'my table;x.dbf'\n"), std::string::npos);
 
-    const RunResult dashed = check("-s0");
+    // Past "--", a name that begins with "-" is a table.
+    const RunResult dashed = run_program(tabcheck_path(), {"--", "-s0"}, dir());
     EXPECT_EQ(dashed.status, 1);
     EXPECT_NE(dashed.out.find("\t\ttabmend ./-s0.DBF ./-s0.DBF '?'\n"), std::string::npos) << dashed.out;
+}
+
+// An earlier rescue's undo file beside the table: a note with the two ways out,
+// among the table's own notes.
+TEST_F(Tabcheck, NotesAnUndoFileBesideTheTable)
+{
+    const std::string undo_note =
+        "\t           note: an undo file of an earlier rescue lies beside it: tabrescue --undo 'my T.DBF' takes the "
+        "rescue back; removing my T.DBF.undo keeps it\n";
+    const Bytes undo_file = bytes_of("tabrescue undo file 1\n");
+    for (const auto& [table, notes] :
+         {std::pair<Bytes, std::string>{people_table(), "\n" + undo_note},
+          {cut(people_table(), 173), "\n\t           note: no end-of-file marker behind the last record\n" + undo_note}}) {
+        write("my T.DBF", table);
+        write("my T.DBF.undo", undo_file);
+        const RunResult run = check("my T");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, CHECK_BANNER);
+        const auto at = run.out.find("\tWalking records ....\n");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        const std::string left_over = table.size() == 174 ? "an end-of-file marker" : "nothing";
+        EXPECT_EQ(run.out.substr(at),
+                  records_at(PEOPLE_AS_STATED, 2, left_over, "2 in use, 0 deleted, 0 neither") + notes + SOUND);
+        EXPECT_EQ(read("my T.DBF"), table);
+        EXPECT_EQ(read("my T.DBF.undo"), undo_file);
+    }
 }
 
 TEST_F(Tabcheck, NoControlByteOfTheTableReachesTheTerminal)
@@ -496,8 +523,8 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
         std::string err;
     };
     for (const Case& c :
-         {Case{{}, "", CHECK_USAGE}, Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n"},
-          Case{{"DIR"}, "\tReading header ....\n", "Unable to read header from -> DIR.DBF\n"},
+         {Case{{}, "", CHECK_USAGE}, Case{{"NONE"}, "", "Unable to open -> NONE.DBF\n  No such file or directory\n"},
+          Case{{"DIR"}, "\tReading header ....\n", "Unable to read header from -> DIR.DBF\n  Is a directory\n"},
           Case{{"TINY"}, "\tReading header ....\n", "Unable to read header length from -> TINY.DBF\n"},
           Case{{"SEVEN"}, "\tReading header ....\n",
                "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVEN.DBF\n"},

@@ -364,7 +364,8 @@ TEST_F(Tabrescue, UndoRefusesWhatItCannotTakeBack)
     // Another rescue while the undo file is there.
     RunResult run = rescue({"--yes", "T"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to rescue while an undo file is there -> T.DBF.undo\n");
+    EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to rescue while an undo file is there -> T.DBF.undo\n"
+                                       "  tabrescue --undo T.DBF takes the rescue back; removing T.DBF.undo keeps it\n");
     EXPECT_EQ(run.out, "");
 
     // A change made since: the count is no longer what the rescue wrote, nor what was there.
@@ -389,12 +390,12 @@ TEST_F(Tabrescue, UndoRefusesWhatItCannotTakeBack)
     std::filesystem::remove(path("T.DBF.undo"));
     run = rescue({"--undo", "T"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to open undo file -> T.DBF.undo\n");
+    EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to open undo file -> T.DBF.undo\n  No such file or directory\n");
 
     // Usage.
     run = rescue({"--undo", "T", "S"});
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, RESCUE_BANNER + RESCUE_USAGE);
+    EXPECT_EQ(run.err, RESCUE_BANNER + "Too many names for --undo -> S\n" + RESCUE_USAGE);
 }
 
 struct Fault {
@@ -405,6 +406,7 @@ struct Fault {
     bool as_nobody_read_only_folder;
     std::string err;       // behind the banner and the findings
     bool undo_file_left;   // and --undo gives the damaged table back
+    bool plan_shown = true;  // where it cannot be applied, no plan is shown
 };
 
 class TabrescueFaults : public Tabrescue, public ::testing::WithParamInterface<Fault> {};
@@ -420,6 +422,13 @@ RunOptions limited(long bytes)
 {
     RunOptions options;
     options.file_size_limit = bytes;
+    return options;
+}
+
+RunOptions read_only_mount()
+{
+    RunOptions options;
+    options.read_only_mount = true;
     return options;
 }
 
@@ -440,8 +449,12 @@ TEST_P(TabrescueFaults, NeverLeavesATableThatCannotBeTakenBack)
     }
     const RunResult run = rescue({"--yes", "T"}, options);
     chmod(dir().c_str(), 0755);
+    if (f.options.read_only_mount && run.status == RUN_CANNOT_MOUNT) {
+        GTEST_SKIP() << "no read-only mount can be made here: " << run.err;
+    }
 
     EXPECT_EQ(run.status, 2) << run.out;
+    EXPECT_EQ(run.out.find("Rescue plan") != std::string::npos, f.plan_shown) << run.out;
     const auto at = run.err.find(f.err);
     EXPECT_NE(at, std::string::npos) << run.err;
     EXPECT_EQ(at + f.err.size(), run.err.size()) << run.err;
@@ -475,19 +488,24 @@ Bytes cut_short()
     return cut(people_table(), 129 + 22 + 9);
 }
 
+// The shim's failing call sets errno to EIO.
 const std::string WRITE_FAILED =
-    "Unable to write the rescue into -> T.DBF\nThe undo file keeps what the table held -> T.DBF.undo\n";
+    "Unable to write the rescue into -> T.DBF\n  Input/output error\n"
+    "The undo file keeps what the table held -> T.DBF.undo\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, TabrescueFaults,
     ::testing::Values(
-        Fault{"read_only_table", intro_lost(), {}, true, false, "Unable to open -> T.DBF\n", false},
-        Fault{"folder_not_writable", intro_lost(), {}, false, true, "Unable to create undo file -> T.DBF.undo\n",
-              false},
+        Fault{"read_only_table", intro_lost(), {}, true, false, "Unable to open -> T.DBF\n  Permission denied\n",
+              false, false},
+        Fault{"folder_not_writable", intro_lost(), {}, false, true,
+              "Unable to create undo file -> T.DBF.undo\n  Permission denied\n", false, false},
+        Fault{"read_only_file_system", intro_lost(), read_only_mount(), false, false,
+              "Unable to open -> T.DBF\n  Read-only file system\n", false, false},
         Fault{"disk_full_at_the_undo_file", long_partial_record(), limited(700), false, false,
-              "Unable to write undo file -> T.DBF.undo\n", false},
+              "Unable to write undo file -> T.DBF.undo\n  File too large\n", false},
         Fault{"undo_write_fails", intro_lost(), failing("fwrite:1"), false, false,
-              "Unable to write undo file -> T.DBF.undo\n", false},
+              "Unable to write undo file -> T.DBF.undo\n  Input/output error\n", false},
         Fault{"version_write_fails", intro_lost(), failing("fwrite:2"), false, false, WRITE_FAILED, true},
         Fault{"date_write_fails", intro_lost(), failing("fwrite:3"), false, false, WRITE_FAILED, true},
         Fault{"count_write_fails", intro_lost(), failing("fwrite:4"), false, false, WRITE_FAILED, true},
@@ -496,6 +514,35 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"flush_to_disk_fails", intro_lost(), failing("fflush:7"), false, false, WRITE_FAILED, true},
         Fault{"the_append_fails", cut_short(), failing("fwrite:3"), false, false, WRITE_FAILED, true}),
     LabelName{});
+
+// A dry run changes nothing, so it needs no right to write: the plan is shown
+// for a read-only table and on a read-only file system alike.
+TEST_F(Tabrescue, DryRunNeedsNoRightToWrite)
+{
+    const Bytes table = with_byte(people_table(), 4, 0);
+    const std::string plan =
+        "\tReading table ....\n\n\t        verdict: not sound\n\n\tRescue plan ....\n"
+        "\t  at 4: 00 00 00 00 -> 02 00 00 00\n\t\trecord count 0 -> 2: 2 whole records behind the header\n"
+        "\tDry run: nothing changed.\n";
+    for (const bool mount : {false, true}) {
+        SCOPED_TRACE(mount ? "read-only file system" : "read-only table");
+        write("T.DBF", table);
+        chmod(path("T.DBF").c_str(), mount ? 0644 : 0444);
+        RunOptions options;
+        options.as_nobody = !mount;
+        options.read_only_mount = mount;
+        const RunResult run = rescue({"-n", "T"}, options);
+        if (mount && run.status == RUN_CANNOT_MOUNT) {
+            GTEST_SKIP() << "no read-only mount can be made here: " << run.err;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, plan);
+        EXPECT_EQ(run.err, RESCUE_BANNER + "WARNING - Stated record count 0 differs from the records present, 2\n");
+        EXPECT_BYTES_EQ(read("T.DBF"), table);
+        EXPECT_FALSE(exists("T.DBF.undo"));
+        chmod(path("T.DBF").c_str(), 0644);
+    }
+}
 
 TEST_F(Tabrescue, KilledBetweenTwoWritesTheUndoBringsTheTableBack)
 {

@@ -1,6 +1,8 @@
 // Names that Windows takes for the same file although they are spelt apart:
 // another case, the short (8.3) form. tabglean must refuse each as its output,
-// as it refuses the same name, a link or another spelling everywhere.
+// as it refuses the same name, a link or another spelling everywhere. And
+// names in any script: each program opens them and prints them as they are
+// (UTF-8), on Linux and under wine alike.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -10,8 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "glean_fixture.h"
+#include "program_pages.h"
 #include "run_program.h"
 #include "table_fixture.h"
+#include "table_kinds_fixture.h"
 
 namespace tabkit::test {
 namespace {
@@ -91,6 +95,82 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"mixed_case_file", "Orders.Dbf", "ORDERS.DBF", "oRDERS.dBF", ""},
         NameCase{"short_name", "ORDERS_OF_1990.DBF", "ORDERS_OF_1990", "", ""},
         NameCase{"short_name_with_dot_inside", "ORDERS.OF.1990.DBF", "ORDERS.OF.1990.DBF", "", ""}),
+    LabelName{});
+
+// ---- names in any script --------------------------------------------------------
+
+struct ScriptName {
+    const char* label;
+    std::string stem;    // the table's name without ".DBF"
+    std::string output;  // tabglean's output, without ".DBF"
+};
+
+class NamesInAnyScript : public ScratchTest, public ::testing::WithParamInterface<ScriptName> {};
+
+// A name as the commands write it: quoted for the shell of the host.
+std::string command_word(const std::string& name)
+{
+    return runs_windows_programs() ? "\"" + name + "\"" : "'" + name + "'";
+}
+
+TEST_P(NamesInAnyScript, OpenAndPrintAsTheyAre)
+{
+    const ScriptName& n = GetParam();
+    const std::string table = n.stem + ".DBF";
+    const std::string output = n.output + ".DBF";
+
+    write(table, people_table());
+    RunResult run = run_program(tabcheck_path(), {n.stem}, dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, CHECK_BANNER);
+    EXPECT_EQ(run.out, sound_check_page(table));
+
+    write(table, with_byte(people_table(), 4, 0));
+    run = run_program(tabrescue_path(), {"--yes", n.stem}, dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, RESCUE_BANNER + COUNT_ZERO_WARNING);
+    EXPECT_EQ(run.out, COUNT_ZERO_PLAN + count_zero_rescued(table, command_word(table)));
+    EXPECT_BYTES_EQ(read(table), people_table());
+    run = run_program(tabrescue_path(), {"--undo", n.stem}, dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "\tRestoring table ....\n\tRestored " + table + " as it was before the rescue\n");
+    EXPECT_BYTES_EQ(read(table), with_byte(people_table(), 4, 0));
+    EXPECT_FALSE(exists(table + ".undo"));
+
+    write(table, people_with_wrecked_intro());
+    run = run_program(tabglean_path(), {n.stem, n.output, "3", "/?"}, dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, GLEAN_BANNER);
+    EXPECT_EQ(run.out, GLEAN_START + people_listing() + glean_summary(output, "dBASE III", 129, 3, 22));
+    EXPECT_BYTES_EQ(read(output), header_only3(people_slots()));
+
+    run = run_program(tabmend_path(), {n.stem, n.output, "?"}, dir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, MEND_BANNER);
+    EXPECT_EQ(run.out,
+              "\tReading clean header ....\n\tSetting record count ....\n\tWriting clean header .... \n"
+              "\n\tFixed file name: " + table +
+                  "\n\t           type: dBASE III/IV\n\t           size: 174\n\t    header size: 129"
+                  "\n\t    record size: 22\n\t   # of records: 2\n\t       estimate: 2\n");
+    EXPECT_BYTES_EQ(read(table), with_bytes(people_table(), 1, Bytes{89, 12, 25}));
+}
+
+// The memo file beside such a table is found too.
+TEST_P(NamesInAnyScript, FindTheMemoFileBeside)
+{
+    const ScriptName& n = GetParam();
+    write(n.stem + ".DBF", memo_table(0x83));
+    write(n.stem + ".DBT", dbt_iii());
+    const RunResult run = run_program(tabcheck_path(), {n.stem}, dir());
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.err, CHECK_BANNER);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, NamesInAnyScript,
+    ::testing::Values(ScriptName{"cyrillic", "Привет", "Выход"},
+                      ScriptName{"accented", "café crème", "résumé"},
+                      ScriptName{"cjk", "表格", "出力"}),
     LabelName{});
 
 }  // namespace

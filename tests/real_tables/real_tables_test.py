@@ -266,7 +266,9 @@ def check_table(job):
             record(os.path.basename(folder) + route + " after the rescue", again, out, err)
             if route == " tabrescue" and not problem:
                 # The undo file gives the damaged bytes back, and goes.
-                undone = run_commands(run_folder, [["tabrescue --undo " + shlex.quote(name), ""]], sound_copy)
+                # A name that begins with "-" as a user names such a file, not as an option.
+                argument = "./" + name if name.startswith("-") else name
+                undone = run_commands(run_folder, [["tabrescue --undo " + shlex.quote(argument), ""]], sound_copy)
                 if undone or open(table, "rb").read() != damaged or os.path.exists(table + ".undo"):
                     results.append((route, "UNDO FAILED", undone or "the table is not as it was", shown))
                     continue

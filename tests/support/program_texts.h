@@ -1,8 +1,10 @@
 // The programs' fixed texts as the tests expect them: the banners every run
-// opens with on standard error, and the usage texts.
+// opens with on standard error, the usage texts, the help texts and the version.
 #pragma once
 
 #include <string>
+
+#include "run_program.h"
 
 namespace tabkit::test {
 
@@ -20,9 +22,77 @@ inline const std::string MEND_USAGE = "Usage:  TABMEND  Bad File  Good File  # o
 inline const std::string GLEAN_USAGE =
     "Usage:  TABGLEAN Bad File  Output file  Type of dBASE file (2,3,4) [/?] \n"
     "                 ? = TABGLEAN Guesses fields\n";
-inline const std::string CHECK_USAGE = "Usage:  TABCHECK Table\n";
+inline const std::string CHECK_USAGE =
+    "Usage:  TABCHECK Table\n"
+    "        TABCHECK Table Table ...\n"
+    "        TABCHECK --help for every option\n";
 inline const std::string RESCUE_USAGE =
     "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
-    "        TABRESCUE --undo Table\n";
+    "        TABRESCUE --undo Table\n"
+    "        TABRESCUE --help for every option\n";
+
+// The last line of a help text: where the manual is, on the host the programs run on.
+inline std::string manual_line(const std::string& program)
+{
+    std::string line = "The manual: ";
+    if (runs_windows_programs()) {
+        return line.append(program).append(".txt, beside ").append(program).append(".exe\n");
+    }
+    return line.append("man ").append(program).append("\n");
+}
+
+// Built by appending: g++ 12 at -O3 warns falsely on "literal" + std::string&&.
+inline std::string check_help()
+{
+    std::string text = "Usage:  TABCHECK Table\n"
+           "        TABCHECK Table Table ...\n"
+           "Tells what is wrong with each table and which rescue fits, as the command\n"
+           "lines to run; it only reads the tables.\n"
+           "\n"
+           "  Table         a dBASE table; a name without an extension gets .DBF, or the\n"
+           "                one NAME.dbf in another case where there is no NAME.DBF\n"
+           "  -h, --help    print this help\n"
+           "  --version     print the version\n"
+           "  --            ends the options: a table after it may begin with -\n"
+           "Options may come before or after the tables.\n"
+           "\n"
+           "Exit status: 0 when every table is sound, 1 when one is not, 2 when one\n"
+           "could not be checked or the command line is wrong.\n";
+    return text.append(manual_line("tabcheck"));
+}
+
+inline std::string rescue_help()
+{
+    std::string text = "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
+           "        TABRESCUE --undo Table\n"
+           "Rescues a damaged table in one step: shows each byte it would change and why,\n"
+           "applies the plan only when told, and keeps every byte it overwrites or\n"
+           "removes in the undo file Table.undo first.\n"
+           "\n"
+           "  Table          the damaged dBASE table; a name without an extension gets\n"
+           "                 .DBF, or the one NAME.dbf in another case where there is no\n"
+           "                 NAME.DBF\n"
+           "  Sound table    a sound table of the same structure, whose header it copies\n"
+           "  -y, --yes      apply the plan without asking\n"
+           "  -n, --dry-run  show the plan and change nothing\n"
+           "  --undo         give the table back as it was before the rescue\n"
+           "  -h, --help     print this help\n"
+           "  --version      print the version\n"
+           "  --             ends the options: a table after it may begin with -\n"
+           "Options may come before or after the tables. Without --yes or --dry-run it\n"
+           "asks before it changes a byte, where standard input and standard error are a\n"
+           "terminal; with no terminal to ask on, it changes nothing.\n"
+           "\n"
+           "Exit status: 0 when the table is sound at the end, or back as it was after\n"
+           "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.\n";
+    return text.append(manual_line("tabrescue"));
+}
+
+// --version: the package's name and version, the same release for all four.
+inline std::string version_line(const std::string& program)
+{
+    std::string line = program;
+    return line.append(" (tabkit) 1.0.0\n");
+}
 
 }  // namespace tabkit::test

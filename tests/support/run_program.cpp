@@ -1,8 +1,13 @@
 #include "run_program.h"
 
 #include <fcntl.h>
+#include <pty.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,7 +61,22 @@ void feed(int& descriptor, const std::string& text, std::size_t& written)
     }
 }
 
-int wait_feeding(int pid, int seconds, const std::string& what, int input, const std::string& text)
+// Takes what the terminal shows now; false once it is closed on the program's side.
+bool drain(int screen, std::string& seen)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(screen, buffer, sizeof buffer);
+        if (got > 0) {
+            seen.append(buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        return got < 0 && errno == EAGAIN;
+    }
+}
+
+int wait_feeding(int pid, int seconds, const std::string& what, int input, const std::string& text,
+                 int screen = -1, std::string* seen = nullptr)
 {
     using clock = std::chrono::steady_clock;
     const auto deadline = clock::now() + std::chrono::seconds(seconds);
@@ -63,11 +84,17 @@ int wait_feeding(int pid, int seconds, const std::string& what, int input, const
     auto pause = std::chrono::microseconds(100);
     for (;;) {
         feed(input, text, written);
+        if (screen >= 0) {
+            drain(screen, *seen);
+        }
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) {
             if (input >= 0) {
                 close(input);
+            }
+            if (screen >= 0) {
+                drain(screen, *seen);
             }
             return status;
         }
@@ -142,6 +169,25 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (options.input_kind == InputKind::pipe && pipe(input_pipe) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // The terminal is set up before the program starts, so that the answers typed
+    // in advance wait in its line buffer and are never echoed.
+    int screen = -1;
+    int terminal = -1;
+    if (options.terminal != Terminal::none) {
+        if (openpty(&screen, &terminal, nullptr, nullptr, nullptr) != 0) {
+            throw std::runtime_error("openpty failed");
+        }
+        termios modes{};
+        tcgetattr(terminal, &modes);
+        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        tcsetattr(terminal, TCSANOW, &modes);
+        if (!options.input.empty() &&
+            ::write(screen, options.input.data(), options.input.size()) != static_cast<ssize_t>(options.input.size())) {
+            throw std::runtime_error("typing on the terminal failed");
+        }
+        fcntl(screen, F_SETFL, O_NONBLOCK);
+    }
     // A program that stops reading must not make the test wait, nor end it with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -199,6 +245,25 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                 close(fd);
             }
         }
+        if (terminal >= 0) {
+            // The terminal becomes the program's own, as a login shell's is.
+            close(screen);
+            const bool output = options.terminal == Terminal::input_and_output || options.terminal == Terminal::all;
+            const bool error = options.terminal == Terminal::input_and_error || options.terminal == Terminal::all;
+            if (setsid() < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0 || dup2(terminal, 0) < 0 ||
+                (output && dup2(terminal, 1) < 0) || (error && dup2(terminal, 2) < 0)) {
+                child_fail("terminal");
+            }
+            close(terminal);
+        }
+        if (options.read_only_mount &&
+            (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             mount(directory.c_str(), directory.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+             mount(nullptr, directory.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)) {
+            const std::string text = std::string("run_program child: read-only mount: ") + std::strerror(errno) + "\n";
+            (void)!::write(2, text.data(), text.size());
+            _exit(RUN_CANNOT_MOUNT);
+        }
         if (chdir(directory.c_str()) != 0) {
             child_fail("chdir");
         }
@@ -223,6 +288,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         if (runs_windows_programs()) {
             setenv("WINEPREFIX", getenv("TABKIT_WINE_PREFIX"), 1);
             setenv("WINEDEBUG", "-all", 1);
+            // Wine reads the Unix names and arguments in the locale's character set.
+            setenv("LC_ALL", "C.UTF-8", 1);
         }
         // Last, since nothing can be reported once standard error is gone.
         if ((options.close_input && close(0) != 0) || (options.close_output && close(1) != 0) ||
@@ -236,14 +303,20 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
         close(input_pipe[0]);
         fcntl(input_pipe[1], F_SETFL, O_NONBLOCK);
     }
+    if (terminal >= 0) {
+        close(terminal);
+    }
     std::string what = program;
     for (const auto& argument : arguments) {
         what += " '" + argument + "'";
     }
-    const int wait_status =
-        wait_feeding(pid, options.time_limit_seconds, what, input_pipe[1], options.input);
-
     RunResult result;
+    const int wait_status = wait_feeding(pid, options.time_limit_seconds, what, input_pipe[1], options.input,
+                                         screen, &result.screen);
+    if (screen >= 0) {
+        close(screen);
+    }
+
     result.status = wait_status >= 0 && WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     result.out = console_text(slurp(out_path));
     result.err = console_text(slurp(err_path));

@@ -11,8 +11,12 @@ enum class InputKind {
     pipe,  // standard input is a pipe holding the text, then closed
 };
 
+// Which standard streams are a terminal (a pseudo-terminal, echo off, line
+// feeds as they are); the others are files as without one.
+enum class Terminal { none, input_and_error, input_and_output, all };
+
 struct RunOptions {
-    std::string input;
+    std::string input;                // typed on the terminal where there is one
     InputKind input_kind = InputKind::file;
     bool as_nobody = false;           // drop root rights first, so that file modes bite
     long file_size_limit = -1;        // bytes; writes past it fail (RLIMIT_FSIZE)
@@ -23,12 +27,20 @@ struct RunOptions {
     bool close_error = false;
     std::string output_device;        // standard output goes here (say /dev/full), not captured
     int time_limit_seconds = 60;      // then the program is killed and the test fails
+    Terminal terminal = Terminal::none;
+    // The directory mounted read-only for the run, in a mount namespace of its
+    // own; where that cannot be done (it needs root), the run ends with
+    // RUN_CANNOT_MOUNT before the program starts.
+    bool read_only_mount = false;
 };
+
+inline constexpr int RUN_CANNOT_MOUNT = 125;
 
 struct RunResult {
     int status = -1;  // exit status, or -1 when the program did not exit normally
-    std::string out;
+    std::string out;  // each captured where it is not the terminal
     std::string err;
+    std::string screen;  // what the streams on the terminal showed, in order
 };
 
 // True when the runs start the Windows build of each program under wine, as

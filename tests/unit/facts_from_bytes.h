@@ -22,6 +22,7 @@ inline TableFacts facts_from_bytes(const Bytes& table)
     TableFacts facts = read_header_facts(table, static_cast<std::int64_t>(table.size()));
     TableSource source = file_source(file, "T.DBF", facts.file_size);
     find_records(source, table, facts);
+    EXPECT_FALSE(failed(source.problem)) << source.problem.message << source.problem.name;
     std::fclose(file);
     return facts;
 }

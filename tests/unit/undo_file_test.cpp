@@ -65,5 +65,14 @@ TEST(UndoFile, NameIsTheTablesWithUndoAdded)
     EXPECT_EQ(undo_name("data/my table.dbf"), "data/my table.dbf.undo");
 }
 
+// The command quoted for the shell, the file named as it is.
+TEST(UndoFile, WaysOutNameTheCommandAndTheFile)
+{
+    EXPECT_EQ(undo_ways_out("ORDERS.DBF"),
+              "tabrescue --undo ORDERS.DBF takes the rescue back; removing ORDERS.DBF.undo keeps it");
+    EXPECT_EQ(undo_ways_out("my table.dbf"),
+              "tabrescue --undo 'my table.dbf' takes the rescue back; removing my table.dbf.undo keeps it");
+}
+
 }  // namespace
 }  // namespace tabkit::test

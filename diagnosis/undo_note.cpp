@@ -1,0 +1,20 @@
+#include "undo_note.h"
+
+#include "command_word.h"
+
+namespace tabkit {
+
+std::string undo_name(const std::string& table_name)
+{
+    return table_name + ".undo";
+}
+
+std::string undo_ways_out(const std::string& table_name)
+{
+    std::string text = "tabrescue --undo ";
+    text.append(shell_word(table_name)).append(" takes the rescue back; removing ");
+    text.append(undo_name(table_name)).append(" keeps it");
+    return text;
+}
+
+}  // namespace tabkit

@@ -1,0 +1,16 @@
+// The undo file that tabrescue leaves beside a table, and the two ways out of
+// it, as tabcheck and tabrescue both speak of them.
+#pragma once
+
+#include <string>
+
+namespace tabkit {
+
+// TABLE.undo: the table's full name with ".undo" added.
+std::string undo_name(const std::string& table_name);
+
+// "tabrescue --undo T takes the rescue back; removing T.undo keeps it", the
+// command for the host's shell.
+std::string undo_ways_out(const std::string& table_name);
+
+}  // namespace tabkit

@@ -1,0 +1,74 @@
+#include "table_check.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "default_extension.h"
+#include "file_pair.h"
+#include "file_problem.h"
+#include "finding_report.h"
+#include "header_report.h"
+#include "platform.h"
+#include "table_facts.h"
+#include "table_head.h"
+#include "table_source.h"
+#include "undo_note.h"
+#include "verdict.h"
+#include "verdict_report.h"
+
+namespace tabkit {
+
+namespace {
+
+// The check and its page; false where the table could not be opened or read.
+bool judge_and_print(const std::string& name, FileProblem& problem, int& status, int& pages)
+{
+    files.damaged = open_table(name, "rb", problem);
+    if (files.damaged == nullptr) {
+        return false;
+    }
+    std::fputs(pages++ > 0 ? "\n\tReading header ....\n" : "\tReading header ....\n", stdout);
+    std::int64_t file_size = 0;
+    const std::vector<std::uint8_t> head = read_table_head(files.damaged, name, file_size, problem);
+    if (failed(problem)) {
+        return false;
+    }
+    TableFacts facts = read_header_facts(head, file_size);
+    print_header_part(name, facts, head);
+    TableSource source = file_source(files.damaged, name, file_size);
+    find_records(source, head, facts);
+    if (failed(source.problem)) {
+        problem = source.problem;
+        return false;
+    }
+    print_records_part(facts);
+
+    const Verdict verdict = judge_table(facts);
+    print_findings(verdict);
+    if (file_exists(undo_name(name).c_str())) {
+        // A rescue not taken back: tabrescue would refuse the table until the user chooses.
+        std::printf("%s\t           note: an undo file of an earlier rescue lies beside it: %s\n",
+                    verdict.notes.empty() ? "\n" : "", undo_ways_out(name).c_str());
+    }
+    print_verdict(name, verdict);
+    status = is_sound(verdict) ? 0 : 1;
+    return true;
+}
+
+}  // namespace
+
+int check_table(const std::string& argument, int& pages)
+{
+    const std::string name = table_file_name(argument);
+    FileProblem problem;
+    int status = 2;
+    if (!judge_and_print(name, problem, status, pages)) {
+        // What it printed of the page goes out before the report that ends it.
+        std::fflush(stdout);
+        report_problem(problem);
+    }
+    close_files();
+    return status;
+}
+
+}  // namespace tabkit
