@@ -75,6 +75,25 @@ int folder_write_error(const char* name);
 // "name.dbf" already.
 std::vector<std::string> names_in_case_sensitive_folder(const std::string& folder);
 
+// What an entry of a folder is, seen as the entry itself: a symbolic link
+// (on Windows any reparse point) is a link, whatever it points at.
+enum class EntryKind { file, folder, link, other };
+
+struct FolderEntry {
+    std::string name;
+    EntryKind kind = EntryKind::other;
+};
+
+// The entries of `folder`, "." and ".." left out, in no set order. 0, or the
+// errno value that says why the folder could not be listed (EACCES, ...).
+int list_folder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+// `name` is a folder, or a link to one.
+bool is_folder(const char* name);
+
+// The path of `name` inside `folder`, joined by the host's separator.
+std::string path_in_folder(const std::string& folder, const std::string& name);
+
 // "/?" asks for help, as it does of the host's own programs (Windows).
 bool slash_question_is_help();
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace tabkit {
 
@@ -166,6 +167,72 @@ std::vector<std::string> names_in_case_sensitive_folder(const std::string& folde
     }
     closedir(listing);
     return names;
+}
+
+namespace {
+
+EntryKind kind_of_mode(mode_t mode)
+{
+    return S_ISREG(mode)   ? EntryKind::file
+           : S_ISDIR(mode) ? EntryKind::folder
+           : S_ISLNK(mode) ? EntryKind::link
+                           : EntryKind::other;
+}
+
+}  // namespace
+
+int list_folder(const std::string& folder, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    DIR* listing = opendir(folder.c_str());
+    if (listing == nullptr) {
+        return errno;
+    }
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(listing);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string name(entry->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        FolderEntry found{name, EntryKind::other};
+        switch (entry->d_type) {
+        case DT_REG: found.kind = EntryKind::file; break;
+        case DT_DIR: found.kind = EntryKind::folder; break;
+        case DT_LNK: found.kind = EntryKind::link; break;
+        case DT_UNKNOWN: {
+            // Some file systems leave the type to a look of its own; lstat does not follow a link.
+            struct stat info {};
+            if (lstat(path_in_folder(folder, name).c_str(), &info) == 0) {
+                found.kind = kind_of_mode(info.st_mode);
+            }
+            break;
+        }
+        default: break;
+        }
+        entries.push_back(std::move(found));
+    }
+    const int error = errno;
+    closedir(listing);
+    return error;
+}
+
+bool is_folder(const char* name)
+{
+    struct stat info {};
+    return stat(name, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string path_in_folder(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') {
+        path.push_back('/');
+    }
+    return path.append(name);
 }
 
 bool slash_question_is_help()

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 namespace tabkit {
 
@@ -228,6 +229,53 @@ int folder_write_error(const char* name)
 std::vector<std::string> names_in_case_sensitive_folder(const std::string& /*folder*/)
 {
     return {};
+}
+
+int list_folder(const std::string& folder, std::vector<FolderEntry>& entries)
+{
+    entries.clear();
+    WIN32_FIND_DATAW found{};
+    const HANDLE listing = FindFirstFileW(wide(path_in_folder(folder, "*").c_str()).c_str(), &found);
+    if (listing == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        return error == ERROR_ACCESS_DENIED                                                                 ? EACCES
+               : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_DIRECTORY ? ENOENT
+                                                                                                            : EIO;
+    }
+    int error = 0;
+    do {
+        std::string name = utf8(found.cFileName);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const DWORD attributes = found.dwFileAttributes;
+        // A reparse point (a symbolic link, a junction) is not followed.
+        const EntryKind kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::link
+                               : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::folder
+                               : (attributes & FILE_ATTRIBUTE_DEVICE) != 0      ? EntryKind::other
+                                                                                : EntryKind::file;
+        entries.push_back(FolderEntry{std::move(name), kind});
+    } while (FindNextFileW(listing, &found) != 0);
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        error = EIO;
+    }
+    FindClose(listing);
+    return error;
+}
+
+bool is_folder(const char* name)
+{
+    const DWORD attributes = GetFileAttributesW(wide(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::string path_in_folder(const std::string& folder, const std::string& name)
+{
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/' && path.back() != ':') {
+        path.push_back('\\');
+    }
+    return path.append(name);
 }
 
 bool slash_question_is_help()

@@ -43,6 +43,18 @@ void prepare_run(int& argc, char**& argv)
     std::exit(finish_run(0));
 }
 
+bool leaves_banner_out(const CommandArguments& arguments, std::span<const OptionSpec> options)
+{
+    for (const int code : arguments.options) {
+        for (const OptionSpec& option : options) {
+            if (option.code == code && option.no_banner) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void setup_console_streams()
@@ -86,9 +98,14 @@ CommandArguments start_run_with_options(const ProgramTexts& texts, int& argc, ch
     if (arguments.version) {
         print_version(texts);
     }
-    print_banner(texts.banner, texts.version, texts.date);
+    if (!leaves_banner_out(arguments, options)) {
+        print_banner(texts.banner, texts.version, texts.date);
+    }
     if (!arguments.unknown.empty()) {
         usage_error(texts, "Unknown option -> ", arguments.unknown);
+    }
+    if (!arguments.missing_value.empty()) {
+        usage_error(texts, "Option without its value -> ", arguments.missing_value);
     }
     return arguments;
 }

@@ -32,7 +32,8 @@ void start_run(const ProgramTexts& texts, int& argc, char**& argv, int required 
 // Start-up of a program that takes options: the same streams and arguments,
 // then the command line read. Help anywhere (-h, --help, and /? on Windows)
 // prints the help text, --version the version, on standard output with status
-// 0; else the banner, and an unknown option is a usage error that names it.
+// 0; else the banner, unless an option that leaves it out is given, and an
+// unknown option, or one without the value it takes, is a usage error that names it.
 CommandArguments start_run_with_options(const ProgramTexts& texts, int& argc, char**& argv,
                                         std::span<const OptionSpec> options);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "file_pair.h"
+#include "formatted_text.h"
 #include "platform.h"
 
 namespace tabkit {
@@ -71,15 +72,8 @@ void warn(const char* format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    va_list again;
-    va_copy(again, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    const std::string text = formatted_from(format, arguments);
     va_end(arguments);
-    // Room for the NUL that vsnprintf always writes, dropped afterwards.
-    std::string text(static_cast<std::size_t>(std::max(length, 0)) + 1U, '\0');
-    std::vsnprintf(text.data(), text.size(), format, again);
-    va_end(again);
-    text.pop_back();
     report(text, "", 1);
 }
 

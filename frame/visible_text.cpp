@@ -1,5 +1,7 @@
 #include "visible_text.h"
 
+#include <cstdio>
+
 namespace tabkit {
 
 std::string visible(std::string_view bytes)
@@ -18,6 +20,13 @@ std::string visible(std::string_view bytes)
         }
     }
     return shown;
+}
+
+std::string byte_in_hex(unsigned value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFU);
+    return text;
 }
 
 }  // namespace tabkit

@@ -11,4 +11,7 @@ namespace tabkit {
 // that no byte of a table can drive the terminal it is shown on.
 std::string visible(std::string_view bytes);
 
+// "0x0D": a byte as the plans and reports name it.
+std::string byte_in_hex(unsigned value);
+
 }  // namespace tabkit

@@ -1,0 +1,50 @@
+#include "fitted_lines.h"
+
+namespace tabkit {
+
+namespace {
+
+std::size_t column_after(std::size_t column, std::string_view text)
+{
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            column = (column / 8 + 1) * 8;
+        } else if ((byte & 0xC0U) != 0x80U) {
+            ++column;  // a continuation byte shares its character's column
+        }
+    }
+    return column;
+}
+
+}  // namespace
+
+std::string fitted_lines(std::string_view text, std::string_view first, std::string_view rest, std::size_t width)
+{
+    std::string lines(first);
+    std::size_t column = column_after(0, first);
+    bool line_empty = true;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t space = text.find(' ', at);
+        const std::string_view word = text.substr(at, space == std::string_view::npos ? text.size() - at : space - at);
+        at = space == std::string_view::npos ? text.size() : space + 1;
+        const std::size_t end = column_after(column + (line_empty ? 0 : 1), word);
+        if (!line_empty && end > width) {
+            lines.append("\n").append(rest);
+            column = column_after(0, rest);
+            line_empty = true;
+        }
+        if (!line_empty) {
+            lines += ' ';
+            ++column;
+        }
+        lines.append(word);
+        column = column_after(column, word);
+        line_empty = false;
+    }
+    lines += '\n';
+    return lines;
+}
+
+}  // namespace tabkit
