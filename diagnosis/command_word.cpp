@@ -26,6 +26,11 @@ std::string shell_word(const std::string& word)
     return safe ? word : "\"" + word + "\"";
 }
 
+std::string argument_name(const std::string& name)
+{
+    return name;
+}
+
 std::string count_mark()
 {
     return "?";
@@ -59,6 +64,11 @@ std::string shell_word(const std::string& word)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     return quoted + "'";
+}
+
+std::string argument_name(const std::string& name)
+{
+    return !name.empty() && name[0] == '-' ? "./" + name : name;
 }
 
 std::string count_mark()

@@ -11,6 +11,11 @@ namespace tabkit {
 // option. Windows: in double quotes when it holds more than those.
 std::string shell_word(const std::string& word);
 
+// A file name as a program takes it in an argument vector: POSIX: one that
+// begins with "-" as "./-name", which no program reads as an option; Windows:
+// as it is, as shell_word leaves it.
+std::string argument_name(const std::string& name);
+
 // tabmend's estimate mark and tabglean's guess switch, quoted where the shell
 // would take them for patterns: "'?'" and "'/?'" for POSIX, "?" and "/?" for cmd.exe.
 std::string count_mark();

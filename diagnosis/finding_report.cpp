@@ -2,7 +2,10 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 
+#include "companion_report.h"
+#include "formatted_text.h"
 #include "report.h"
 #include "table_kinds.h"
 #include "visible_text.h"
@@ -38,62 +41,71 @@ std::string type_text(std::int64_t type)
     return visible(std::string(1, static_cast<char>(type)));
 }
 
-void print_descriptor_warning(const DamageFinding& f)
+// The warning line as printed, "WARNING - " first.
+std::string descriptor_warning(const DamageFinding& f)
 {
+    std::string line;
     switch (f.kind) {
     case Damage::terminator_lost:
-        warn("WARNING - No header terminator at offset %" PRId64 ", where the header ends: 0x%02X stands there",
-             f.a, static_cast<unsigned>(f.b));
+        line = formatted("WARNING - No header terminator at offset %" PRId64
+                         ", where the header ends: 0x%02X stands there",
+                         f.a, static_cast<unsigned>(f.b));
         break;
     case Damage::slot_damaged:
         if (is_known_field_type(static_cast<char>(f.b))) {
-            warn("WARNING - Field %" PRId64 ": its name begins with 0x%02X, yet descriptors follow it", f.a,
-                 static_cast<unsigned>(f.c));
+            line = formatted("WARNING - Field %" PRId64 ": its name begins with 0x%02X, yet descriptors follow it", f.a,
+                             static_cast<unsigned>(f.c));
         } else {
-            warn("WARNING - %s: type byte 0x%02X is no field type, yet descriptors follow it", field_words(f).c_str(),
-                 static_cast<unsigned>(f.b));
+            line = formatted("WARNING - %s: type byte 0x%02X is no field type, yet descriptors follow it",
+                             field_words(f).c_str(), static_cast<unsigned>(f.b));
         }
         break;
     case Damage::field_name:
-        warn("WARNING - %s: its name holds a byte that no field name has", field_words(f).c_str());
+        line = formatted("WARNING - %s: its name holds a byte that no field name has", field_words(f).c_str());
         break;
     case Damage::field_decimals:
-        warn("WARNING - %s: type %s of %s with %" PRId64 " decimals", field_words(f).c_str(), type_text(f.b).c_str(),
-             counted(f.d, "byte", "bytes").c_str(), f.c);
+        line = formatted("WARNING - %s: type %s of %s with %" PRId64 " decimals", field_words(f).c_str(),
+                         type_text(f.b).c_str(), counted(f.d, "byte", "bytes").c_str(), f.c);
         break;
     case Damage::field_flags:
-        warn("WARNING - %s: flags byte 0x%02X, which this kind of table has no use for", field_words(f).c_str(),
-             static_cast<unsigned>(f.b));
+        line = formatted("WARNING - %s: flags byte 0x%02X, which this kind of table has no use for",
+                         field_words(f).c_str(), static_cast<unsigned>(f.b));
         break;
     case Damage::field_offset:
-        warn("WARNING - %s: its descriptor puts it at byte %" PRId64 " of the record, it lies at %" PRId64,
-             field_words(f).c_str(), f.b, f.c);
+        line = formatted("WARNING - %s: its descriptor puts it at byte %" PRId64 " of the record, it lies at %" PRId64,
+                         field_words(f).c_str(), f.b, f.c);
         break;
     case Damage::type_not_in_version:
-        warn("WARNING - %s: type %s, which a %s table does not have", field_words(f).c_str(), type_text(f.b).c_str(),
-             version_kind_name(static_cast<std::uint8_t>(f.c)));
+        line = formatted("WARNING - %s: type %s, which a %s table does not have", field_words(f).c_str(),
+                         type_text(f.b).c_str(), version_kind_name(static_cast<std::uint8_t>(f.c)));
         break;
     case Damage::type_length:
-        warn("WARNING - %s: type %s of %s, where that type is %s", field_words(f).c_str(), type_text(f.b).c_str(),
-             counted(f.c, "byte", "bytes").c_str(), f.d == 0 ? "10 or 4" : std::to_string(f.d).c_str());
+        line = formatted("WARNING - %s: type %s of %s, where that type is %s", field_words(f).c_str(),
+                         type_text(f.b).c_str(), counted(f.c, "byte", "bytes").c_str(),
+                         f.d == 0 ? "10 or 4" : std::to_string(f.d).c_str());
         break;
     default: break;
     }
+    return line;
 }
 
-void print_warning(const DamageFinding& f)
+std::string warning_line(const DamageFinding& f)
 {
+    std::string line;
     switch (f.kind) {
     case Damage::unknown_version:
-        warn("WARNING - Version byte 0x%02X is none that a dBASE table carries", static_cast<unsigned>(f.a));
+        line =
+            formatted("WARNING - Version byte 0x%02X is none that a dBASE table carries", static_cast<unsigned>(f.a));
         break;
     case Damage::version_other_layout:
-        warn("WARNING - Version byte 0x%02X names %s, yet the field descriptors are %s ones",
-             static_cast<unsigned>(f.a), f.a == 0x02 ? "dBASE II" : "dBASE III/IV",
-             f.a == 0x02 ? "dBASE III/IV" : "dBASE II");
+        line = formatted("WARNING - Version byte 0x%02X names %s, yet the field descriptors are %s ones",
+                         static_cast<unsigned>(f.a), f.a == 0x02 ? "dBASE II" : "dBASE III/IV",
+                         f.a == 0x02 ? "dBASE III/IV" : "dBASE II");
         break;
-    case Damage::no_terminator: warn("WARNING - No header terminator behind the field descriptors"); break;
-    case Damage::ii_slot_unlike: warn("WARNING - A slot before the first blank one describes no field"); break;
+    case Damage::no_terminator: line = formatted("WARNING - No header terminator behind the field descriptors"); break;
+    case Damage::ii_slot_unlike:
+        line = formatted("WARNING - A slot before the first blank one describes no field");
+        break;
     case Damage::terminator_lost:
     case Damage::slot_damaged:
     case Damage::field_name:
@@ -101,97 +113,106 @@ void print_warning(const DamageFinding& f)
     case Damage::field_flags:
     case Damage::field_offset:
     case Damage::type_not_in_version:
-    case Damage::type_length: print_descriptor_warning(f); break;
+    case Damage::type_length: line = descriptor_warning(f); break;
     case Damage::ends_in_header:
-        warn("WARNING - The file ends inside its header of %" PRId64 " bytes", f.a);
+        line = formatted("WARNING - The file ends inside its header of %" PRId64 " bytes", f.a);
         break;
-    case Damage::record_size_zero: warn("WARNING - Record size is 0: the records cannot be counted"); break;
+    case Damage::record_size_zero: line = formatted("WARNING - Record size is 0: the records cannot be counted"); break;
     case Damage::header_size_off:
-        warn("WARNING - Stated header size %" PRId64 " differs from where the records start, %" PRId64, f.a, f.b);
+        line = formatted("WARNING - Stated header size %" PRId64 " differs from where the records start, %" PRId64, f.a,
+                         f.b);
         break;
     case Damage::record_size_off:
-        warn("WARNING - Stated record size %" PRId64 " differs from 1 + the field lengths, %" PRId64, f.a, f.b);
+        line = formatted("WARNING - Stated record size %" PRId64 " differs from 1 + the field lengths, %" PRId64, f.a,
+                         f.b);
         break;
     case Damage::field_lengths_off:
-        warn("WARNING - The records are %" PRId64 " bytes long, 1 + the field lengths is %" PRId64
-             ": a field length is off",
-             f.a, f.b);
+        line = formatted("WARNING - The records are %" PRId64 " bytes long, 1 + the field lengths is %" PRId64
+                         ": a field length is off",
+                         f.a, f.b);
         break;
     case Damage::lines_up_nowhere:
-        warn("WARNING - The records line up at no header size the field descriptors allow");
+        line = formatted("WARNING - The records line up at no header size the field descriptors allow");
         break;
     case Damage::lines_up_unsure:
-        warn("WARNING - The records line up at more than one header size, or nothing shows which");
+        line = formatted("WARNING - The records line up at more than one header size, or nothing shows which");
         break;
     case Damage::ambiguous:
-        warn("WARNING - The records fit two layouts alike: header size %" PRId64 ", record size %" PRId64
-             ", and header size %" PRId64 ", record size %" PRId64,
-             f.a, f.b, f.c, f.d);
+        line = formatted("WARNING - The records fit two layouts alike: header size %" PRId64 ", record size %" PRId64
+                         ", and header size %" PRId64 ", record size %" PRId64,
+                         f.a, f.b, f.c, f.d);
         break;
     case Damage::values_fail:
-        warn("WARNING - The values do not read as the field types say: %" PRId64 "%% of %s sampled parse", f.a,
-             grouped(f.b).c_str());
+        line = formatted("WARNING - The values do not read as the field types say: %" PRId64 "%% of %s sampled parse",
+                         f.a, grouped(f.b).c_str());
         break;
     case Damage::out_of_step:
         if (f.b > 0) {
-            warn("WARNING - The records go out of step by %s from record %" PRId64
-                 " on, as where bytes are inserted: no partial record ends the file",
-                 counted(f.a, "byte", "bytes").c_str(), f.b);
+            line = formatted("WARNING - The records go out of step by %s from record %" PRId64
+                             " on, as where bytes are inserted: no partial record ends the file",
+                             counted(f.a, "byte", "bytes").c_str(), f.b);
         } else {
-            warn("WARNING - %s too many behind the last whole record: likely inserted among the records, "
-                 "not a partial record",
-                 counted(f.a, "byte", "bytes").c_str());
+            line = formatted("WARNING - %s too many behind the last whole record: likely inserted among the records, "
+                             "not a partial record",
+                             counted(f.a, "byte", "bytes").c_str());
         }
         break;
+    case Damage::values_out_of_step:
+        line = formatted("WARNING - The values go out of step in record %" PRId64
+                         " and come back in step further on, as where bytes are inserted, lost or overwritten",
+                         f.a);
+        break;
     case Damage::count_off:
-        warn("WARNING - Stated record count %" PRId64 " differs from the records present, %" PRId64, f.a, f.b);
+        line =
+            formatted("WARNING - Stated record count %" PRId64 " differs from the records present, %" PRId64, f.a, f.b);
         break;
     case Damage::partial_record:
-        warn("WARNING - A partial record of %s at the end", counted(f.a, "byte", "bytes").c_str());
+        line = formatted("WARNING - A partial record of %s at the end", counted(f.a, "byte", "bytes").c_str());
         break;
     case Damage::finer_period:
-        warn("WARNING - The records line up every %" PRId64 " bytes too, and the %s behind the last whole record "
-             "are whole records of that size: no partial record, for certain",
-             f.a, counted(f.b, "byte", "bytes").c_str());
+        line = formatted("WARNING - The records line up every %" PRId64
+                         " bytes too, and the %s behind the last whole record "
+                         "are whole records of that size: no partial record, for certain",
+                         f.a, counted(f.b, "byte", "bytes").c_str());
         break;
     case Damage::leftover_ends_in_marker:
-        warn("WARNING - %s behind the last whole record end in an end-of-file marker: no partial record, "
-             "but records that end elsewhere",
-             counted(f.a, "byte", "bytes").c_str());
+        line = formatted("WARNING - %s behind the last whole record end in an end-of-file marker: no partial record, "
+                         "but records that end elsewhere",
+                         counted(f.a, "byte", "bytes").c_str());
         break;
     case Damage::odd_flags:
-        warn("WARNING - %s with neither a blank nor \"*\", the first is record %" PRId64,
-             counted(f.a, "record begins", "records begin").c_str(), f.b);
+        line = formatted("WARNING - %s with neither a blank nor \"*\", the first is record %" PRId64,
+                         counted(f.a, "record begins", "records begin").c_str(), f.b);
         break;
     case Damage::marker_amid_records:
-        warn("WARNING - An end-of-file marker stands at the start of record %" PRId64 ", with records behind it",
-             f.a);
+        line = formatted(
+            "WARNING - An end-of-file marker stands at the start of record %" PRId64 ", with records behind it", f.a);
         break;
     case Damage::memo_version:
-        warn("WARNING - Memo fields, but version byte 0x%02X declares no memo file", static_cast<unsigned>(f.a));
+        line = formatted("WARNING - Memo fields, but version byte 0x%02X declares no memo file",
+                         static_cast<unsigned>(f.a));
         break;
-    case Damage::memo_file_missing: warn("WARNING - No memo file (.DBT or .FPT) beside the table"); break;
+    case Damage::memo_file_missing:
+    case Damage::memo_kind:
+    case Damage::memo_header_cut:
+    case Damage::memo_block_size:
+    case Damage::memo_next_free:
+    case Damage::memo_next_free_past_end:
+    case Damage::memo_pointer:
+    case Damage::memo_pointers_more:
+    case Damage::index_missing:
+    case Damage::shapes_lost: line = companion_warning_line(f); break;
+    case Damage::descriptors_lost:
+        line = formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost: they covered bytes 1 to %" PRId64
+                         " of each record of %" PRId64 " bytes; the %s behind them survive",
+                         f.a, f.b, f.d, counted(f.c, "descriptor", "descriptors").c_str());
+        break;
     case Damage::language_driver:
-        warn("WARNING - Language driver byte 0x%02X is no code page mark that readers know",
-             static_cast<unsigned>(f.a));
+        line = formatted("WARNING - Language driver byte 0x%02X is no code page mark that readers know",
+                         static_cast<unsigned>(f.a));
         break;
     }
-}
-
-void print_note(const NoteFinding& f)
-{
-    switch (f.kind) {
-    case Note::no_marker:
-        std::fputs("\t           note: no end-of-file marker behind the last record\n", stdout);
-        break;
-    case Note::bytes_behind_marker:
-        std::printf("\t           note: %s behind the end-of-file marker\n", counted(f.a, "byte", "bytes").c_str());
-        break;
-    case Note::gap_behind_terminator:
-        std::printf("\t           note: %s between the header terminator and the records\n",
-                    counted(f.a, "byte", "bytes").c_str());
-        break;
-    }
+    return line;
 }
 
 // How the values read at the layout taken and at the others whose flags line
@@ -236,7 +257,27 @@ void print_values_line(const RecordPlacement& placement)
     std::printf("\t         values: %s\n", line.c_str());
 }
 
+constexpr std::string_view WARNING_MARK = "WARNING - ";
+
 }  // namespace
+
+std::string warning_text(const DamageFinding& f)
+{
+    const std::string line = warning_line(f);
+    return line.substr(line.starts_with(WARNING_MARK) ? WARNING_MARK.size() : 0);
+}
+
+std::string note_text(const NoteFinding& f)
+{
+    switch (f.kind) {
+    case Note::no_marker: return "no end-of-file marker behind the last record";
+    case Note::bytes_behind_marker: return counted(f.a, "byte", "bytes") + " behind the end-of-file marker";
+    case Note::gap_behind_terminator:
+        return counted(f.a, "byte", "bytes") + " between the header terminator and the records";
+    case Note::shapes_more: return companion_note_text(f);
+    }
+    return "";
+}
 
 std::string counted(std::int64_t n, const char* one, const char* many)
 {
@@ -325,13 +366,13 @@ void print_records_part(const TableFacts& facts)
 void print_findings(const Verdict& verdict)
 {
     for (const DamageFinding& damage : verdict.damages) {
-        print_warning(damage);
+        write_report_line(warning_line(damage));
     }
     if (!verdict.notes.empty()) {
         std::fputs("\n", stdout);
     }
     for (const NoteFinding& note : verdict.notes) {
-        print_note(note);
+        std::printf("\t           note: %s\n", note_text(note).c_str());
     }
 }
 

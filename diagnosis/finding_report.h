@@ -20,6 +20,11 @@ std::string grouped(std::int64_t n);
 // "2024-03-14": the year as 1900 + the stored two digits' byte.
 std::string date_text(TableDate date);
 
+// A warning's text, without the "WARNING - " it is printed behind, and a
+// note's, without its "note: ": as the brief line and the JSON report give them.
+std::string warning_text(const DamageFinding& finding);
+std::string note_text(const NoteFinding& finding);
+
 void print_records_part(const TableFacts& facts);
 void print_findings(const Verdict& verdict);
 

@@ -1,6 +1,7 @@
 #include "record_walk.h"
 
 #include <algorithm>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -66,9 +67,12 @@ RecordWalk walk_records(TableSource& source, std::uint32_t header_size, std::uin
     // Reads as cat makes them: into a page-aligned buffer, at file offsets that
     // are multiples of the block size (the first read ends at one), so that no
     // copy out of the page cache straddles more pages than it must.
-    std::vector<std::uint8_t> storage(BLOCK_SIZE + PAGE_SIZE);
-    const auto address = reinterpret_cast<std::uintptr_t>(storage.data());
-    const std::span<std::uint8_t> block(storage.data() + (PAGE_SIZE - address % PAGE_SIZE) % PAGE_SIZE, BLOCK_SIZE);
+    // No larger than the records need: a small table's walk costs no block of memory fresh from the system.
+    const auto block_size = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(read_end - header_size, 1, static_cast<std::int64_t>(BLOCK_SIZE)));
+    const auto storage = std::make_unique_for_overwrite<std::uint8_t[]>(block_size + PAGE_SIZE);
+    const auto address = reinterpret_cast<std::uintptr_t>(storage.get());
+    const std::span<std::uint8_t> block(storage.get() + (PAGE_SIZE - address % PAGE_SIZE) % PAGE_SIZE, block_size);
     FlagScan scan = start_flag_scan(header_size, record_size, walk.by_size);
     int byte_behind = -1;
     for (std::int64_t block_start = header_size; block_start < read_end;) {

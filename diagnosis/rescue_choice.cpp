@@ -134,6 +134,7 @@ RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)
 {
     RescueChoice rescue;
     rescue.memo_file_missing = has_damage(verdict, Damage::memo_file_missing);
+    rescue.salvage_keeps_records = facts.salvage_keeps > 0;
     const DescriptorList& list = facts.list;
     const RecordPlacement& placement = facts.placement;
     const auto refuse = [&](Route route, Obstacle obstacle) {
@@ -144,10 +145,16 @@ RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)
     if (has_damage(verdict, Damage::ends_in_header) && list.whole) {
         return refuse(Route::none, Obstacle::ends_in_header);
     }
+    if (!list.whole && facts.lost_start.found) {
+        return refuse(Route::sound_table, Obstacle::descriptors_lost);
+    }
     if (!list.whole) {
         return refuse(Route::sound_table, Obstacle::descriptors_gone);
     }
     if (!placement.found) {
+        if (has_damage(verdict, Damage::values_out_of_step)) {
+            return refuse(Route::none, Obstacle::out_of_step);
+        }
         if (has_damage(verdict, Damage::values_fail)) {
             return refuse(Route::sound_table, Obstacle::values_fail);
         }
@@ -183,6 +190,7 @@ bool from_evidence(const RescueChoice& rescue)
 {
     switch (rescue.obstacle) {
     case Obstacle::descriptors_gone:
+    case Obstacle::descriptors_lost:
     case Obstacle::lines_up_nowhere:
     case Obstacle::lines_up_unsure:
     case Obstacle::ambiguous:
@@ -206,7 +214,15 @@ RescueChoice choose_rescue(const TableFacts& facts, const Verdict& verdict)
     const bool descriptors_restored =
         rescue.obstacle == Obstacle::descriptor_damaged && descriptor_damage(facts, verdict, restorable) && restorable;
     const bool version_told = !intro_damaged(verdict) || choose_version(facts, intro_is_lost(facts, verdict)).known;
-    rescue.one_step = (from_evidence(rescue) || descriptors_restored) && !rescue.memo_file_missing && version_told;
+    const bool alone = (from_evidence(rescue) || descriptors_restored) && version_told;
+    rescue.one_step = alone && !rescue.memo_file_missing;
+    // A lost intro's version byte comes from the evidence, which tells a memo
+    // file's kind only by the file itself.
+    const std::uint8_t version = facts.intro.version;
+    const bool memo_kind_told = !rescue.intro_lost && is_known_version(version) &&
+                                memo_format_for_version(version) != MemoFormat::none;
+    rescue.new_memo_alone = rescue.memo_file_missing && memo_kind_told &&
+                            (alone || (rescue.route == Route::none && rescue.obstacle == Obstacle::memo_file_missing));
     return rescue;
 }
 

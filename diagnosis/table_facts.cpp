@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "damaged_stretches.h"
+#include "companion_read.h"
 #include "table_kinds.h"
 
 namespace tabkit {
@@ -38,9 +40,64 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     if (failed(source.problem)) {
         return;
     }
-    // The folder is listed only for a table that has memo fields to look up.
-    if (facts.list.memo_fields) {
-        facts.memo = find_memo_file(source.name);
+    RecordPlacement& placement = facts.placement;
+    if (placement.found && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
+        placement.out_of_step_bytes == 0 && facts.list.whole) {
+        // Bytes left over behind records that go out of step inside the table
+        // and come back in step: bytes lost or inserted there, not a partial record.
+        const RecordLayout layout = damaged_records_layout(facts, head);
+        const RecordStretches found = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+        if (failed(source.problem)) {
+            return;
+        }
+        // Records that read whole from the end at another step as well: the
+        // leftover is no partial record for certain.
+        placement.certain = placement.certain && !found.end_in_step_too;
+        for (const Stretch& stretch : found.stretches) {
+            // Only records that come back in step at another step explain the leftover.
+            const std::int64_t behind = stretch.offset + stretch.length;
+            if (!stretch.at_end && (behind - layout.header_size) % layout.record_size != 0) {
+                placement.out_of_step_bytes = placement.walk.partial_size;
+                placement.out_of_step_record = stretch.first_record;
+                placement.certain = false;
+                break;
+            }
+        }
+    }
+    if (!placement.found && facts.list.whole && placement.walked && !placement.tried.empty() &&
+        lines_up(placement.tried.front().walk) && !values_agree(placement.tried.front().values) &&
+        sizes_agree(facts.list, facts.intro.header_size, facts.intro.record_size)) {
+        // Values that fail behind some record only, flags that stay in step
+        // by chance: bytes inserted or lost there, not another table's header.
+        const RecordLayout layout = damaged_records_layout(facts, head);
+        const RecordStretches found = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+        if (failed(source.problem)) {
+            return;
+        }
+        facts.values_out_of_step_record = out_of_step_inside(found);
+    }
+    const bool records_damaged = placement.walked && placement.walk.odd > 0;
+    if (facts.list.whole && (records_damaged || placement.out_of_step_bytes != 0 ||
+                             facts.values_out_of_step_record >= 0)) {
+        const RecordLayout layout = damaged_records_layout(facts, head);
+        if (layout.found) {
+            const RecordStretches found =
+                find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+            if (failed(source.problem)) {
+                return;
+            }
+            facts.salvage_keeps = found.kept_records;
+        }
+    }
+    if (!facts.list.whole && facts.intro.layout == TableLayout::III_IV) {
+        facts.lost_start = find_lost_start(source, head);
+        if (failed(source.problem)) {
+            return;
+        }
+    }
+    read_companions(source, facts);
+    if (failed(source.problem)) {
+        return;
     }
     facts.field_problems = field_problems(facts);
     facts.field_repairs = repair_fields(source, facts);

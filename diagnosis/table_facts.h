@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "descriptor_recovery.h"
+#include "companion_facts.h"
 #include "descriptor_walk.h"
 #include "field_checks.h"
 #include "memo_file.h"
@@ -32,6 +34,15 @@ struct TableFacts {
     MemoFile memo;  // looked for only where there are memo fields
     std::vector<FieldProblem> field_problems;  // each descriptor's faults
     std::vector<FieldRepair> field_repairs;    // the bytes of them the evidence restores
+    LostStart lost_start;  // III/IV with no whole list: descriptors behind a lost start
+    // Where the values fail at the stated layout: the record (from 0) where
+    // they go out of step, with whole records before it and further on back
+    // in step; -1 where they do not.
+    std::int64_t values_out_of_step_record = -1;
+    // Where records are damaged or out of step: the whole records a salvage
+    // would keep; -1 where none were looked for.
+    std::int64_t salvage_keeps = -1;
+    CompanionFacts companions;  // the files beside it and what they tell
 };
 
 // The intro and the descriptors, from the file's first bytes (`head`, at least

@@ -1,6 +1,7 @@
 #include "table_head.h"
 
 #include "descriptor_walk.h"
+#include "not_a_table.h"
 #include "table_kinds.h"
 #include "table_layout.h"
 
@@ -25,6 +26,10 @@ std::vector<std::uint8_t> read_table_head(std::FILE* table, const std::string& n
         !read_up_to(table, head, got, "Unable to read header from -> ", name, problem)) {
         return {};
     }
+    if (file_size == 0) {
+        note_problem(problem, EMPTY_FILE, name);
+        return {};
+    }
     if (got < HEADER_PREFIX_SIZE) {
         note_problem(problem, "Unable to read header length from -> ", name);
         return {};
@@ -32,7 +37,7 @@ std::vector<std::uint8_t> read_table_head(std::FILE* table, const std::string& n
     head.resize(got);
     if (looks_like_dbase7(head)) {
         // Another layout: its descriptors read as II or III/IV slots would be nonsense.
-        note_problem(problem, "Unable to check a dBASE 7 table, which these tools do not rescue -> ", name);
+        note_problem(problem, DBASE7_REFUSAL, name);
         return {};
     }
     return head;

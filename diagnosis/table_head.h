@@ -4,11 +4,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "file_problem.h"
 
 namespace tabkit {
+
+// The problem read_table_head notes for a dBASE 7 table.
+inline constexpr std::string_view DBASE7_REFUSAL = "Unable to check a dBASE 7 table, which these tools do not rescue -> ";
 
 // Opens the table with no stream buffer: every read is a block of the walk's
 // own, one call each, and none is split into a part read directly and a part

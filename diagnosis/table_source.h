@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "file_problem.h"
+#include "folder_listing.h"
+#include "progress_line.h"
 
 namespace tabkit {
 
@@ -20,7 +23,18 @@ struct TableSource {
     std::span<const std::uint8_t> head;  // stands in place of the file's first head.size() bytes
     std::span<const std::uint8_t> tail;  // follows the file's bytes
     std::int64_t position = -1;          // where the file stands, when known
+    // The memo file as a plan would leave it: its first bytes in place of the
+    // file's, or all of it where the plan makes the file, which made_memo names.
+    std::span<const std::uint8_t> memo_head;
+    std::string made_memo;
     FileProblem problem;                 // the first read that failed; none read after it
+    ProgressLine* progress = nullptr;    // told of every read, where a large table's walk is shown
+    FolderListing* listing = nullptr;    // the table's folder, listed once for a run over many tables
+    // A block of the file around the last small read: the sampled records and
+    // values are read a record at a time, and a read call each would cost
+    // far more than the walk itself.
+    std::vector<std::uint8_t> cache;
+    std::int64_t cache_start = 0;
 };
 
 // The table file as it is.

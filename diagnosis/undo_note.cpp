@@ -17,4 +17,10 @@ std::string undo_ways_out(const std::string& table_name)
     return text;
 }
 
+std::string undo_beside_note(const std::string& table_name)
+{
+    std::string text = "an undo file of an earlier rescue lies beside it: ";
+    return text.append(undo_ways_out(table_name));
+}
+
 }  // namespace tabkit

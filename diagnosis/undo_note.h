@@ -13,4 +13,8 @@ std::string undo_name(const std::string& table_name);
 // command for the host's shell.
 std::string undo_ways_out(const std::string& table_name);
 
+// tabcheck's note of an undo file beside the table: "an undo file of an
+// earlier rescue lies beside it: " and the ways out.
+std::string undo_beside_note(const std::string& table_name);
+
 }  // namespace tabkit

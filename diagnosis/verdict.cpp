@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "companion_read.h"
 #include "table_kinds.h"
 
 namespace tabkit {
@@ -77,7 +78,12 @@ void find_header_damage(const TableFacts& facts, Verdict& verdict)
     } else if (facts.version_names_other_layout) {
         add(verdict, Damage::version_other_layout, intro.version);
     }
-    if (!list.whole) {
+    if (!list.whole && facts.lost_start.found) {
+        const LostStart& lost = facts.lost_start;
+        DamageFinding& finding = add(verdict, Damage::descriptors_lost, lost.lost, lost.lost_bytes);
+        finding.c = static_cast<std::int64_t>(lost.surviving.size());
+        finding.d = lost.record_size;
+    } else if (!list.whole) {
         add(verdict, intro.layout == TableLayout::II ? Damage::ii_slot_unlike : Damage::no_terminator);
     } else {
         find_descriptor_damage(facts, verdict);
@@ -104,8 +110,9 @@ void find_tail_findings(const RecordPlacement& placement, std::int64_t stated_co
         }
         break;
     case RecordTail::marker:
-        // Records behind the marker that the count says are there: the marker is no end.
-        if (placement.marker_amid_records && stated_count > walk.records) {
+        // Sound records behind the marker and a count that does not end the
+        // records at it: nothing tells whether the marker is the end.
+        if (placement.marker_amid_records && stated_count != walk.records) {
             add(verdict, Damage::marker_amid_records, walk.records + 1);
         } else if (walk.behind_marker > 0) {
             add(verdict, Note::bytes_behind_marker, walk.behind_marker);
@@ -122,7 +129,9 @@ void find_unplaced_damage(const TableFacts& facts, Verdict& verdict)
         add(verdict, Damage::odd_flags, placement.walk.odd, placement.walk.first_odd + 1);
     }
     const bool stated_lines_up = placement.walked && !placement.tried.empty() && lines_up(placement.tried.front().walk);
-    if (stated_lines_up && !values_agree(placement.tried.front().values)) {
+    if (facts.values_out_of_step_record >= 0) {
+        add(verdict, Damage::values_out_of_step, facts.values_out_of_step_record + 1);
+    } else if (stated_lines_up && !values_agree(placement.tried.front().values)) {
         const ValueScore& values = placement.tried.front().values;
         add(verdict, Damage::values_fail, parse_percent(values), values.checked);
     } else if (list.whole && !sizes_agree(list, facts.intro.header_size, facts.intro.record_size)) {
@@ -140,8 +149,8 @@ void find_record_damage(const TableFacts& facts, Verdict& verdict)
     const IntroFields& intro = facts.intro;
     const DescriptorList& list = facts.list;
     const RecordPlacement& placement = facts.placement;
-    if (has_damage(verdict, Damage::ends_in_header)) {
-        return;
+    if (has_damage(verdict, Damage::ends_in_header) || facts.lost_start.found) {
+        return;  // a lost start: the records' own period placed them
     }
     if (!placement.found) {
         find_unplaced_damage(facts, verdict);
@@ -185,7 +194,7 @@ void find_memo_damage(const TableFacts& facts, Verdict& verdict)
         add(verdict, Damage::memo_version, version);
     }
     if (facts.memo.format == MemoFormat::none) {
-        add(verdict, Damage::memo_file_missing);
+        add(verdict, Damage::memo_file_missing).file = expected_memo_name(facts.companions.table_name, version);
     }
 }
 
@@ -241,8 +250,10 @@ Verdict judge_table(const TableFacts& facts)
     find_record_damage(facts, verdict);
     find_memo_damage(facts, verdict);
     find_language_driver_damage(facts, verdict);
+    find_companion_damage(facts, verdict);
     if (!is_sound(verdict)) {
         verdict.rescue = choose_rescue(facts, verdict);
+        choose_companion_rescue(facts, verdict);
     }
     return verdict;
 }

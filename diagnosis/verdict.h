@@ -34,6 +34,7 @@ enum class Damage {
     ambiguous,               // two layouts fit alike: header size a, record size b; header size c, record size d
     values_fail,             // the one layout's values do not parse: a percent of b sampled do
     out_of_step,             // a bytes inside the records: from record b (from 1) on they read a bytes further
+    values_out_of_step,      // the values go out of step in record a (from 1) and back in step further on
     count_off,               // a: stated, b: records present
     partial_record,          // a: its size
     leftover_ends_in_marker, // a: the bytes behind the last whole record, the last of them a marker
@@ -43,6 +44,20 @@ enum class Damage {
     memo_version,            // a: the version byte, which declares no memo file
     memo_file_missing,
     language_driver,         // a: the byte, no code page mark readers know
+    descriptors_lost,        // a: descriptors lost at the start, b: the bytes of each record they covered,
+                             // c: descriptors that survive behind them, d: the records' size
+    // The files beside the table (file: the one a finding concerns).
+    memo_kind,               // a: the version byte, whose memo file is of another kind than the one beside;
+                             // b: 1 where that file reads whole as the kind the version byte calls for
+    memo_header_cut,         // a: the memo file's size, less than its header block
+    memo_block_size,         // a: the block size the header states, b: the one the memos tell, 0 where none
+    memo_next_free,          // a: the next free block stated, b: the first block past those in use
+    memo_next_free_past_end, // a: the next free block stated, b: the first block past those in use, c: the
+                             // first block past the file's end
+    memo_pointer,            // a: the record (from 1), b: the block, c: a MemoPointerFault, d: the file's size
+    memo_pointers_more,      // a: pointers beyond those listed that find no memo
+    index_missing,           // a: the version byte, b: byte 28; file: the index it names
+    shapes_lost,             // a: the shapes the .shx counts, b: the whole records present
 };
 
 // What readers take in their stride: each one a note.
@@ -50,6 +65,7 @@ enum class Note {
     no_marker,
     bytes_behind_marker,     // a: how many
     gap_behind_terminator,   // a: bytes between the terminator and the records
+    shapes_more,             // a: the whole records, b: the shapes the .shx counts
 };
 
 struct DamageFinding {
@@ -59,6 +75,7 @@ struct DamageFinding {
     std::int64_t c = 0;
     std::int64_t d = 0;
     std::string field = {};  // the field's name as the slot holds it, where a field is named
+    std::string file = {};   // the file beside the table that the finding concerns
 };
 
 struct NoteFinding {
@@ -95,6 +112,7 @@ enum class Obstacle {
     record_size,          // the records are not 1 + the field lengths long
     memo_file_missing,    // nothing in a header brings it back
     salvage_stops_early,  // tabglean's list would stop before the last descriptor
+    descriptors_lost,     // the first descriptors are lost, the rest and the records survive: --rebuild
 };
 
 // The rescue that fits the table, as the route a user can take by hand.
@@ -113,6 +131,17 @@ struct RescueChoice {
     // tabrescue can do it from the table's own evidence: not where the memo
     // file is missing, nor where the version byte cannot be told.
     bool one_step = false;
+    // tabrescue --salvage keeps whole records of the damaged ones' table: a
+    // way out where records themselves are damaged or out of step.
+    bool salvage_keeps_records = false;
+    // The files beside the table.
+    std::string memo_name;       // the memo file, or the one the version byte calls for where it is missing
+    bool companion_mend = false; // tabrescue mends a memo file's header block or the index flag from the evidence
+    // The memo file is missing, and tabrescue --new-memo rescues the table from
+    // its own evidence, the kind of memo file told by the version byte it keeps.
+    bool new_memo_alone = false;
+    bool lasting = false;        // damage that no rescue mends: memos or records lost
+    std::vector<std::string> stale_indexes;  // index files beside it that the route leaves stale
 };
 
 struct Verdict {
@@ -124,6 +153,16 @@ struct Verdict {
 bool has_damage(const Verdict& verdict, Damage kind);
 
 Verdict judge_table(const TableFacts& facts);
+
+// The findings of the files beside the table (companion_verdict.cpp), and
+// what the rescue does with them.
+void find_companion_damage(const TableFacts& facts, Verdict& verdict);
+void choose_companion_rescue(const TableFacts& facts, Verdict& verdict);
+
+// Damage that no rescue mends (memos or records lost, which only a backup
+// brings back): a table with no other damage is as sound as a rescue makes it.
+bool is_lasting(Damage kind);
+bool only_lasting_damage(const Verdict& verdict);
 
 // The rescue that fits the damage found: the route and, where none can be
 // taken, why not.

@@ -1,0 +1,114 @@
+#include "code_page.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "visible_text.h"
+
+namespace tabkit {
+
+namespace {
+
+struct MarkPage {
+    std::uint8_t mark;
+    unsigned code_page;  // 0: named apart
+    const char* name;
+};
+
+// The marks readers know (dbfread's table, with those some writers add), each
+// with its code page.
+constexpr MarkPage MARKS[] = {
+    {0x01, 437, nullptr},  {0x02, 850, nullptr},  {0x03, 1252, nullptr}, {0x04, 0, "Macintosh Roman"},
+    {0x08, 865, nullptr},  {0x09, 437, nullptr},  {0x0A, 850, nullptr},  {0x0B, 437, nullptr},
+    {0x0D, 437, nullptr},  {0x0E, 850, nullptr},  {0x0F, 437, nullptr},  {0x10, 850, nullptr},
+    {0x11, 437, nullptr},  {0x12, 850, nullptr},  {0x13, 932, nullptr},  {0x14, 850, nullptr},
+    {0x15, 437, nullptr},  {0x16, 850, nullptr},  {0x17, 865, nullptr},  {0x18, 437, nullptr},
+    {0x19, 437, nullptr},  {0x1A, 850, nullptr},  {0x1B, 437, nullptr},  {0x1C, 863, nullptr},
+    {0x1D, 850, nullptr},  {0x1F, 852, nullptr},  {0x22, 852, nullptr},  {0x23, 852, nullptr},
+    {0x24, 860, nullptr},  {0x25, 850, nullptr},  {0x26, 866, nullptr},  {0x37, 850, nullptr},
+    {0x40, 852, nullptr},  {0x4D, 936, nullptr},  {0x4E, 949, nullptr},  {0x4F, 950, nullptr},
+    {0x50, 874, nullptr},  {0x57, 1252, nullptr}, {0x58, 1252, nullptr}, {0x59, 1252, nullptr},
+    {0x64, 852, nullptr},  {0x65, 866, nullptr},  {0x66, 865, nullptr},  {0x67, 861, nullptr},
+    {0x68, 895, nullptr},  {0x69, 620, nullptr},  {0x6A, 737, nullptr},  {0x6B, 857, nullptr},
+    {0x6C, 863, nullptr},  {0x78, 950, nullptr},  {0x79, 949, nullptr},  {0x7A, 936, nullptr},
+    {0x7B, 932, nullptr},  {0x7C, 874, nullptr},  {0x7D, 1255, nullptr}, {0x7E, 1256, nullptr},
+    {0x86, 737, nullptr},  {0x87, 852, nullptr},  {0x88, 857, nullptr},  {0x96, 0, "Macintosh Cyrillic"},
+    {0x97, 0, "Macintosh Central European"},      {0x98, 0, "Macintosh Greek"},
+    {0xC8, 1250, nullptr}, {0xC9, 1251, nullptr}, {0xCA, 1254, nullptr}, {0xCB, 1253, nullptr},
+    {0xCC, 1257, nullptr},
+};
+
+// The mark written for a code page: the one of the Windows and DOS family
+// that most writers put there, among those readers decode.
+constexpr std::pair<unsigned, std::uint8_t> WRITTEN_MARKS[] = {
+    {437, 0x01}, {850, 0x02},  {1252, 0x03}, {852, 0x64},  {866, 0x65},  {865, 0x66},  {861, 0x67},
+    {737, 0x6A}, {857, 0x6B},  {863, 0x1C},  {860, 0x24},  {950, 0x78},  {949, 0x79},  {936, 0x7A},
+    {932, 0x7B}, {874, 0x7C},  {1255, 0x7D}, {1256, 0x7E}, {1250, 0xC8}, {1251, 0xC9}, {1254, 0xCA},
+    {1253, 0xCB},
+};
+
+bool mark_for_code_page(unsigned code_page, std::uint8_t& mark)
+{
+    for (const auto& [page, written] : WRITTEN_MARKS) {
+        if (page == code_page) {
+            mark = written;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string first_line_trimmed(const std::string& contents)
+{
+    std::string line = contents.substr(0, contents.find_first_of("\r\n"));
+    const auto first = line.find_first_not_of(" \t");
+    const auto last = line.find_last_not_of(" \t");
+    line = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+    return line;
+}
+
+bool all_digits(const std::string& text)
+{
+    return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+std::string code_page_name(std::uint8_t mark)
+{
+    if (mark == 0) {
+        return "none, readers guess";
+    }
+    for (const MarkPage& known : MARKS) {
+        if (known.mark == mark) {
+            return known.name != nullptr ? std::string(known.name) : "code page " + std::to_string(known.code_page);
+        }
+    }
+    return "";
+}
+
+CodePageFile read_code_page_text(const std::string& contents)
+{
+    CodePageFile file;
+    file.read = true;
+    const std::string line = first_line_trimmed(contents);
+    file.text = visible(line);
+    std::string word;
+    for (const char c : line) {
+        word.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+    }
+    // The number behind the prefixes writers put before it.
+    for (const char* prefix : {"ANSI ", "OEM ", "CP", "WINDOWS-", "IBM"}) {
+        const std::string p(prefix);
+        if (word.compare(0, p.size(), p) == 0 && all_digits(word.substr(p.size()))) {
+            word = word.substr(p.size());
+            break;
+        }
+    }
+    if (all_digits(word)) {
+        file.has_mark = mark_for_code_page(static_cast<unsigned>(std::atoi(word.c_str())), file.mark);
+    }
+    return file;
+}
+
+}  // namespace tabkit
