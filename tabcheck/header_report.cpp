@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "code_page.h"
 #include "field_listing.h"
 #include "finding_report.h"
 #include "table_kinds.h"
@@ -31,6 +32,12 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
     std::printf("\t     Table name: %s\n", name.c_str());
     std::printf("\t         layout: %s\n", layout_name(intro.layout));
     std::printf("\t   version byte: 0x%02X\n", static_cast<unsigned>(intro.version));
+    if (intro.layout == TableLayout::III_IV) {
+        const std::uint8_t mark = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
+        const std::string page = code_page_name(mark);
+        std::printf("\t      code page: 0x%02X: %s\n", static_cast<unsigned>(mark),
+                    page.empty() ? "no code page mark" : page.c_str());
+    }
     std::printf("\t   last updated: %s\n", date_text(intro.date).c_str());
     std::printf("\t   record count: %" PRIu32 "\n", intro.record_count);
     std::printf("\t    header size: %u\n", static_cast<unsigned>(intro.header_size));

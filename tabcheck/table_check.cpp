@@ -3,12 +3,18 @@
 #include <cstdio>
 #include <vector>
 
+#include "companion_part.h"
 #include "default_extension.h"
 #include "file_pair.h"
 #include "file_problem.h"
 #include "finding_report.h"
 #include "header_report.h"
+#include "lost_fields_report.h"
+#include "not_a_table.h"
+#include "record_show.h"
+#include "stretch_report.h"
 #include "platform.h"
+#include "progress_line.h"
 #include "table_facts.h"
 #include "table_head.h"
 #include "table_source.h"
@@ -21,7 +27,7 @@ namespace tabkit {
 namespace {
 
 // The check and its page; false where the table could not be opened or read.
-bool judge_and_print(const std::string& name, FileProblem& problem, int& status, int& pages)
+bool judge_and_print(const std::string& name, FileProblem& problem, int& status, int& pages, std::int64_t show)
 {
     files.damaged = open_table(name, "rb", problem);
     if (files.damaged == nullptr) {
@@ -34,21 +40,43 @@ bool judge_and_print(const std::string& name, FileProblem& problem, int& status,
         return false;
     }
     TableFacts facts = read_header_facts(head, file_size);
-    print_header_part(name, facts, head);
     TableSource source = file_source(files.damaged, name, file_size);
+    ProgressLine progress = start_progress("tabcheck");
+    if (file_size >= PROGRESS_BYTES) {
+        source.progress = &progress;  // seconds of walking ahead
+    }
     find_records(source, head, facts);
+    clear_progress(progress);
     if (failed(source.problem)) {
         problem = source.problem;
         return false;
     }
+    if (const std::string_view no_table = not_a_table(source, head, facts); !no_table.empty()) {
+        note_problem(problem, no_table, name);
+        return false;
+    }
+    print_header_part(name, facts, head);
+    print_lost_fields_part(facts, head);
     print_records_part(facts);
+    if (show > 0) {
+        print_shown_records(source, facts, head, show);
+        if (failed(source.problem)) {
+            problem = source.problem;
+            return false;
+        }
+    }
+    print_companions_part(facts);
 
     const Verdict verdict = judge_table(facts);
     print_findings(verdict);
+    print_stretches_part(source, facts, verdict, head);
+    if (failed(source.problem)) {
+        problem = source.problem;
+        return false;
+    }
     if (file_exists(undo_name(name).c_str())) {
         // A rescue not taken back: tabrescue would refuse the table until the user chooses.
-        std::printf("%s\t           note: an undo file of an earlier rescue lies beside it: %s\n",
-                    verdict.notes.empty() ? "\n" : "", undo_ways_out(name).c_str());
+        std::printf("%s\t           note: %s\n", verdict.notes.empty() ? "\n" : "", undo_beside_note(name).c_str());
     }
     print_verdict(name, verdict);
     status = is_sound(verdict) ? 0 : 1;
@@ -57,12 +85,12 @@ bool judge_and_print(const std::string& name, FileProblem& problem, int& status,
 
 }  // namespace
 
-int check_table(const std::string& argument, int& pages)
+int check_table(const std::string& argument, int& pages, std::int64_t show)
 {
     const std::string name = table_file_name(argument);
     FileProblem problem;
     int status = 2;
-    if (!judge_and_print(name, problem, status, pages)) {
+    if (!judge_and_print(name, problem, status, pages, show)) {
         // What it printed of the page goes out before the report that ends it.
         std::fflush(stdout);
         report_problem(problem);

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "command_word.h"
+#include "companion_report.h"
+#include "next_steps.h"
 #include "obstacle_text.h"
 
 namespace tabkit {
@@ -29,6 +31,7 @@ enum class Advice {
     ends_in_header,
     damaged_records,
     marker_amid_records,
+    rebuild,             // the first descriptors are lost: tabrescue --rebuild
 };
 
 struct Lead {
@@ -68,7 +71,8 @@ constexpr Lead LEADS[] = {
      "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n\tthis header: %s.\n"},
     {Advice::damaged_records,
      "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-     "\tor the records do not lie where the header says: no header rescue mends that.\n"},
+     "\tor the records do not lie where the header says.\n"},
+    {Advice::rebuild, "\tThe first field descriptors are lost; the rest of them and the records survive.\n"},
 };
 
 Advice advice_for(const RescueChoice& rescue)
@@ -83,6 +87,7 @@ Advice advice_for(const RescueChoice& rescue)
         case Obstacle::lines_up_unsure: return Advice::sound_table_unsure;
         case Obstacle::ambiguous: return Advice::sound_table_ambiguous;
         case Obstacle::values_fail: return Advice::sound_table_foreign;
+        case Obstacle::descriptors_lost: return Advice::rebuild;
         case Obstacle::descriptor_damaged:
             return rescue.one_step ? Advice::descriptor_restored : Advice::descriptor_damaged;
         default: return Advice::salvage_blocked;
@@ -102,9 +107,20 @@ Advice advice_for(const RescueChoice& rescue)
 // The lines of advice behind the lead: text lines and command lines.
 struct Lines {
     std::vector<std::string> text;  // each line whole, its tabs and line feed included
+    bool commands = false;          // a command to run is among them
+    bool sound_table = false;       // they name a sound table (SOUND)
 
     void say(const std::string& line) { text.push_back(line); }
-    void command(const std::string& line) { text.push_back("\t\t" + line + "\n"); }
+    void command(const std::string& line)
+    {
+        text.push_back("\t\t" + line + "\n");
+        commands = true;
+    }
+    void steps(const std::string& lines)
+    {
+        text.push_back(lines);
+        commands = commands || !lines.empty();
+    }
     void sentence(const std::string& body, const char* end) { text.push_back(std::string("\t").append(body).append(end)); }
 };
 
@@ -136,6 +152,22 @@ void one_step_first(Lines& lines, const std::string& table, const RescueChoice& 
     }
 }
 
+// The sound table's rescue: tabrescue's (with --new-memo where the memo file
+// is missing), and tabmend's by hand where asked.
+void sound_commands(Lines& lines, const std::string& table, const RescueChoice& rescue, const std::string& count,
+                    bool by_hand_too)
+{
+    lines.sound_table = true;
+    // A missing memo file is made anew, empty, of the kind the sound table calls for.
+    lines.command(std::string(rescue.memo_file_missing ? "tabrescue --new-memo " : "tabrescue ") + table + " SOUND");
+    if (!by_hand_too) {
+        return;
+    }
+    lines.say("\tor by hand:\n");
+    lines.command("tabmend " + table + " SOUND " + count);
+    cut_commands(lines, table, rescue);
+}
+
 void salvage_commands(Lines& lines, const std::string& table, const std::string& salvage, const RescueChoice& rescue)
 {
     const std::string glean = "tabglean " + table + " " + salvage + " " + rescue.type_char;
@@ -150,8 +182,8 @@ void salvage_commands(Lines& lines, const std::string& table, const std::string&
     }
     lines.command("tabmend " + table + " " + salvage + " " + count_word(rescue));
     cut_commands(lines, table, rescue);
-    lines.say("\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n");
-    lines.command("tabmend " + table + " SOUND " + count_word(rescue));
+    lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
+    sound_commands(lines, table, rescue, count_word(rescue), false);
 }
 
 void salvage_blocked_commands(Lines& lines, const std::string& table, const RescueChoice& rescue)
@@ -160,15 +192,11 @@ void salvage_blocked_commands(Lines& lines, const std::string& table, const Resc
         lines.say("\ttabrescue rebuilds it from where the records lie:\n");
         lines.command("tabrescue " + table);
         lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
+        sound_commands(lines, table, rescue, count_word(rescue), false);
     } else {
         lines.say("\tA sound table of the same structure (SOUND) can rescue it:\n");
-        if (!rescue.memo_file_missing) {
-            lines.command("tabrescue " + table + " SOUND");
-            lines.say("\tor by hand:\n");
-        }
+        sound_commands(lines, table, rescue, count_word(rescue), true);
     }
-    lines.command("tabmend " + table + " SOUND " + count_word(rescue));
-    cut_commands(lines, table, rescue);
 }
 
 Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& rescue)
@@ -190,38 +218,30 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
     case Advice::descriptor_restored:
         lines.command("tabrescue " + table);
         lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
-        lines.command("tabmend " + table + " SOUND " + count_word(rescue));
-        cut_commands(lines, table, rescue);
+        sound_commands(lines, table, rescue, count_word(rescue), false);
         break;
-    case Advice::descriptor_damaged:
-        if (!rescue.memo_file_missing) {
-            lines.command("tabrescue " + table + " SOUND");
-            lines.say("\tor by hand:\n");
-        }
-        lines.command("tabmend " + table + " SOUND " + count_word(rescue));
-        cut_commands(lines, table, rescue);
-        break;
+    case Advice::descriptor_damaged: sound_commands(lines, table, rescue, count_word(rescue), true); break;
     case Advice::sound_table_only:
     case Advice::sound_table_unsure:
     case Advice::sound_table_ambiguous:
-    case Advice::sound_table_foreign:
-        if (!rescue.memo_file_missing) {
-            lines.command("tabrescue " + table + " SOUND");
-            lines.say("\tor by hand:\n");
-        }
-        lines.command("tabmend " + table + " SOUND " + count_mark());
-        cut_commands(lines, table, rescue);
-        break;
+    case Advice::sound_table_foreign: sound_commands(lines, table, rescue, count_mark(), true); break;
     case Advice::salvage_blocked: salvage_blocked_commands(lines, table, rescue); break;
+    case Advice::rebuild:
+        lines.steps(next_steps(rescue, table));
+        lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
+        sound_commands(lines, table, rescue, count_mark(), true);
+        break;
     case Advice::ends_in_header:
         lines.sentence(as_sentence_start(obstacle_clause(Obstacle::ends_in_header)), ".\n");
+        lines.steps(next_steps(rescue, table));
         break;
     case Advice::marker_amid_records:
         lines.sentence(as_sentence_start(obstacle_clause(Obstacle::marker_amid_records)),
                        ":\n\tnothing shows how many records the table holds, so no count is printed.\n");
+        lines.steps(next_steps(rescue, table));
         break;
-    case Advice::damaged_records:
-    case Advice::out_of_step:
+    case Advice::damaged_records: lines.steps(next_steps(rescue, table)); break;
+    case Advice::out_of_step: lines.steps(next_steps(rescue, table)); break;
     case Advice::nothing: break;
     }
     return lines;
@@ -258,13 +278,27 @@ void print_verdict(const std::string& name, const Verdict& verdict)
     const RescueChoice& rescue = verdict.rescue;
     const Advice advice = advice_for(rescue);
     print_lead(advice, rescue);
-    for (const std::string& line : advice_lines(advice, name, rescue).text) {
+    const Lines lines = advice_lines(advice, name, rescue);
+    for (const std::string& line : lines.text) {
         std::fputs(line.c_str(), stdout);
     }
-    if (rescue.memo_file_missing) {
-        std::fputs("\tNo header rescue brings a missing memo file back.\n", stdout);
+    if (lines.sound_table) {
+        std::fputs(SOUND_TABLE_ORIGIN, stdout);
     }
-    std::printf("\tThen check again: tabcheck %s\n", shell_word(name).c_str());
+    bool commands = lines.commands;
+    for (const std::string& line : companion_advice(name, verdict, lines.sound_table)) {
+        std::fputs(line.c_str(), stdout);
+        commands = commands || line.rfind("\t\t", 0) == 0;
+    }
+    if (only_lasting_damage(verdict)) {
+        // What is left only a backup brings back: checking again would say the same.
+        std::fputs("\tThe rest of the table reads as it is.\n", stdout);
+        return;
+    }
+    // Checking again is a step only behind a rescue to check.
+    if (commands) {
+        std::printf("\tThen check again: tabcheck %s\n", shell_word(name).c_str());
+    }
 }
 
 }  // namespace tabkit

@@ -1,0 +1,56 @@
+// The rescue that fits a table as the commands tabcheck prints, held as words:
+// joined for the shell they make the printed lines, and taken as they are
+// they make the argument vectors of the JSON report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "verdict.h"
+
+namespace tabkit {
+
+enum class WordKind {
+    plain,       // as it is: a program, an option, a number
+    name,        // a file name: quoted for the shell
+    count_mark,  // tabmend's "?"
+    guess_mark,  // tabglean's "/?"
+    sound,       // SOUND, the sound table the user brings
+    known_count, // COUNT, the record count the user knows
+};
+
+struct CommandWord {
+    WordKind kind;
+    std::string text;
+};
+
+struct RescueCommand {
+    std::vector<CommandWord> words;
+    bool appends_marker = false;  // printf '\032' >> NAME: the one word is the name
+};
+
+// The commands in the order tabcheck prints them, in four groups.
+struct RescueCommands {
+    std::vector<RescueCommand> one_step;          // tabrescue from the table's own evidence
+    std::vector<RescueCommand> by_hand;           // tabglean, tabmend, the cut
+    std::vector<RescueCommand> one_step_sound;    // tabrescue with SOUND
+    std::vector<RescueCommand> by_hand_sound;     // tabmend with SOUND, the cut
+    std::vector<RescueCommand> files_beside;      // tabrescue for the memo file, the index flag
+    bool cut = false;                             // a partial record to cut off, to cut_size bytes
+    std::int64_t cut_size = 0;
+};
+
+// `salvage`: the name of tabglean's output, as salvage_name() gives it.
+RescueCommands rescue_commands(const std::string& table, const std::string& salvage, const RescueChoice& rescue);
+
+// The command as tabcheck prints it for the host's shell.
+std::string shell_line(const RescueCommand& command);
+
+// The command as an argument vector: the names as they are (one that begins
+// with "-" as "./-name", as the shell line has it), "?" and "/?" unquoted.
+std::vector<std::string> argument_vector(const RescueCommand& command);
+
+// The first command tabcheck prints, or none.
+const RescueCommand* first_command(const RescueCommands& commands);
+
+}  // namespace tabkit
