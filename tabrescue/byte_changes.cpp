@@ -7,7 +7,7 @@ void set_bytes(std::vector<Change>& changes, std::span<const std::uint8_t> head,
 {
     ByteBlock old(head.begin() + static_cast<long>(at), head.begin() + static_cast<long>(at + bytes.size()));
     if (old != bytes) {
-        changes.push_back({static_cast<std::int64_t>(at), old, bytes, reason});
+        changes.push_back({static_cast<std::int64_t>(at), old, bytes, reason, {}});
     }
 }
 

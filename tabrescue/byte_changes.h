@@ -16,6 +16,18 @@ struct Change {
     ByteBlock old_bytes;  // what the table holds there; empty for an append
     ByteBlock new_bytes;  // what the rescue puts there; empty for a removal
     std::string reason;
+    // What a plan shows for a large block in place of its bytes, a line each
+    // (the bytes themselves go to the undo file alone).
+    std::vector<std::string> shown;
+};
+
+// A rescue's changes to a file beside the table: its memo file mended, or
+// made anew (one append of all its bytes).
+struct FilePlan {
+    std::string name;
+    bool made = false;
+    std::int64_t size = 0;  // its size before the rescue; 0 for one made
+    std::vector<Change> changes;
 };
 
 inline bool is_overwrite(const Change& change)

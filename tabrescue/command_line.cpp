@@ -1,18 +1,41 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <array>
 
 #include "default_extension.h"
+#include "platform.h"
 
 namespace tabkit {
 
 namespace {
 
-constexpr std::array<OptionSpec, 3> RESCUE_OPTIONS{{
+// Not modes: --new-memo goes with any of them but --undo, --sound names a
+// file, --rebuild and --salvage go with asking, --yes or --dry-run.
+constexpr int NEW_MEMO = 100;
+constexpr int SOUND_OPTION = 101;
+constexpr int REBUILD = 102;
+constexpr int SALVAGE = 103;
+
+constexpr std::array<OptionSpec, 7> RESCUE_OPTIONS{{
     {'y', "yes", static_cast<int>(Mode::yes)},
     {'n', "dry-run", static_cast<int>(Mode::dry_run)},
     {'\0', "undo", static_cast<int>(Mode::undo)},
+    {'\0', "new-memo", NEW_MEMO},
+    {'\0', "sound", SOUND_OPTION, false, true},
+    {'\0', "rebuild", REBUILD},
+    {'\0', "salvage", SALVAGE},
 }};
+
+bool any_folder(const std::vector<std::string>& names)
+{
+    for (const std::string& name : names) {
+        if (is_folder(name.c_str())) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -24,28 +47,118 @@ std::span<const OptionSpec> rescue_options()
 Command read_command_line(const CommandArguments& arguments, const ProgramTexts& texts)
 {
     Command command;
+    const auto exclusive = [&](std::size_t first, std::size_t second) {
+        // Which of them was meant is the user's to say, not a guess.
+        std::string both = arguments.spelled[first];
+        both.append(" ").append(arguments.spelled[second]);
+        usage_error(texts, "Options that exclude each other -> ", both);
+    };
+    std::size_t first_mode = arguments.options.size();
+    std::size_t first_kind = arguments.options.size();  // --rebuild or --salvage
+    std::size_t new_memo_at = arguments.options.size();
+    std::size_t sound_at = arguments.options.size();
+    std::string sound_given;
     for (std::size_t i = 0; i < arguments.options.size(); ++i) {
+        if (arguments.options[i] == NEW_MEMO) {
+            command.new_memo = true;
+            new_memo_at = std::min(new_memo_at, i);
+            continue;
+        }
+        if (arguments.options[i] == REBUILD || arguments.options[i] == SALVAGE) {
+            if (first_kind < i && arguments.options[first_kind] != arguments.options[i]) {
+                exclusive(first_kind, i);
+            }
+            first_kind = std::min(first_kind, i);
+            command.rebuild = command.rebuild || arguments.options[i] == REBUILD;
+            continue;
+        }
+        if (arguments.options[i] == SOUND_OPTION) {
+            if (!sound_given.empty()) {
+                usage_error(texts, "Too many names -> ", arguments.values[i]);
+            }
+            sound_given = arguments.values[i];
+            sound_at = std::min(sound_at, i);
+            continue;
+        }
         const auto mode = static_cast<Mode>(arguments.options[i]);
-        if (i > 0 && mode != command.mode) {
+        if (first_mode < i && mode != command.mode) {
             // Which of them was meant is the user's to say, not a guess.
-            std::string both = arguments.spelled[0];
+            std::string both = arguments.spelled[first_mode];
             both.append(" ").append(arguments.spelled[i]);
             usage_error(texts, "Options that exclude each other -> ", both);
         }
+        first_mode = std::min(first_mode, i);
         command.mode = mode;
     }
+    if (command.new_memo && command.mode == Mode::undo) {
+        usage_error(texts, "Options that exclude each other -> ", "--undo --new-memo");
+    }
+    if (command.mode == Mode::undo && first_kind < arguments.options.size()) {
+        exclusive(std::min(first_mode, first_kind), std::max(first_mode, first_kind));
+    }
+    // A new memo file goes with a rescue of the table itself.
+    if (command.new_memo && first_kind < arguments.options.size()) {
+        exclusive(std::min(new_memo_at, first_kind), std::max(new_memo_at, first_kind));
+    }
     const std::vector<std::string>& names = arguments.operands;
-    const std::size_t most = command.mode == Mode::undo ? 1 : 2;
     if (names.empty()) {
         usage_error(texts, "", "");
     }
-    if (names.size() > most) {
-        usage_error(texts, command.mode == Mode::undo ? "Too many names for --undo -> " : "Too many names -> ",
-                    names[most]);
+    if (command.rebuild) {
+        // The lost descriptors are rebuilt from the table's own records alone.
+        if (sound_at < arguments.options.size()) {
+            exclusive(std::min(first_kind, sound_at), std::max(first_kind, sound_at));
+        }
+        if (names.size() > 1) {
+            usage_error(texts, "Too many names for --rebuild -> ", names[1]);
+        }
+        command.table = table_file_name(names[0]);
+        return command;
+    }
+    if (first_kind < arguments.options.size()) {
+        // --salvage NEW TABLE [SOUND]
+        if (names.size() < 2) {
+            usage_error(texts, "--salvage takes a new table and the table -> ", names[0]);
+        }
+        if (names.size() > (sound_given.empty() ? 3U : 2U)) {
+            usage_error(texts, "Too many names -> ", names[sound_given.empty() ? 3 : 2]);
+        }
+        command.salvage_to = table_file_name(names[0]);
+        command.table = table_file_name(names[1]);
+        if (names.size() > 2) {
+            command.sound = table_file_name(names[2]);
+        } else if (!sound_given.empty()) {
+            command.sound = table_file_name(sound_given);
+        }
+        return command;
+    }
+    if (command.mode == Mode::undo) {
+        if (!sound_given.empty()) {
+            usage_error(texts, "Options that exclude each other -> ", arguments.spelled[first_mode] + " --sound");
+        }
+        if (names.size() > 1) {
+            usage_error(texts, "Too many names for --undo -> ", names[1]);
+        }
+        command.table = table_file_name(names[0]);
+        return command;
+    }
+    // A second name without --sound is the sound table, as it always was.
+    const bool sound_second = sound_given.empty() && names.size() == 2 && !any_folder(names);
+    if (names.size() > (sound_second ? 2U : 1U) || any_folder(names)) {
+        if (command.new_memo) {
+            // A memo file made anew is a choice about one table.
+            usage_error(texts, "Too many names for --new-memo -> ", names[sound_second ? 2 : 1]);
+        }
+        command.many = true;
+        command.operands = names;
+        command.sound = sound_given.empty() ? "" : table_file_name(sound_given);
+        return command;
     }
     command.table = table_file_name(names[0]);
-    if (names.size() > 1) {
+    if (sound_second) {
         command.sound = table_file_name(names[1]);
+    } else if (!sound_given.empty()) {
+        command.sound = table_file_name(sound_given);
     }
     return command;
 }

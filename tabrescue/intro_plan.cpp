@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "finding_report.h"
+#include "index_files.h"
 #include "record_fields.h"
 #include "rescue_plan.h"
 #include "salvage_rules.h"
@@ -12,13 +13,6 @@
 namespace tabkit {
 
 namespace {
-
-std::string hex_byte(unsigned value)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", value & 0xFFU);
-    return text;
-}
 
 ByteBlock le16(std::uint32_t value)
 {
@@ -39,8 +33,8 @@ ByteBlock count_bytes(TableLayout layout, std::int64_t count)
 const char* header_size_reason(RecordStart start)
 {
     switch (start) {
-    case RecordStart::backlink: return ": the records line up behind a 263-byte backlink";
-    case RecordStart::terminator: return ": the records line up where the descriptors end";
+    case RecordStart::backlink: return ": the records follow a 263-byte backlink";
+    case RecordStart::terminator: return ": the records follow the descriptors";
     default: return ": the records line up there";
     }
 }
@@ -51,8 +45,8 @@ void plan_descriptors(const TableFacts& facts, std::span<const std::uint8_t> hea
 {
     if (facts.list.terminator_lost) {
         set_bytes(plan.changes, head, facts.list.end - 1, {HEADER_TERMINATOR},
-                  "header terminator " + hex_byte(facts.list.lost_terminator_byte) +
-                      " -> 0x0D: the descriptors end there, where the stated header size says");
+                  "header terminator " + byte_in_hex(facts.list.lost_terminator_byte) +
+                      " -> 0x0D: the stated header size ends the list there");
     }
     for (const FieldRepair& repair : facts.field_repairs) {
         const RecordField& field = facts.fields[repair.field];
@@ -91,7 +85,7 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
         return;
     }
     set_bytes(plan.changes, head, VERSION_BYTE, {version.version},
-              "version " + hex_byte(facts.intro.version) + " -> " + hex_byte(version.version) + ": " + version.why);
+              "version " + byte_in_hex(facts.intro.version) + " -> " + byte_in_hex(version.version) + ": " + version.why);
     const TableDate old_date = facts.intro.date;
     if (!plausible_date(old_date)) {
         const ByteBlock date = layout == TableLayout::II
@@ -99,7 +93,7 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
                                    : ByteBlock{SALVAGE_DATE.year, SALVAGE_DATE.month, SALVAGE_DATE.day};
         set_bytes(plan.changes, head, layout == TableLayout::II ? II_MONTH_BYTE : III_IV_YEAR_BYTE, date,
                   "date of last update " + date_text(old_date) + " -> " + date_text(SALVAGE_DATE) +
-                      ": the old one is no date");
+                      ": not a date");
     }
     plan_count(layout, head, walk, plan);
     if (layout == TableLayout::II) {
@@ -116,8 +110,20 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
               "record size " + std::to_string(facts.intro.record_size) + " -> " + std::to_string(walk.record_size) +
                   ": 1 + the field lengths");
     if (lost) {
-        set_bytes(plan.changes, head, III_IV_RESERVED_BYTE, ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),
-                  "bytes 12 to 28 of a lost intro: nothing tells them, so 0");
+        std::string flags_why;
+        const std::uint8_t flags = lost_intro_flags(facts, version.version, flags_why);
+        if (flags == 0) {
+            set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
+                      ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),
+                      "bytes 12 to 28 of a lost intro: nothing tells them, so 0");
+        } else {
+            set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
+                      ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - 1 - III_IV_RESERVED_BYTE, 0),
+                      "bytes 12 to 27 of a lost intro: nothing tells them, so 0");
+            set_bytes(plan.changes, head, TABLE_FLAGS_BYTE, {flags},
+                      "table flags " + byte_in_hex(head[TABLE_FLAGS_BYTE]) + " -> " + byte_in_hex(flags) +
+                          ": " + flags_why);
+        }
         set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE + 1, ByteBlock(2, 0),
                   "bytes 30 and 31 of a lost intro: nothing tells them, so 0");
     }
@@ -125,9 +131,10 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
     // byte there is noise, however like a code page mark it looks.
     const std::uint8_t driver = head[III_IV_LANGUAGE_DRIVER_BYTE];
     if (lost || !known_language_driver(driver)) {
-        set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE, {0},
-                  "language driver " + hex_byte(driver) + " -> 0x00: " +
-                      (lost ? "the intro is lost" : "no code page mark that readers know"));
+        std::string why;
+        const std::uint8_t mark = code_page_mark(facts, lost, why);
+        set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE, {mark},
+                  "language driver " + byte_in_hex(driver) + " -> " + byte_in_hex(mark) + ": " + why);
     }
     plan_descriptors(facts, head, plan);
 }

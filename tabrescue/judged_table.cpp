@@ -6,6 +6,7 @@
 #include "file_pair.h"
 #include "file_problem.h"
 #include "finding_report.h"
+#include "not_a_table.h"
 #include "table_head.h"
 #include "table_source.h"
 
@@ -26,18 +27,26 @@ JudgedTable judge_file(const std::string& name)
     if (failed(source.problem)) {
         fatal_problem(source.problem);
     }
+    if (const std::string_view no_table = not_a_table(source, judged.head, judged.facts); !no_table.empty()) {
+        note_problem(problem, no_table, name);
+        fatal_problem(problem);
+    }
     judged.verdict = judge_table(judged.facts);
     print_findings(judged.verdict);
     return judged;
 }
 
-Verdict judge_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes)
+PlannedTable read_planned_noting(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+                                  const std::vector<FilePlan>& companions, FileProblem& problem)
 {
     const std::int64_t size = judged.facts.file_size;
-    std::vector<std::uint8_t> overlay = judged.head;
-    TableSource source = file_source(files.damaged, name, size_after(size, changes));
+    PlannedTable planned;
+    std::vector<std::uint8_t>& overlay = planned.overlay;
+    overlay = judged.head;
+    TableSource& source = planned.source;
+    source = file_source(files.damaged, name, size_after(size, changes));
     source.file_bytes = size;
-    ByteBlock appended;
+    ByteBlock& appended = planned.appended;
     for (const Change& change : changes) {
         if (is_overwrite(change)) {
             const auto end = static_cast<std::size_t>(change.offset) + change.new_bytes.size();
@@ -51,28 +60,81 @@ Verdict judge_planned(const std::string& name, const JudgedTable& judged, const 
     }
     source.head = overlay;
     source.tail = appended;
-    std::vector<std::uint8_t> head(
+    ByteBlock& memo_head = planned.memo_head;
+    memo_head = judged.facts.companions.memo.header;
+    for (const FilePlan& plan : companions) {
+        if (plan.made) {
+            memo_head = plan.changes.front().new_bytes;
+            source.made_memo = plan.name;
+            continue;
+        }
+        for (const Change& change : plan.changes) {
+            std::copy(change.new_bytes.begin(), change.new_bytes.end(), memo_head.begin() + change.offset);
+        }
+    }
+    source.memo_head = memo_head;
+    std::vector<std::uint8_t>& head = planned.head;
+    head.resize(
         static_cast<std::size_t>(std::min<std::int64_t>(source.size, static_cast<std::int64_t>(DESCRIPTOR_HEAD_SIZE))));
     read_source(source, 0, head, "Unable to read header from -> ");
-    TableFacts facts = read_header_facts(head, source.size);
-    find_records(source, head, facts);
+    planned.facts = read_header_facts(head, source.size);
+    find_records(source, head, planned.facts);
     if (failed(source.problem)) {
-        fatal_problem(source.problem);
+        problem = source.problem;
     }
-    return judge_table(facts);
+    return planned;
+}
+
+PlannedTable read_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+                          const std::vector<FilePlan>& companions)
+{
+    FileProblem problem;
+    PlannedTable planned = read_planned_noting(name, judged, changes, companions, problem);
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
+    return planned;
+}
+
+Verdict judge_planned_noting(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+                             const std::vector<FilePlan>& companions, FileProblem& problem)
+{
+    const PlannedTable planned = read_planned_noting(name, judged, changes, companions, problem);
+    return failed(problem) ? Verdict{} : judge_table(planned.facts);
+}
+
+Verdict judge_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+                      const std::vector<FilePlan>& companions)
+{
+    FileProblem problem;
+    Verdict verdict = judge_planned_noting(name, judged, changes, companions, problem);
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
+    return verdict;
 }
 
 std::vector<std::uint8_t> read_behind(std::FILE* table, const std::string& name, const RecordWalk& walk,
                                       std::int64_t file_size)
 {
+    FileProblem problem;
+    std::vector<std::uint8_t> behind = read_behind_noting(table, name, walk, file_size, problem);
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
+    return behind;
+}
+
+std::vector<std::uint8_t> read_behind_noting(std::FILE* table, const std::string& name, const RecordWalk& walk,
+                                             std::int64_t file_size, FileProblem& problem)
+{
     const std::int64_t end = records_end(walk);
     std::vector<std::uint8_t> behind;
     if (walk.tail == RecordTail::partial && end < file_size) {
         behind.resize(static_cast<std::size_t>(file_size - end));
-        FileProblem problem;
         if (!seek_far(table, end, "Unable to seek records in -> ", name, problem) ||
             !read_all(table, behind, "Unable to read records from -> ", name, problem)) {
-            fatal_problem(problem);
+            behind.clear();
         }
     }
     return behind;

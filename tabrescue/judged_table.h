@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "byte_changes.h"
+#include "file_problem.h"
 #include "record_walk.h"
+#include "table_source.h"
 #include "table_facts.h"
 #include "verdict.h"
 
@@ -24,12 +26,36 @@ struct JudgedTable {
 // prints the findings as tabcheck does; a failing read ends the run.
 JudgedTable judge_file(const std::string& name);
 
-// The verdict on the table as `changes` would leave it, read from the run's
-// damaged file with the changes laid over it; nothing is written or printed.
-Verdict judge_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes);
+// The table as `changes` would leave it: the run's damaged file with the
+// changes laid over it, its first bytes and its facts; nothing is written.
+// `companions`: the plan's changes to the files beside the table, laid over
+// the memo file's header block or standing for the memo file it makes.
+struct PlannedTable {
+    std::vector<std::uint8_t> overlay;  // the first bytes, changed
+    ByteBlock appended;
+    ByteBlock memo_head;
+    TableSource source;                 // reads the planned bytes; its spans point into the three above
+    std::vector<std::uint8_t> head;
+    TableFacts facts;
+};
+
+PlannedTable read_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+                          const std::vector<FilePlan>& companions = {});
+// The same with a failing read noted, for a run that goes on to other tables.
+PlannedTable read_planned_noting(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+                                 const std::vector<FilePlan>& companions, FileProblem& problem);
+
+// The verdict on the table as `changes` would leave it; nothing is written or printed.
+Verdict judge_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+                      const std::vector<FilePlan>& companions = {});
+// The same with a failing read noted, for a run that goes on to other tables.
+Verdict judge_planned_noting(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+                             const std::vector<FilePlan>& companions, FileProblem& problem);
 
 // The bytes behind the last whole record of `walk`, which a rescue may remove.
 std::vector<std::uint8_t> read_behind(std::FILE* table, const std::string& name, const RecordWalk& walk,
                                       std::int64_t file_size);
+std::vector<std::uint8_t> read_behind_noting(std::FILE* table, const std::string& name, const RecordWalk& walk,
+                                             std::int64_t file_size, FileProblem& problem);
 
 }  // namespace tabkit

@@ -6,14 +6,19 @@
 #include <vector>
 
 #include "command_line.h"
+#include "companion_writes.h"
 #include "file_pair.h"
 #include "file_problem.h"
+#include "first_record.h"
 #include "judged_table.h"
+#include "many_tables.h"
 #include "platform.h"
 #include "program_run.h"
+#include "rebuild_run.h"
 #include "report.h"
 #include "rescue_plan.h"
 #include "rescue_report.h"
+#include "salvage_run.h"
 #include "sound_table.h"
 #include "table_changes.h"
 #include "table_head.h"
@@ -29,10 +34,16 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "TABRESCUE  Kestrow  v%s  %s\n-- Rescues damaged dBASE II/III/IV file headers, with an undo file\n",
     "100",
     "Dec 22 2026",
-    "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
+    "Usage:  TABRESCUE [--yes | --dry-run] [--new-memo] Table [Sound table]\n"
+    "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
+    "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
+    "        TABRESCUE --salvage New Table [Sound table]\n"
     "        TABRESCUE --undo Table\n"
     "        TABRESCUE --help for every option",
-    "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
+    "Usage:  TABRESCUE [--yes | --dry-run] [--new-memo] Table [Sound table]\n"
+    "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
+    "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
+    "        TABRESCUE --salvage New Table [Sound table]\n"
     "        TABRESCUE --undo Table\n"
     "Rescues a damaged table in one step: shows each byte it would change and why,\n"
     "applies the plan only when told, and keeps every byte it overwrites or\n"
@@ -42,15 +53,30 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "                 .DBF, or the one NAME.dbf in another case where there is no\n"
     "                 NAME.DBF\n"
     "  Sound table    a sound table of the same structure, whose header it copies\n"
+    "  Folder         every file under it whose extension is .dbf in any case, in\n"
+    "                 its folders too (links not followed), in the order of the\n"
+    "                 paths\n"
+    "  --sound FILE   the sound table for many tables, taken for each table whose\n"
+    "                 fields it matches\n"
     "  -y, --yes      apply the plan without asking\n"
     "  -n, --dry-run  show the plan and change nothing\n"
+    "  --new-memo     where the memo file is missing, make an empty one, so that\n"
+    "                 the table opens (what the lost file held does not come back)\n"
     "  --undo         give the table back as it was before the rescue\n"
+    "  --rebuild      rebuild lost field descriptors from the records' values,\n"
+    "                 as guesses named LOST_1, LOST_2, ...; no record byte changes\n"
+    "  --salvage New  write the header and every whole, sound record to the new\n"
+    "                 table New, and what is left out to New.rejects; the table\n"
+    "                 itself is not changed\n"
     "  -h, --help     print this help\n"
     "  --version      print the version\n"
     "  --             ends the options: a table after it may begin with -\n"
     "Options may come before or after the tables. Without --yes or --dry-run it\n"
     "asks before it changes a byte, where standard input and standard error are a\n"
     "terminal; with no terminal to ask on, it changes nothing.\n"
+    "Two names are a table and its sound table; more, or a folder, are many tables,\n"
+    "each rescued on its own with its own undo file and a line for each; over many\n"
+    "it never asks, and only --yes changes them.\n"
     "\n"
     "Exit status: 0 when the table is sound at the end, or back as it was after\n"
     "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.",
@@ -66,8 +92,14 @@ int main(int argc, char** argv)
     if (command.mode == Mode::undo) {
         return undo_rescue(command.table);
     }
+    if (command.many) {
+        return finish_run(rescue_many(command));
+    }
     const std::string undo = undo_name(command.table);
-    if (file_exists(undo.c_str())) {
+    if (!command.salvage_to.empty()) {
+        refuse_existing_salvage(command);
+    }
+    if (file_exists(undo.c_str()) && command.salvage_to.empty()) {
         // An earlier rescue's undo file: the user decides about it first.
         fatal_with_detail("Unable to rescue while an undo file is there -> ", undo, undo_ways_out(command.table));
     }
@@ -79,6 +111,12 @@ int main(int argc, char** argv)
     std::fputs("\tReading table ....\n", stdout);
     const JudgedTable judged = judge_file(command.table);
     const TableFacts& facts = judged.facts;
+    if (command.rebuild) {
+        return rebuild_table(command, undo, judged);
+    }
+    if (!command.salvage_to.empty()) {
+        return salvage_table(command, judged);
+    }
 
     SoundTable sound;
     if (!command.sound.empty() && !is_sound(judged.verdict)) {
@@ -89,12 +127,18 @@ int main(int argc, char** argv)
     const std::vector<std::uint8_t> behind = sound.given || facts.placement.found
                                                  ? read_behind(files.damaged, command.table, walk, facts.file_size)
                                                  : std::vector<std::uint8_t>{};
-    RescuePlan plan = plan_table_rescue(facts, judged.verdict, judged.head, behind, sound);
-    if (plan.sure && !plan.changes.empty() && !is_sound(judge_planned(command.table, judged, plan.changes))) {
-        // Judged on the bytes it would leave: a plan that does not end sound is not offered.
+    RescuePlan plan = plan_table_rescue(facts, judged.verdict, judged.head, behind, sound, command.new_memo);
+    PlannedTable planned;
+    if (plan.sure && has_changes(plan)) {
+        planned = read_planned(command.table, judged, plan.changes, plan.companion_plans);
+    }
+    if (plan.sure && has_changes(plan) && !only_lasting_damage(judge_table(planned.facts))) {
+        // Judged on the bytes it would leave: a plan that does not end sound is not offered;
+        // what only a backup brings back (memos, records lost) stays, and is said.
         plan.sure = false;
         plan.why_not = "the table this plan would leave is not sound either";
         plan.changes.clear();
+        plan.companion_plans.clear();
     }
 
     if (is_sound(judged.verdict)) {
@@ -103,15 +147,19 @@ int main(int argc, char** argv)
         return finish_run(0);
     }
     print_verdict_line(false);
-    if (!plan.sure || plan.changes.empty()) {
-        print_no_rescue(plan, command.table);
+    if (!plan.sure || !has_changes(plan)) {
+        print_no_rescue(plan, command.table, judged.verdict.rescue, sound.given);
         return finish_run(1);
     }
+    // The layout changes only with the table's own bytes; a plan for the files beside it leaves it be.
+    const std::string first_record = plan.changes.empty() ? std::string() : first_record_part(planned);
     if (command.mode != Mode::dry_run) {
         // No plan is offered that the run could not apply.
         open_for_rescue(command.table, undo);
+        check_companion_access(plan.companion_plans);
     }
     print_plan(plan);
+    std::fputs(first_record.c_str(), stdout);
 
     // Only a person at a terminal answers; the question goes where the problems go.
     const bool asked = command.mode == Mode::ask && is_terminal(stdin) && is_terminal(stderr);
@@ -121,9 +169,11 @@ int main(int argc, char** argv)
     }
 
     std::fputs("\tWriting undo file ....\n", stdout);
-    write_undo_file(undo, UndoRecord{facts.file_size, size_after(facts.file_size, plan.changes), plan.changes});
+    write_undo_file(undo, UndoRecord{facts.file_size, size_after(facts.file_size, plan.changes), plan.changes,
+                                     companion_undo(plan.companion_plans)});
     std::fputs("\tWriting rescue ....\n", stdout);
     apply_changes(files.damaged, command.table, undo, plan.changes);
+    apply_companion_plans(plan.companion_plans, undo);
 
     std::fputs("\tChecking again ....\n", stdout);
     const JudgedTable after = judge_file(command.table);

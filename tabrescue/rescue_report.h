@@ -13,9 +13,9 @@ void print_verdict_line(bool sound);
 // Each change: its offset, the bytes there and the bytes it gets, its reason.
 void print_plan(const RescuePlan& plan);
 
-// Why no plan is offered, and where a sound table of the same structure would
-// do, the commands that take one.
-void print_no_rescue(const RescuePlan& plan, const std::string& table);
+// Why no plan is offered, and what may still rescue the table: the sound
+// table's commands, or the next steps where nothing in it tells a rescue.
+void print_no_rescue(const RescuePlan& plan, const std::string& table, const RescueChoice& rescue, bool sound_given);
 
 // Asks on standard error, as the family's paging prompt does, so that the
 // question reaches the person even where standard output goes to a pipe; a

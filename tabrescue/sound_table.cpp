@@ -80,22 +80,33 @@ std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdi
 SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
                             TableSource& source)
 {
+    FileProblem problem;
+    SoundTable sound = read_sound_table_noting(name, damaged, verdict, source, problem);
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
+    return sound;
+}
+
+SoundTable read_sound_table_noting(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+                                   TableSource& source, FileProblem& problem)
+{
     SoundTable sound;
     sound.given = true;
     sound.name = name;
-    FileProblem problem;
     files.partner = open_table(name, "rb", problem);
     std::int64_t size = 0;
     const std::vector<std::uint8_t> head =
         files.partner == nullptr ? std::vector<std::uint8_t>{} : read_table_head(files.partner, name, size, problem);
     if (failed(problem)) {
-        fatal_problem(problem);
+        return sound;
     }
     sound.facts = read_header_facts(head, size);
     TableSource own = file_source(files.partner, name, size);
     find_records(own, head, sound.facts);
     if (failed(own.problem)) {
-        fatal_problem(own.problem);
+        problem = own.problem;
+        return sound;
     }
     // Its memo file is the damaged table's: a header-only table need not have one beside it.
     const Verdict own_verdict = judge_table(sound.facts);
@@ -106,6 +117,9 @@ SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, 
         sound.header.assign(head.begin(), head.begin() + intro.header_size);
     }
     sound.differing = differing_fields(damaged, verdict, sound.facts);
+    const Obstacle obstacle = verdict.rescue.obstacle;
+    sound.own_fields_foreign = obstacle == Obstacle::damaged_records || obstacle == Obstacle::values_fail ||
+                               obstacle == Obstacle::lines_up_nowhere;
     if (intro.record_size != 0 && intro.header_size <= damaged.file_size) {
         sound.records = walk_records(source, intro.header_size, intro.record_size, false);
         sound.walked = true;
@@ -113,7 +127,7 @@ SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, 
             record_fields(intro.layout, head, sound.facts.list, sound.facts.placement.wide);
         sound.values = sample_values(source, intro.header_size, intro.record_size, sound.records.records, fields);
         if (failed(source.problem)) {
-            fatal_problem(source.problem);
+            problem = source.problem;
         }
     }
     return sound;

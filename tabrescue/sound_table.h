@@ -25,6 +25,9 @@ struct SoundTable {
     bool walked = false;                // records holds a walk
     ValueScore values;                  // the damaged table's values at its layout
     std::vector<std::string> differing; // the damaged table's fields that are not its, each described
+    // The damaged table's descriptors do not describe its records (another
+    // table's header over it, say): their differing is no evidence against it.
+    bool own_fields_foreign = false;
 };
 
 // Fields of the damaged table whose descriptors differ from the sound
@@ -37,5 +40,8 @@ std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdi
 // table (`source`) at its sizes.
 SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
                             TableSource& source);
+// The same with a failing read noted, for a run that goes on to other tables.
+SoundTable read_sound_table_noting(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+                                   TableSource& source, FileProblem& problem);
 
 }  // namespace tabkit

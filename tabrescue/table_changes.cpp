@@ -53,12 +53,6 @@ bool write_at(std::FILE* table, std::int64_t offset, const ByteBlock& bytes)
            std::fwrite(bytes.data(), 1, bytes.size(), table) == bytes.size() && std::fflush(table) == 0;
 }
 
-// `error`: errno as the failing call left it.
-[[noreturn]] void rescue_failed(const std::string& name, const std::string& undo, int error)
-{
-    report_with_detail("Unable to write the rescue into -> ", name, reason_text(error));
-    fatal("The undo file keeps what the table held -> ", undo);
-}
 
 bool tail_holds(std::FILE* table, const std::string& name, std::int64_t size, std::int64_t tail,
                 const ByteBlock& bytes)
@@ -71,16 +65,28 @@ bool tail_holds(std::FILE* table, const std::string& name, std::int64_t size, st
 void apply_changes(std::FILE* table, const std::string& name, const std::string& undo,
                    const std::vector<Change>& changes)
 {
+    FileProblem problem;
+    if (!apply_changes_noting(table, name, changes, problem)) {
+        report_problem(problem);
+        fatal("The undo file keeps what the table held -> ", undo);
+    }
+}
+
+bool apply_changes_noting(std::FILE* table, const std::string& name, const std::vector<Change>& changes,
+                          FileProblem& problem)
+{
     for (const Change& change : changes) {
         const bool done = change.new_bytes.empty() ? set_file_size(table, change.offset) == 0
                                                    : write_at(table, change.offset, change.new_bytes);
         if (!done) {
-            rescue_failed(name, undo, errno);
+            // errno as the failing call left it.
+            return note_problem(problem, "Unable to write the rescue into -> ", name, errno);
         }
     }
     if (flush_to_disk(table) != 0) {
-        rescue_failed(name, undo, errno);
+        return note_problem(problem, "Unable to write the rescue into -> ", name, errno);
     }
+    return true;
 }
 
 bool table_holds_rescue(std::FILE* table, const std::string& name, const UndoRecord& record)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "byte_changes.h"
+#include "file_problem.h"
 #include "undo_file.h"
 
 namespace tabkit {
@@ -15,6 +16,10 @@ namespace tabkit {
 // failure ends the run saying that the undo file keeps what the table held.
 void apply_changes(std::FILE* table, const std::string& name, const std::string& undo,
                    const std::vector<Change>& changes);
+// The same with the failure noted ("Unable to write the rescue into -> "),
+// for a run that goes on to other tables; the undo file stays.
+bool apply_changes_noting(std::FILE* table, const std::string& name, const std::vector<Change>& changes,
+                          FileProblem& problem);
 
 // True when every byte the rescue touched holds either what it wrote or what
 // was there before (a rescue cut off halfway), and the size is one the rescue

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "companion_writes.h"
 #include "file_pair.h"
 #include "file_problem.h"
 #include "platform.h"
@@ -26,12 +27,19 @@ int undo_rescue(const std::string& table)
     if (!table_holds_rescue(files.damaged, table, record)) {
         fatal("Unable to undo, the table has changed since the rescue -> ", table);
     }
+    if (const std::string changed = companion_changed_since(table, record); !changed.empty()) {
+        fatal("Unable to undo, the file has changed since the rescue -> ", changed);
+    }
     std::fputs("\tRestoring table ....\n", stdout);
     restore_table(files.damaged, table, record);
+    const std::vector<std::string> companions = restore_companions(table, record);
     if (remove_file(undo.c_str()) != 0) {
         fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
     }
     std::printf("\tRestored %s as it was before the rescue\n", table.c_str());
+    for (const std::string& line : companions) {
+        std::fputs(line.c_str(), stdout);
+    }
     return finish_run(0);
 }
 

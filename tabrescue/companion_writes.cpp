@@ -1,0 +1,167 @@
+#include "companion_writes.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "file_problem.h"
+#include "platform.h"
+#include "report.h"
+#include "table_changes.h"
+
+namespace tabkit {
+
+namespace {
+
+// The whole of a small file, or false where it cannot be read.
+bool read_whole(const std::string& name, ByteBlock& bytes)
+{
+    std::FILE* file = open_file(name.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    ByteBlock block(1U << 16);
+    bytes.clear();
+    for (;;) {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), file);
+        bytes.insert(bytes.end(), block.begin(), block.begin() + static_cast<long>(got));
+        if (got < block.size()) {
+            break;
+        }
+    }
+    const bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+}
+
+const ByteBlock& made_bytes(const CompanionUndo& companion)
+{
+    static const ByteBlock none;
+    return companion.changes.empty() ? none : companion.changes.front().new_bytes;
+}
+
+}  // namespace
+
+std::string file_name_in_folder(const std::string& name)
+{
+    const auto separator = name.find_last_of("/\\");
+    return separator == std::string::npos ? name : name.substr(separator + 1);
+}
+
+std::string beside_table(const std::string& table, const std::string& file_name)
+{
+    const auto separator = table.find_last_of("/\\");
+    return separator == std::string::npos ? file_name : table.substr(0, separator + 1) + file_name;
+}
+
+std::vector<CompanionUndo> companion_undo(const std::vector<FilePlan>& plans)
+{
+    std::vector<CompanionUndo> undo;
+    for (const FilePlan& plan : plans) {
+        undo.push_back({file_name_in_folder(plan.name), plan.made, plan.size, size_after(plan.size, plan.changes),
+                        plan.changes});
+    }
+    return undo;
+}
+
+void check_companion_access(const std::vector<FilePlan>& plans)
+{
+    for (const FilePlan& plan : plans) {
+        if (plan.made) {
+            if (file_exists(plan.name.c_str())) {
+                fatal("Unable to make the memo file, a file of that name is there -> ", plan.name);
+            }
+            continue;
+        }
+        std::FILE* file = open_file(plan.name.c_str(), "r+b");
+        if (file == nullptr) {
+            fatal_with_detail("Unable to open for writing -> ", plan.name, reason_text(errno));
+        }
+        std::fclose(file);
+    }
+}
+
+void apply_companion_plans(const std::vector<FilePlan>& plans, const std::string& undo)
+{
+    for (const FilePlan& plan : plans) {
+        if (plan.made) {
+            std::FILE* file = create_new_file(plan.name.c_str());
+            const ByteBlock& bytes = plan.changes.front().new_bytes;
+            const bool done = file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                              flush_to_disk(file) == 0;
+            const int error = errno;
+            const bool closed = file != nullptr && std::fclose(file) == 0;
+            if (!done || !closed || flush_folder_to_disk(plan.name.c_str()) != 0) {
+                report_with_detail("Unable to write the rescue into -> ", plan.name, reason_text(error));
+                fatal("The undo file keeps what the table held -> ", undo);
+            }
+            continue;
+        }
+        FileProblem problem;
+        std::FILE* file = open_file_noting(plan.name, "r+b", problem);
+        if (file == nullptr) {
+            report_problem(problem);
+            fatal("The undo file keeps what the table held -> ", undo);
+        }
+        apply_changes(file, plan.name, undo, plan.changes);
+        std::fclose(file);
+    }
+}
+
+std::string companion_changed_since(const std::string& table, const UndoRecord& record)
+{
+    for (const CompanionUndo& companion : record.companions) {
+        const std::string name = beside_table(table, companion.name);
+        if (companion.made) {
+            // Not made yet, made halfway, or made whole.
+            ByteBlock now;
+            if (!file_exists(name.c_str())) {
+                continue;
+            }
+            const ByteBlock& made = made_bytes(companion);
+            if (!read_whole(name, now) || now.size() > made.size() || !std::equal(now.begin(), now.end(), made.begin())) {
+                return name;
+            }
+            continue;
+        }
+        FileProblem problem;
+        std::FILE* file = open_file_noting(name, "rb", problem);
+        if (file == nullptr) {
+            fatal_problem(problem);
+        }
+        const bool holds = table_holds_rescue(file, name, file_record(companion));
+        std::fclose(file);
+        if (!holds) {
+            return name;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> restore_companions(const std::string& table, const UndoRecord& record)
+{
+    std::vector<std::string> done;
+    for (const CompanionUndo& companion : record.companions) {
+        const std::string name = beside_table(table, companion.name);
+        if (companion.made) {
+            if (!file_exists(name.c_str())) {
+                continue;  // a rescue cut off before it made the file
+            }
+            if (remove_file(name.c_str()) != 0) {
+                fatal_with_detail("Unable to remove the file the rescue made -> ", name, reason_text(errno));
+            }
+            done.push_back("\tRemoved " + name + ", which the rescue made\n");
+            continue;
+        }
+        FileProblem problem;
+        std::FILE* file = open_file_noting(name, "r+b", problem);
+        if (file == nullptr) {
+            fatal_problem(problem);
+        }
+        restore_table(file, name, file_record(companion));
+        std::fclose(file);
+        done.push_back("\tRestored " + name + " as it was before the rescue\n");
+    }
+    return done;
+}
+
+}  // namespace tabkit

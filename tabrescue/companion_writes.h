@@ -1,0 +1,35 @@
+// Writing a rescue into the files beside the table and taking it back: a
+// memo file mended in place, or one made anew, which an undo removes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "byte_changes.h"
+#include "undo_file.h"
+
+namespace tabkit {
+
+// A companion's name as the undo file keeps it (no folder), and back beside the table.
+std::string file_name_in_folder(const std::string& name);
+std::string beside_table(const std::string& table, const std::string& file_name);
+
+std::vector<CompanionUndo> companion_undo(const std::vector<FilePlan>& plans);
+
+// Before a plan is shown: each file to change opens for writing, and none
+// to make is there yet; a failure ends the run with the system's reason.
+void check_companion_access(const std::vector<FilePlan>& plans);
+
+// Once the undo file is on the disk; a failure ends the run saying that the
+// undo file keeps what the files held.
+void apply_companion_plans(const std::vector<FilePlan>& plans, const std::string& undo);
+
+// Each file holds what the rescue wrote or what it held before (a rescue
+// cut off halfway); gives the first that holds neither, or empty.
+std::string companion_changed_since(const std::string& table, const UndoRecord& record);
+
+// Puts back each file as it was, and removes those the rescue made; gives
+// a line for each, to be printed once the undo is done.
+std::vector<std::string> restore_companions(const std::string& table, const UndoRecord& record);
+
+}  // namespace tabkit

@@ -1,0 +1,270 @@
+#include "many_tables.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "brief_line.h"
+#include "command_word.h"
+#include "default_extension.h"
+#include "file_pair.h"
+#include "finding_report.h"
+#include "folder_walk.h"
+#include "json_text.h"
+#include "judged_table.h"
+#include "platform.h"
+#include "progress_line.h"
+#include "rescue_plan.h"
+#include "sound_table.h"
+#include "table_changes.h"
+#include "table_judgement.h"
+#include "table_source.h"
+#include "undo_file.h"
+#include "undo_note.h"
+#include "write_access.h"
+
+namespace tabkit {
+
+namespace {
+
+struct RescueRun {
+    const Command& command;
+    RunTally tally;
+    ProgressLine progress;
+    FolderListing listing;  // the folder of the tables being rescued
+    bool show_tables = false;
+    std::int64_t total = 0;
+    std::int64_t done = 0;
+};
+
+struct Outcome {
+    std::string words;  // behind the table's state: "; rescued", "; left alone: WHY"
+    TableState state;   // at the end
+    int status;
+};
+
+Outcome left_alone(const std::string& why, TableState state, int status)
+{
+    std::string words = "; left alone: ";
+    return Outcome{words.append(why), state, status};
+}
+
+std::string changes_counted(const RescuePlan& plan)
+{
+    const std::size_t count = plan.changes.size();
+    return std::to_string(count) + (count == 1 ? " change planned" : " changes planned");
+}
+
+// The sound table where it fits this table; none where its fields differ
+// from descriptors that describe the table's records. Where they describe
+// none (another table's header lies over it), the difference is no evidence
+// against the sound table, as for one table.
+SoundTable fitting_sound_table(const Command& command, const TableJudgement& judged, std::string& mismatch,
+                               FileProblem& problem)
+{
+    if (command.sound.empty()) {
+        return SoundTable{};
+    }
+    TableSource source = file_source(files.damaged, judged.name, judged.facts.file_size);
+    SoundTable sound = read_sound_table_noting(command.sound, judged.facts, judged.verdict, source, problem);
+    if (!failed(problem) && !sound.differing.empty() && !sound.own_fields_foreign) {
+        mismatch = sound.differing.front();
+        return SoundTable{};
+    }
+    return sound;
+}
+
+// What may still rescue a table left alone, as a run of it alone names it:
+// empty where nothing does.
+std::string next_step(const std::string& name, const RescueChoice& rescue)
+{
+    const std::string sound = "; a sound table of the same structure would do (--sound SOUND)";
+    if (rescue.route != Route::none) {
+        // tabrescue leaves no table that is not sound; tabmend mends the header alone.
+        return rescue.memo_file_missing ? "; a sound table of the same structure mends the header alone: tabmend " +
+                                              shell_word(name) + " SOUND " + count_mark()
+                                        : sound;
+    }
+    switch (rescue.obstacle) {
+    case Obstacle::ends_in_header:
+    case Obstacle::damaged_records: return sound;
+    case Obstacle::marker_amid_records:
+        return "; where you know how many records it holds (COUNT): tabmend " + shell_word(name) + " " +
+               shell_word(name) + " COUNT";
+    default: return "";
+    }
+}
+
+// The rescue of a table that is not sound, as far as it goes.
+Outcome rescue_judged(const Command& command, const TableJudgement& judged)
+{
+    const std::string& name = judged.name;
+    const std::string undo = undo_name(name);
+    if (judged.undo_beside) {
+        // As for one table: the user decides about the earlier rescue first.
+        return left_alone("an undo file is there: " + undo_ways_out(name), judged.state, 2);
+    }
+    FileProblem problem;
+    std::string mismatch;
+    const SoundTable sound = fitting_sound_table(command, judged, mismatch, problem);
+    const JudgedTable table{judged.head, judged.facts, judged.verdict};
+    const RecordWalk& walk = sound.given && sound.walked ? sound.records : judged.facts.placement.walk;
+    const std::vector<std::uint8_t> behind =
+        failed(problem) || !(sound.given || judged.facts.placement.found)
+            ? std::vector<std::uint8_t>{}
+            : read_behind_noting(files.damaged, name, walk, judged.facts.file_size, problem);
+    if (failed(problem)) {
+        return left_alone(problem_words(problem), judged.state, 2);
+    }
+    RescuePlan plan = plan_table_rescue(judged.facts, judged.verdict, judged.head, behind, sound);
+    if (plan.sure && has_changes(plan)) {
+        const Verdict planned = judge_planned_noting(name, table, plan.changes, plan.companion_plans, problem);
+        if (failed(problem)) {
+            return left_alone(problem_words(problem), judged.state, 2);
+        }
+        if (!only_lasting_damage(planned)) {
+            plan.sure = false;
+            plan.why_not = "the table this plan would leave is not sound either";
+        }
+    }
+    if (plan.sure && !plan.companion_plans.empty()) {
+        // The files beside a table are the user's to see changed, table by table.
+        return left_alone("the plan changes the files beside it too: tabrescue " + shell_word(name) +
+                              " shows it and applies it alone",
+                          judged.state, 1);
+    }
+    if (!plan.sure || !has_changes(plan)) {
+        std::string why = "no rescue it is sure of: ";
+        why.append(plan.sure ? "nothing to change" : plan.why_not);
+        if (!mismatch.empty()) {
+            why.append("; the sound table's fields are not the table's: ").append(mismatch);
+        } else if (!plan.sure && command.sound.empty()) {
+            why.append(next_step(judged.name, judged.verdict.rescue));
+        } else if (!plan.sure && judged.verdict.rescue.one_step) {
+            why.append("; without the sound table, from the table's own evidence: tabrescue ").append(shell_word(name));
+        }
+        return left_alone(why, judged.state, 1);
+    }
+    if (command.mode == Mode::dry_run) {
+        return left_alone("dry run, " + changes_counted(plan), judged.state, 1);
+    }
+    if (command.mode != Mode::yes) {
+        // No question per table among many: the plans are applied when told.
+        return left_alone(changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes applies it" : "; --yes applies them"),
+                          judged.state, 1);
+    }
+    if (!open_for_rescue_noting(name, undo, problem) ||
+        !write_undo_file_noting(undo, UndoRecord{judged.facts.file_size,
+                                                 size_after(judged.facts.file_size, plan.changes), plan.changes},
+                                problem)) {
+        return left_alone(problem_words(problem), judged.state, 2);
+    }
+    if (!apply_changes_noting(files.damaged, name, plan.changes, problem)) {
+        std::string words = "; failed: ";
+        words.append(problem_words(problem)).append("; the undo file ").append(undo);
+        return Outcome{words.append(" keeps what the table held"), judged.state, 2};
+    }
+    return Outcome{"; rescued, undo file " + undo, TableState::sound, 0};
+}
+
+void put_line(RescueRun& run, const std::string& line, TableState state, int status)
+{
+    const bool cleared = run.progress.width > 0 && is_terminal(stdout);
+    if (cleared) {
+        clear_progress(run.progress);
+    }
+    // A name's control bytes, a line feed among them, as \xHH: one line per table, and none drives the terminal.
+    const std::string shown = utf8_visible(line);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    std::fputc('\n', stdout);
+    count_table(run.tally, state, status);
+    ++run.done;
+    if (run.show_tables) {
+        show_tables_done(run.progress, run.done, run.total, cleared);
+    }
+}
+
+void rescue_one(RescueRun& run, const std::string& name)
+{
+    const TableJudgement judged = judge_table_file(name, run.progress, run.listing);
+    Outcome outcome{"", judged.state, state_status(judged.state)};
+    // A sound table needs nothing, whatever lies beside it: its line notes
+    // an undo file, and a run again over a rescued tree ends with 0.
+    if (judged.state == TableState::not_sound) {
+        outcome = rescue_judged(run.command, judged);
+    }
+    close_files();
+    if (outcome.state == TableState::sound && judged.state == TableState::not_sound) {
+        // Judged again as it now is, as a rescue of one table is.
+        const TableJudgement after = judge_table_file(name, run.progress, run.listing);
+        close_files();
+        if (after.state != TableState::sound) {
+            outcome.words.append(", yet ").append(brief_state(after).substr(name.size() + 2));
+            outcome.state = after.state;
+            outcome.status = state_status(after.state);
+        }
+    }
+    if (!run.show_tables) {
+        clear_progress(run.progress);
+    }
+    put_line(run, brief_state(judged) + outcome.words, outcome.state, outcome.status);
+}
+
+bool rescue_operand(RescueRun& run, const std::string& operand)
+{
+    if (!is_folder(operand.c_str())) {
+        rescue_one(run, table_file_name(operand));
+        return std::ferror(stdout) == 0;
+    }
+    FolderWalk walk = start_folder_walk(operand);
+    std::string path;
+    int error = 0;
+    for (WalkStep step; (step = next_in_walk(walk, path, error)) != WalkStep::done;) {
+        if (step == WalkStep::table) {
+            rescue_one(run, path);
+        } else {
+            FileProblem problem;
+            note_problem(problem, FOLDER_REFUSAL, path, error);
+            put_line(run, brief_problem_line(problem), TableState::unreadable, 2);
+        }
+        if (std::ferror(stdout) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int rescue_many(const Command& command)
+{
+    if (!command.sound.empty()) {
+        // A sound table that cannot be read is no table's problem: the run ends before any is touched.
+        FileProblem problem;
+        std::FILE* sound = open_file_noting(command.sound, "rb", problem);
+        if (sound == nullptr) {
+            fatal_problem(problem);
+        }
+        std::fclose(sound);
+    }
+    RescueRun run{command, {}, start_progress("tabrescue"), {}};
+    if (run.progress.on) {
+        run.total = count_tables(command.operands);
+        run.show_tables = run.total >= PROGRESS_TABLES;
+        if (run.show_tables) {
+            show_tables_done(run.progress, 0, run.total, true);
+        }
+    }
+    for (const std::string& operand : command.operands) {
+        if (!rescue_operand(run, operand)) {
+            break;
+        }
+    }
+    clear_progress(run.progress);
+    const std::string closing = closing_line(run.tally);
+    std::fwrite(closing.data(), 1, closing.size(), stdout);
+    std::fputc('\n', stdout);
+    return run.tally.worst;
+}
+
+}  // namespace tabkit

@@ -1,0 +1,35 @@
+#include "plan_run.h"
+
+#include <cstdio>
+
+#include "file_pair.h"
+#include "judged_table.h"
+#include "platform.h"
+#include "program_run.h"
+#include "rescue_report.h"
+#include "table_changes.h"
+#include "undo_file.h"
+
+namespace tabkit {
+
+int apply_when_told(const Command& command, const std::string& undo, std::int64_t file_size,
+                    const std::vector<Change>& changes)
+{
+    // Only a person at a terminal answers; the question goes where the problems go.
+    const bool asked = command.mode == Mode::ask && is_terminal(stdin) && is_terminal(stderr);
+    if (command.mode != Mode::yes && !(asked && user_says_yes())) {
+        print_nothing_changed(command.mode == Mode::dry_run, asked);
+        return finish_run(1);
+    }
+    std::fputs("\tWriting undo file ....\n", stdout);
+    write_undo_file(undo, UndoRecord{file_size, size_after(file_size, changes), changes});
+    std::fputs("\tWriting rescue ....\n", stdout);
+    apply_changes(files.damaged, command.table, undo, changes);
+
+    std::fputs("\tChecking again ....\n", stdout);
+    const JudgedTable after = judge_file(command.table);
+    print_rescued(is_sound(after.verdict), undo, command.table);
+    return finish_run(is_sound(after.verdict) ? 0 : 1);
+}
+
+}  // namespace tabkit

@@ -1,0 +1,236 @@
+#include "rebuild_plan.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "file_pair.h"
+#include "finding_report.h"
+#include "record_decoding.h"
+#include "salvage_rules.h"
+#include "table_kinds.h"
+#include "table_source.h"
+#include "value_check.h"
+#include "verdict.h"
+#include "version_choice.h"
+#include "visible_text.h"
+
+namespace tabkit {
+
+namespace {
+
+// Rows enough to show every column's pattern, few enough to read fast.
+constexpr std::int64_t ROWS_READ = 4000;
+constexpr std::size_t SLOT = 32;
+
+// The lost span of an evenly spread choice of the records.
+SpanColumns read_span(TableSource& source, const LostStart& lost, std::int64_t& rows_read)
+{
+    SpanColumns columns;
+    columns.width = lost.lost_bytes;
+    const std::int64_t rows = std::min(lost.records, ROWS_READ);
+    std::vector<std::uint8_t> record(lost.record_size);
+    for (std::int64_t k = 0; k < rows; ++k) {
+        const std::int64_t r = rows == lost.records ? k : k * (lost.records - 1) / std::max<std::int64_t>(1, rows - 1);
+        const std::int64_t at = lost.header_size + r * static_cast<std::int64_t>(lost.record_size);
+        if (!read_source(source, at, record, "Unable to read records from -> ")) {
+            break;
+        }
+        columns.bytes.insert(columns.bytes.end(), record.begin() + 1, record.begin() + 1 + lost.lost_bytes);
+        ++columns.rows;
+    }
+    rows_read = static_cast<std::int64_t>(columns.rows);
+    return columns;
+}
+
+// A value of the field that is not blank, from the rows read.
+std::string sample_of(const SpanColumns& columns, const RecordField& field)
+{
+    for (std::size_t r = 0; r < columns.rows; ++r) {
+        const auto row = std::span<const std::uint8_t>(columns.bytes).subspan(r * columns.width, columns.width);
+        const FieldValue value = decode_value(field, row.subspan(field.offset - 1, field.length));
+        if (!value.blank) {
+            return visible(value.text);
+        }
+    }
+    return "";
+}
+
+// A type guessed from the records read must hold for every record: a
+// number, date or logical that one record's value does not read as would trip
+// readers on that record, so such a field becomes C.
+void retype_where_any_fails(TableSource& source, const LostStart& lost, std::vector<RebuiltField>& rebuilt)
+{
+    constexpr std::int64_t BLOCK_RECORDS = 4096;
+    std::vector<std::uint8_t> block;
+    for (std::int64_t first = 0; first < lost.records; first += BLOCK_RECORDS) {
+        const std::int64_t count = std::min(BLOCK_RECORDS, lost.records - first);
+        block.resize(static_cast<std::size_t>(count) * lost.record_size);
+        if (!read_source(source, lost.header_size + first * static_cast<std::int64_t>(lost.record_size), block,
+                         "Unable to read records from -> ")) {
+            return;
+        }
+        for (RebuiltField& r : rebuilt) {
+            for (std::int64_t k = 0; k < count && r.field.type != 'C'; ++k) {
+                const auto value = std::span<const std::uint8_t>(block).subspan(
+                    static_cast<std::size_t>(k) * lost.record_size + r.field.offset, r.field.length);
+                if (check_value(r.field, value) == ValueVerdict::fails) {
+                    r.field.type = 'C';
+                    r.field.decimals = 0;
+                    r.told = Inference::text;
+                }
+            }
+        }
+    }
+}
+
+ByteBlock slot_bytes(const RecordField& field, bool displacements)
+{
+    ByteBlock slot(SLOT, 0);
+    for (std::size_t k = 0; k < field.name.size() && k < 10; ++k) {
+        slot[k] = static_cast<std::uint8_t>(field.name[k]);
+    }
+    slot[11] = static_cast<std::uint8_t>(field.type);
+    if (displacements) {
+        slot[12] = static_cast<std::uint8_t>(field.offset & 0xFF);
+        slot[13] = static_cast<std::uint8_t>(field.offset >> 8);
+    }
+    slot[16] = static_cast<std::uint8_t>(field.length);
+    slot[17] = field.decimals;
+    return slot;
+}
+
+std::string type_words(const RecordField& field)
+{
+    std::string words(1, field.type);
+    words.append(" ").append(std::to_string(field.length));
+    if (field.decimals > 0) {
+        words.append(".").append(std::to_string(field.decimals));
+    }
+    return words;
+}
+
+ByteBlock intro_bytes(const LostStart& lost, std::uint8_t version)
+{
+    HeaderIntro intro{};
+    build_intro(TableLayout::III_IV, SALVAGE_DATE, static_cast<std::uint16_t>(lost.header_size),
+                static_cast<std::uint16_t>(lost.record_size), intro);
+    intro[VERSION_BYTE] = version;
+    store_record_count(TableLayout::III_IV, static_cast<std::int32_t>(lost.records), HeaderRecord(intro.data(), intro.size()));
+    return ByteBlock(intro.begin(), intro.end());
+}
+
+void plan_changes(const JudgedTable& judged, const LostStart& lost, std::uint8_t version, RebuildPlan& plan)
+{
+    plan.changes.clear();
+    char reason[160];
+    std::snprintf(reason, sizeof reason,
+                  "the intro anew: version 0x%02X, %" PRId64 " records, header size %" PRIu32
+                  ", record size %" PRIu32,
+                  static_cast<unsigned>(version), lost.records, lost.header_size, lost.record_size);
+    set_bytes(plan.changes, judged.head, 0, intro_bytes(lost, version), reason);
+    bool displacements = false;
+    for (const RecordField& field : lost.surviving) {
+        displacements = displacements || field.displacement != 0;
+    }
+    for (std::size_t k = 0; k < plan.rebuilt.size(); ++k) {
+        const RecordField& field = plan.rebuilt[k].field;
+        std::string guess = "field ";
+        guess.append(std::to_string(k + 1)).append(" ").append(field.name).append(", ").append(type_words(field));
+        guess.append(" at byte ").append(std::to_string(field.offset)).append(": a guess from the values");
+        set_bytes(plan.changes, judged.head, SLOT + k * SLOT, slot_bytes(field, displacements), guess);
+    }
+}
+
+const char* told_words(Inference told)
+{
+    switch (told) {
+    case Inference::values: return "values";
+    case Inference::text: return "text";
+    case Inference::no_signal: return "nothing";
+    }
+    return "nothing";
+}
+
+}  // namespace
+
+RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
+{
+    RebuildPlan plan;
+    const TableFacts& facts = judged.facts;
+    const LostStart& lost = facts.lost_start;
+    if (!lost.found) {
+        plan.why_not = lost.survivors    ? "the records' size cannot be told for certain: " + lost.why
+                       : facts.list.whole ? std::string("no field descriptor is lost")
+                                          : std::string("no field descriptors survive behind a lost start");
+        return plan;
+    }
+    TableSource source = file_source(files.damaged, name, facts.file_size);
+    const SpanColumns columns = read_span(source, lost, plan.rows_read);
+    if (failed(source.problem)) {
+        fatal_problem(source.problem);
+    }
+    const std::vector<InferredField> inferred = infer_fields(columns, lost.lost);
+    if (inferred.empty()) {
+        plan.why_not = "the " + counted(lost.lost_bytes, "byte", "bytes") + " the lost descriptors covered do not part into " +
+                       counted(lost.lost, "field", "fields");
+        return plan;
+    }
+    for (std::size_t k = 0; k < inferred.size(); ++k) {
+        RebuiltField rebuilt;
+        rebuilt.field.name = "LOST_" + std::to_string(k + 1);
+        rebuilt.field.type = inferred[k].type;
+        rebuilt.field.offset = 1 + inferred[k].start;
+        rebuilt.field.length = inferred[k].length;
+        rebuilt.field.decimals = inferred[k].decimals;
+        rebuilt.told = inferred[k].told;
+        rebuilt.sample = sample_of(columns, rebuilt.field);
+        plan.rebuilt.push_back(rebuilt);
+    }
+    if (lost.records > plan.rows_read) {
+        retype_where_any_fails(source, lost, plan.rebuilt);
+        if (failed(source.problem)) {
+            fatal_problem(source.problem);
+        }
+        for (RebuiltField& rebuilt : plan.rebuilt) {
+            rebuilt.sample = sample_of(columns, rebuilt.field);
+        }
+    }
+    // The version byte the rebuilt table's own evidence calls for.
+    plan_changes(judged, lost, 0x03, plan);
+    const PlannedTable planned = read_planned(name, judged, plan.changes);
+    const VersionChoice version = choose_version(planned.facts, true);
+    if (!version.known) {
+        plan.why_not = version.why;
+        plan.changes.clear();
+        return plan;
+    }
+    plan_changes(judged, lost, version.version, plan);
+    plan.sure = true;
+    return plan;
+}
+
+void print_rebuilt_fields(const RebuildPlan& plan)
+{
+    std::printf("\n\tRebuilt fields, from the values of %s %s ....\n", grouped(plan.rows_read).c_str(),
+                plan.rows_read == 1 ? "record" : "records");
+    std::fputs("\t  field        at  len  type   told by  a value\n", stdout);
+    for (const RebuiltField& rebuilt : plan.rebuilt) {
+        const RecordField& field = rebuilt.field;
+        std::string sample = rebuilt.sample;
+        constexpr std::size_t ROOM = 80 - 8 - 37;
+        if (sample.size() > ROOM) {
+            sample = sample.substr(0, ROOM - 3) + "...";
+        }
+        std::printf("\t  %-10s%5" PRIu32 "%5" PRIu32 "  %c %2u  %-8s %s\n", field.name.c_str(), field.offset,
+                    field.length, field.type, static_cast<unsigned>(field.decimals), told_words(rebuilt.told),
+                    sample.c_str());
+    }
+    std::fputs("\tNames, types and boundaries are guesses: \"values\" where every record's value\n"
+               "\treads as the type, \"text\" where blank-padded text begins there, \"nothing\"\n"
+               "\twhere nothing tells. No record byte changes; rename or retype the fields in\n"
+               "\tany DBF tool, or take the rebuild back with tabrescue --undo.\n",
+               stdout);
+}
+
+}  // namespace tabkit

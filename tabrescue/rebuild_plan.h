@@ -1,0 +1,38 @@
+// tabrescue --rebuild: the lost field descriptors at the start of a header
+// rebuilt from the records' values (boundaries and types are guesses, the
+// names LOST_1, LOST_2, ...), the surviving descriptors kept as they are and
+// the intro built anew from the evidence; no record byte changes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "byte_changes.h"
+#include "field_inference.h"
+#include "judged_table.h"
+#include "record_fields.h"
+
+namespace tabkit {
+
+struct RebuiltField {
+    RecordField field;      // name, type, offset in the record, length, decimals
+    Inference told = Inference::no_signal;
+    std::string sample;     // a value that is not blank, as it reads
+};
+
+struct RebuildPlan {
+    bool sure = false;
+    std::string why_not;
+    std::vector<Change> changes;      // the intro and the lost slots, in file order
+    std::vector<RebuiltField> rebuilt;
+    std::int64_t rows_read = 0;       // the records the values were read from
+};
+
+// The plan for the table open as the run's damaged file.
+RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged);
+
+// The plan's rebuilt fields, with what told each, on standard output.
+void print_rebuilt_fields(const RebuildPlan& plan);
+
+}  // namespace tabkit

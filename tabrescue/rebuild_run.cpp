@@ -1,0 +1,52 @@
+#include "rebuild_run.h"
+
+#include <cstdio>
+
+#include "command_word.h"
+#include "first_record.h"
+#include "plan_run.h"
+#include "program_run.h"
+#include "rebuild_plan.h"
+#include "rescue_plan.h"
+#include "rescue_report.h"
+#include "write_access.h"
+
+namespace tabkit {
+
+int rebuild_table(const Command& command, const std::string& undo, const JudgedTable& judged)
+{
+    if (is_sound(judged.verdict)) {
+        print_verdict_line(true);
+        std::fputs("\tNothing to rescue.\n", stdout);
+        return finish_run(0);
+    }
+    print_verdict_line(false);
+    RebuildPlan plan = plan_rebuild(command.table, judged);
+    PlannedTable planned;
+    if (plan.sure) {
+        // Judged on the bytes it would leave: a plan that does not end sound is not offered.
+        planned = read_planned(command.table, judged, plan.changes);
+        if (!is_sound(judge_table(planned.facts))) {
+            plan.sure = false;
+            plan.why_not = "the table this rebuild would leave is not sound either";
+        }
+    }
+    if (!plan.sure) {
+        std::printf("\tNo rebuild it is sure of: %s.\n\tWhat else could help: tabcheck %s\n", plan.why_not.c_str(),
+                    shell_word(command.table).c_str());
+        return finish_run(1);
+    }
+    const std::string first_record = first_record_part(planned);
+    if (command.mode != Mode::dry_run) {
+        // No plan is offered that the run could not apply.
+        open_for_rescue(command.table, undo);
+    }
+    RescuePlan shown;
+    shown.changes = plan.changes;
+    print_plan(shown);
+    print_rebuilt_fields(plan);
+    std::fputs(first_record.c_str(), stdout);
+    return apply_when_told(command, undo, judged.facts.file_size, plan.changes);
+}
+
+}  // namespace tabkit
