@@ -70,7 +70,11 @@ CORPUS = []                   # the headers that cases lay over other tables, se
 
 # CASE WRONG is the test's own fault: expected bytes that the readers would misread.
 PROMISES = ["CASE WRONG", "FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED", "UNDO FAILED",
-            "CHANGED BY TABCHECK", "RAW CONTROL BYTES", "CRASH", "HANG", "MEMO CHANGED"]
+            "CHANGED BY TABCHECK", "RAW CONTROL BYTES", "CRASH", "HANG", "MEMO CHANGED",
+            "REBUILD WRONG", "SALVAGE CHANGED THE TABLE", "SALVAGE LOST BYTES", "SALVAGE MISREAD",
+            "FALSE SOUND AFTER SALVAGE"]
+# The readers that --rebuild's surviving fields are judged by.
+REBUILD_JUDGES = ("dbfread", "python3-dbf")
 
 
 def run(program, arguments, folder):
@@ -240,6 +244,142 @@ def check_table(job):
             return truth
         return read(place(folder, renamed), renamed)
 
+    def judge_rebuild(case, folder, r, broke, judge_run):
+        """tabrescue --rebuild --yes on a fresh copy: the surviving fields read exactly as in the
+        original in every record, the rebuilt ones hold exactly the lost bytes, --undo takes it back."""
+        path = place(folder, case.damaged)
+        r["records survive"] = table.terminator > case.lost and bool(table.fields)
+        status, out, err = run("tabrescue", ["--rebuild", "--yes", argument], folder)
+        judge_run("tabrescue --rebuild --yes", status, out, err)
+        rebuilt = open(path, "rb").read()
+        r["rebuild"] = status
+        r["advised"] = b"--rebuild" in r.get("check out", b"")
+        lost = min(len(table.fields), max(0, (case.lost - table.intro + table.slot - 1) // table.slot))
+        if status == 0:
+            harm = first_change(rebuilt, case.survivors, data)
+            if harm:
+                broke("RECORD BYTES CHANGED", "tabrescue --rebuild: " + harm)
+            first = table.intro + table.slot * lost
+            sizes = (int.from_bytes(rebuilt[8:10], "little"), int.from_bytes(rebuilt[10:12], "little"))
+            wrong = None
+            if sizes != (table.header_size, table.record_size):
+                wrong = "header size and record size %s, the original's %s" % (
+                    sizes, (table.header_size, table.record_size))
+            elif rebuilt[first:table.terminator + 1] != data[first:table.terminator + 1]:
+                wrong = "a surviving descriptor or the terminator changed"
+            for j in [j for j in REBUILD_JUDGES if j in judges and not wrong]:
+                view, seen = readers.read_all(path, [j])[j], truth[j]
+                kept = len(table.fields) - lost
+                if view.error:
+                    wrong = "%s fails: %s" % (j, view.error)
+                elif view.fields[lost:] != seen.fields[lost:]:
+                    wrong = "%s reads other surviving fields" % j
+                elif len(view.records) != len(seen.records):
+                    wrong = "%s reads %d records, the original %d" % (j, len(view.records), len(seen.records))
+                else:
+                    for k, (a, b) in enumerate(zip(seen.records, view.records)):
+                        if a[0] != b[0] or a[1] != b[1] or (kept and a[2][-kept:] != b[2][-kept:]):
+                            wrong = "%s reads record %d otherwise: %s, not %s" % (
+                                j, k + 1, readers.show(b[2][-kept:]), readers.show(a[2][-kept:]))
+                            break
+            if wrong:
+                broke("REBUILD WRONG", wrong)
+            else:
+                r["rebuilt right"] = True
+                # How many lost columns came back with the original's boundaries and type.
+                right = 0
+                numeric = False
+                for k in range(lost):
+                    s = table.intro + table.slot * k
+                    numeric = numeric or data[s + 11:s + 12] in (b"N", b"F", b"D")
+                    right += rebuilt[s + 11] == data[s + 11] and rebuilt[s + 16] == data[s + 16]
+                r["columns"] = (right, lost, numeric)
+            status, out, err = run("tabrescue", ["--undo", argument], folder)
+            judge_run("tabrescue --undo (rebuild)", status, out, err)
+            if status != 0 or open(path, "rb").read() != case.damaged or os.path.exists(path + ".undo"):
+                broke("UNDO FAILED", "after --rebuild: exit %s: %s" % (status, last_lines(out, err)))
+
+    def judge_salvage(case, folder, r, broke, judge_run):
+        """tabrescue --salvage NEW.DBF TABLE, and with the pristine table as SOUND where it refuses
+        without: the table untouched, NEW's records and NEW.rejects together exactly the table's
+        bytes behind the header, no kept record over a surviving one's bytes but that record
+        itself, NEW read right by every reader."""
+        path = place(folder, case.damaged)
+        new = os.path.join(folder, "NEW.DBF")
+        arguments = ["--salvage", "NEW.DBF", argument]
+        status, out, err = run("tabrescue", arguments, folder)
+        if status == 1 and not os.path.exists(new):
+            sound = os.path.join(folder, "SOUND.DBF")
+            with open(sound, "wb") as f:
+                f.write(data)
+            arguments.append("SOUND.DBF")
+            status, out, err = run("tabrescue", arguments, folder)
+        judge_run("tabrescue " + " ".join(arguments), status, out, err)
+        r["salvage"] = status
+        r["salvage said"] = last_lines(out, err)
+        if open(path, "rb").read() != case.damaged:
+            broke("SALVAGE CHANGED THE TABLE", "the table's bytes changed")
+        if not os.path.exists(new):
+            return
+        salvaged = open(new, "rb").read()
+        hs, rs = int.from_bytes(salvaged[8:10], "little"), int.from_bytes(salvaged[10:12], "little")
+        count = int.from_bytes(salvaged[4:8], "little")
+        records = [salvaged[hs + k * rs:hs + (k + 1) * rs] for k in range(count)]
+        rejects = []
+        if os.path.exists(new + ".rejects"):
+            text = open(new + ".rejects", "rb").read()
+            at = 0
+            while at < len(text):
+                line_end = text.index(b"\n", at)
+                m = re.match(rb"at (\d+), (\d+) bytes?: ", text[at:line_end + 1])
+                if not m:
+                    broke("SALVAGE LOST BYTES", "NEW.rejects: no stretch line at %d" % at)
+                    return
+                offset, length = int(m.group(1)), int(m.group(2))
+                rejects.append((offset, text[line_end + 1:line_end + 1 + length]))
+                at = line_end + 1 + length + 1
+        damaged = case.damaged
+        end = len(damaged) - (1 if damaged.endswith(b"\x1a") else 0)
+        pos, k, j, kept = hs, 0, 0, []
+        while pos < end:
+            if j < len(rejects) and rejects[j][0] == pos and damaged[pos:pos + len(rejects[j][1])] == rejects[j][1]:
+                pos += len(rejects[j][1])
+                j += 1
+            elif k < count and damaged[pos:pos + rs] == records[k]:
+                kept.append(pos)
+                pos += rs
+                k += 1
+            else:
+                broke("SALVAGE LOST BYTES", "the bytes at %d are neither the next kept record nor a stretch of "
+                      "NEW.rejects" % pos)
+                return
+        if k != count or j != len(rejects):
+            broke("SALVAGE LOST BYTES", "NEW holds %d records and NEW.rejects %d stretches past the table's end" % (
+                count - k, len(rejects) - j))
+            return
+        for p in kept:
+            for q, a, size in case.survivors:
+                if q != p and q < p + rs and p < q + size:
+                    broke("SALVAGE MISREAD", "the kept record at %d lies over the surviving record at %d" % (p, q))
+                    return
+        by_offset = {q: a for q, a, _ in case.survivors}
+        r["survivors"] = len(case.survivors)
+        r["survivors kept"] = sum(1 for p in kept if p in by_offset)
+        if status == 0:
+            views = readers.read_all(new, judges)
+            for reader in judges:
+                view, seen = views[reader], truth[reader]
+                if view.error:
+                    broke("FALSE SOUND AFTER SALVAGE", "%s fails: %s" % (reader, view.error))
+                    return
+                want = seen.by_offset()
+                got = view.by_offset()
+                for n, p in enumerate(kept):
+                    if p in by_offset and got.get(hs + n * rs) != want.get(by_offset[p]):
+                        broke("FALSE SOUND AFTER SALVAGE", "%s reads the kept record %d as %s, not %s" % (
+                            reader, n + 1, readers.show(got.get(hs + n * rs)), readers.show(want.get(by_offset[p]))))
+                        return
+
     for index, case in enumerate(cases_for(label, table, CORPUS, SEED, only)):
         if index >= MAX_CASES:
             break
@@ -275,6 +415,7 @@ def check_table(job):
         status, out, err = run("tabcheck", [argument], folder)
         judge_run("tabcheck", status, out, err)
         r["check"] = status
+        r["check out"] = out
         r["check said"] = verdict_line(out, err) if status in (0, 1) else last_lines(out, err)
         if open(path, "rb").read() != case.damaged:
             broke("CHANGED BY TABCHECK", "the table's bytes changed")
@@ -344,6 +485,11 @@ def check_table(job):
                     ", the undo file is left" if os.path.exists(path + ".undo") else "", last_lines(out, err)))
             if not memo_intact(folder):
                 broke("MEMO CHANGED", "tabrescue --undo changed the memo file")
+        if case.tag == "sector-lost":
+            judge_rebuild(case, folder, r, broke, judge_run)
+        if case.tag == "records-damaged":
+            judge_salvage(case, folder, r, broke, judge_run)
+        r.pop("check out", None)
         results.append(r)
         if not (keep and r["violations"]):
             shutil.rmtree(folder, ignore_errors=True)
@@ -416,6 +562,46 @@ def summary(results):
     return lines
 
 
+def figures(results):
+    """What --rebuild and --salvage gave back: figures, not promises."""
+    lines = []
+    lost = [r for r in results if r["tag"] == "sector-lost"]
+    if lost:
+        survive = [r for r in lost if r.get("records survive")]
+        columns = [r["columns"] for r in survive if "columns" in r]
+        numeric = [c for c in columns if c[2]]
+        lines += [
+            "",
+            "--rebuild: %d of %d cases whose records survive a lost start were rebuilt, %d of them read right "
+            "(surviving fields exact in every record); tabcheck advised --rebuild in %d" % (
+                sum(1 for r in survive if r.get("rebuild") == 0), len(survive),
+                sum(1 for r in survive if r.get("rebuilt right")), sum(1 for r in survive if r.get("advised"))),
+            "  lost columns whose boundaries and type came back as the original's: %d of %d; on the tables with "
+            "numeric or date columns among them: %d of %d" % (
+                sum(c[0] for c in columns), sum(c[1] for c in columns), sum(c[0] for c in numeric),
+                sum(c[1] for c in numeric)),
+            "  cases whose header is gone as well, none rebuilt: %d" % (len(lost) - len(survive)),
+        ]
+    salvaged = [r for r in results if r["tag"] == "records-damaged"]
+    if salvaged:
+        lines += [
+            "",
+            "--salvage: %d of %d cases salvaged to a sound NEW; surviving records kept: %d of %d" % (
+                sum(1 for r in salvaged if r.get("salvage") == 0), len(salvaged),
+                sum(r.get("survivors kept", 0) for r in salvaged), sum(r.get("survivors", 0) for r in salvaged)),
+        ]
+        kinds = []
+        for r in salvaged:
+            if r["kind"] not in kinds:
+                kinds.append(r["kind"])
+        for kind in kinds:
+            mine = [r for r in salvaged if r["kind"] == kind]
+            lines.append("  %-28s %3d cases, %3d sound NEW, survivors kept %d of %d" % (
+                kind, len(mine), sum(1 for r in mine if r.get("salvage") == 0),
+                sum(r.get("survivors kept", 0) for r in mine), sum(r.get("survivors", 0) for r in mine)))
+    return lines
+
+
 def case_line(r):
     bits = ["tabcheck %s" % r["check"]]
     if r.get("invisible"):
@@ -425,6 +611,12 @@ def case_line(r):
     bits.append("tabrescue %s%s" % (r["rescue"], ", changed" if r["changed"] else ", refused" if r["refused"] else ""))
     if r["suffices"]:
         bits.append("exact" if r.get("exact") else "not exact (%s)" % r.get("first difference"))
+    if "rebuild" in r:
+        bits.append("--rebuild %s%s%s" % (r["rebuild"], ", read right" if r.get("rebuilt right") else "",
+                                          ", columns %d of %d" % r["columns"][:2] if "columns" in r else ""))
+    if "salvage" in r:
+        bits.append("--salvage %s, survivors kept %s of %s (%s)" % (
+            r["salvage"], r.get("survivors kept"), r.get("survivors"), r.get("salvage said")))
     return "%-4s %s | %s | %s: %s | %s | check: %s | rescue: %s%s" % (
         "FAIL" if r["violations"] else "ok", r["table"], r["tag"], r["kind"], r["case"], ", ".join(bits),
         r["check said"], r["rescue said"], "".join(" || %s: %s" % v for v in r["violations"]))
@@ -541,7 +733,7 @@ def main():
     for package in missing:
         print("  package not to be had, left out: " + package)
     print()
-    for line in summary(results):
+    for line in summary(results) + figures(results):
         print(line)
     violations = [(r, p, text) for r in results for p, text in r["violations"]]
     print("\n%d violations in %d of %d cases" % (len(violations), sum(1 for r in results if r["violations"]),

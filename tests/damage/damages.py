@@ -484,6 +484,60 @@ def block_cut(t, rng, corpus):
                        Edit(t.data).cut(at), t, cut_expected(t, at))
 
 
+def sector_lost(t, rng, corpus):
+    """The first 512, 1,024 or 4,096 bytes zeroed or overwritten: where the header is longer, the tail
+    of the field list, the terminator and every record survive, and --rebuild has the values to go by."""
+    if t.layout != "III":
+        return
+    for size in (SECTOR, 1024, 4096):
+        if len(t.data) <= size:
+            continue
+        kind = "%d bytes, %s" % (size, "records survive" if t.terminator > size else "header gone")
+        garbage = bytes(rng.randrange(256) for _ in range(size))
+        for how, new in (("zeroed", bytes(size)), ("overwritten", garbage)):
+            case = Case("sector-lost", "%s, %s" % (kind, how), "%d %s bytes at 0" % (
+                size, "zero" if how == "zeroed" else "random"), Edit(t.data).put(0, new), t)
+            case.lost = size
+            yield case
+
+
+def records_damaged(t, rng, corpus):
+    """Damage inside the records that --salvage goes around: blocks of zeros and of random bytes,
+    inserted and removed bytes, a text-mode transfer."""
+    tag = "records-damaged"
+    if not t.count or t.record_size < 2 or t.layout != "III":
+        return
+    i = t.count // 3
+    length = min(SECTOR, t.records_end - t.record(i))
+    yield Case(tag, "zeros at a record start", "%d zero bytes at %d" % (length, t.record(i)),
+               Edit(t.data).put(t.record(i), bytes(length)), t)
+    # Over the next record's start, so that its flag is hit too.
+    start = t.record(i + 1) - rng.randrange(1, min(t.record_size, SECTOR)) if i + 1 < t.count else None
+    length = min(SECTOR, t.records_end - start) if start is not None else 0
+    if length > 0:
+        yield Case(tag, "zeros inside a record", "%d zero bytes at %d" % (length, start),
+                   Edit(t.data).put(start, bytes(length)), t)
+        junk = bytearray(rng.randrange(256) for _ in range(length))
+        for k in range(t.count):
+            at = t.record(k) - start
+            if 0 <= at < length and junk[at] in b" *":
+                junk[at] = rng.choice([b for b in range(256) if b not in b" *"])  # the flags are hit
+        yield Case(tag, "random bytes over records", "%d random bytes at %d" % (length, start),
+                   Edit(t.data).put(start, junk), t)
+    j = (2 * t.count) // 3
+    at = t.record(j) + rng.randrange(1, t.record_size)
+    byte = rng.randrange(256)
+    yield Case(tag, "a byte inserted", "0x%02X inserted at %d, in record %d" % (byte, at, j + 1),
+               Edit(t.data).insert(at, [byte]), t)
+    if t.record_size > 4:
+        at = t.record(j) + rng.randrange(1, t.record_size - 3)
+        yield Case(tag, "bytes removed", "3 bytes removed at %d, in record %d" % (at, j + 1),
+                   Edit(t.data).splice(at, 3, b""), t)
+    edit, feeds = Edit(t.data).text_mode()
+    if feeds:
+        yield Case(tag, "text-mode transfer", "%d LF -> CR LF (first at %d)" % (len(feeds), feeds[0]), edit, t)
+
+
 # (tag, number in the summary, what)
 CLASSES = [
     ("size-flip", "1", "stated sizes flipped"),
@@ -498,11 +552,14 @@ CLASSES = [
     ("misnamed", "10", "the real fault misnamed"),
     ("sector-zeroed", "+", "a 512-byte sector zeroed"),
     ("block-cut", "+", "cut at a block boundary"),
+    ("sector-lost", "+", "the first 512, 1,024 or 4,096 bytes lost: --rebuild"),
+    ("records-damaged", "+", "damage inside the records: --salvage"),
 ]
 MAKERS = {"size-flip": sizes_flipped, "header+1": header_plus_one, "wrong-structure": wrong_structure,
           "inserted-byte": inserted_byte, "field-length": field_length, "field-type": field_type,
           "intro-byte": intro_byte, "foreign-fit": foreign_fit, "garble": garble, "misnamed": misnamed,
-          "sector-zeroed": sector_zeroed, "block-cut": block_cut}
+          "sector-zeroed": sector_zeroed, "block-cut": block_cut, "sector-lost": sector_lost,
+          "records-damaged": records_damaged}
 
 
 def cases_for(label, table, corpus, seed, only=None):

@@ -18,6 +18,7 @@ TABLE is WRITER-SIZE, WRITER one of shapelib, pydbf and SIZE one of empty,
 one, few, thousands, wide.
 """
 import datetime
+import json
 import os
 import random
 import resource
@@ -280,7 +281,7 @@ def expected_commands(kind, bad, header_size, record_size, records):
         return ["tabrescue %s" % bad, "tabmend %s %s '?'" % (bad, bad)]
     if kind.startswith("intro"):
         return ["tabrescue %s" % bad, "tabglean %s %s 3 '/?'" % (bad, salvage), "tabmend %s %s '?'" % (bad, salvage),
-                "tabmend %s SOUND '?'" % bad]
+                "tabrescue %s SOUND" % bad]
     if kind == "header_overwritten":
         return ["tabrescue %s SOUND" % bad, "tabmend %s SOUND '?'" % bad]
     if kind == "cut_mid_record":
@@ -402,6 +403,60 @@ class Interop(unittest.TestCase):
                         with open(bad, "rb") as f:
                             self.assertEqual(f.read(), damaged, "tabrescue --undo")
                         self.assertFalse(os.path.exists(bad + ".undo"))
+
+    def test_tree_rescued_table_by_table(self):
+        """Every damage of this table in one tree, checked and rescued in one
+        run each, the sound table given for the tables it fits; each table
+        then reads as the original does, and its own undo file gives it back."""
+        rng = random.Random("tree " + self.label)
+        directory, data, count = self.directory, self.data, self.count
+        tree = os.path.join(directory, "tree")
+        sound = os.path.join(directory, "sound.dbf")
+        os.makedirs(os.path.join(tree, "sub folder"))
+        tables = {}  # path -> (damaged bytes, the expected reads)
+        for i, kind in enumerate(RESCUES):
+            if (kind.startswith("cut") and count < 2) or (kind == "count_zero" and count == 0):
+                continue
+            damaged, expected_bytes = damage(kind, data, count, rng)
+            expected_path = os.path.join(directory, "expected.dbf")
+            with open(expected_path, "wb") as f:
+                f.write(expected_bytes)
+            expected = {name: reader(expected_path) for name, reader in READERS.items()}
+            path = os.path.join(tree, "sub folder" if i % 2 else "", kind + ".dbf")
+            with open(path, "wb") as f:
+                f.write(damaged)
+            tables[path] = (damaged, expected)
+        paths = sorted(tables, key=os.fsencode)
+
+        brief = subprocess.run([TABCHECK, "-q", tree], capture_output=True)
+        self.assertEqual(brief.returncode, 1, brief.stdout)
+        lines = brief.stdout.decode().splitlines()
+        self.assertEqual([line.split(": not sound: ")[0] for line in lines[:-1]], paths)
+        self.assertEqual(lines[-1], "%d tables: 0 sound, %d not sound, 0 unreadable or not tables"
+                         % (len(paths), len(paths)))
+        report = subprocess.run([TABCHECK, "--json", tree], capture_output=True)
+        self.assertEqual((report.returncode, report.stderr), (1, b""))
+        objects = [json.loads(line) for line in report.stdout.decode().splitlines()]
+        self.assertEqual([o["path"] for o in objects[:-1]], paths)
+        for o in objects[:-1]:
+            self.assertEqual(o["state"], "not_sound")
+            first = (o["rescue"]["one_step"] or o["rescue"]["one_step_with_sound"])[0]
+            self.assertEqual(first[:2], ["tabrescue", o["path"]])
+        self.assertEqual(objects[-1]["not_sound"], len(paths))
+
+        rescue = subprocess.run([TABRESCUE, "--yes", "--sound", sound, tree], capture_output=True)
+        self.assertEqual(rescue.returncode, 0, rescue.stdout + rescue.stderr)
+        self.assertEqual(rescue.stdout.decode().splitlines()[-1], "%d tables: %d sound, 0 not sound, "
+                         "0 unreadable or not tables" % (len(paths), len(paths)))
+        for path in paths:
+            with self.subTest(table=self.label, damage=os.path.basename(path)):
+                for name, reader in READERS.items():
+                    self.assertEqual(reader(path), tables[path][1][name], name)
+                self.assertEqual(tabcheck(path), (0, ["sound"], []))
+        for path in paths:
+            run([TABRESCUE, "--undo", path])
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), tables[path][0], "tabrescue --undo " + path)
 
 
 def main():

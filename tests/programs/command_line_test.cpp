@@ -148,7 +148,7 @@ const std::map<std::string, Bytes>& scene()
 // The undo file of the count's rescue: the 4 bytes at offset 4 as they were and are.
 Bytes count_undo_file()
 {
-    return encode_undo(UndoRecord{174, 174, {Change{4, {0, 0, 0, 0}, {2, 0, 0, 0}, ""}}});
+    return encode_undo(UndoRecord{174, 174, {Change{4, {0, 0, 0, 0}, {2, 0, 0, 0}, "", {}}}});
 }
 
 class CommandLineRows : public ScratchTest, public ::testing::WithParamInterface<Row> {
@@ -195,6 +195,9 @@ TEST_P(CommandLineRows, StreamsStatusAndFiles)
 }
 
 const std::string OPEN_NONE = "Unable to open -> NONE.DBF\n  No such file or directory\n";
+// C.DBF's line where tabcheck checks several tables.
+const std::string COUNT_ZERO_LINE =
+    "C.DBF: not sound: Stated record count 0 differs from the records present, 2; rescue: tabrescue C.DBF\n";
 // The plan's page behind its first line, which a terminal shows before the warning.
 const std::string PLAN_BEHIND_FIRST_LINE = COUNT_ZERO_PLAN.substr(std::string("\tReading table ....\n").size());
 
@@ -214,17 +217,19 @@ INSTANTIATE_TEST_SUITE_P(
             false, Host::windows},
         Row{"version_after_a_table", Tool::tabcheck, {"S", "--version"}, 0, version_line("tabcheck"), ""},
         Row{"one_table", Tool::tabcheck, {"S"}, 0, sound_check_page("S.DBF"), CHECK_BANNER},
-        Row{"each_table_in_turn", Tool::tabcheck, {"S", "C"}, 1,
-            sound_check_page("S.DBF") + "\n" + count_zero_check_page("C.DBF", "C.DBF"),
-            CHECK_BANNER + COUNT_ZERO_WARNING, Terminal::none, "", "", false, Host::posix},
+        Row{"a_line_for_each_table", Tool::tabcheck, {"S", "C"}, 1,
+            "S.DBF: sound\n" + COUNT_ZERO_LINE + "2 tables: 1 sound, 1 not sound, 0 unreadable or not tables\n",
+            CHECK_BANNER, Terminal::none, "", "", false, Host::posix},
         Row{"the_worst_status_whatever_the_order", Tool::tabcheck, {"C", "S"}, 1,
-            count_zero_check_page("C.DBF", "C.DBF") + "\n" + sound_check_page("S.DBF"),
-            CHECK_BANNER + COUNT_ZERO_WARNING, Terminal::none, "", "", false, Host::posix},
-        Row{"a_table_that_cannot_be_opened_ends_only_its_check", Tool::tabcheck, {"S", "NONE", "C"}, 2,
-            sound_check_page("S.DBF") + "\n" + count_zero_check_page("C.DBF", "C.DBF"),
-            CHECK_BANNER + OPEN_NONE + COUNT_ZERO_WARNING, Terminal::none, "", "", false, Host::posix},
+            COUNT_ZERO_LINE + "S.DBF: sound\n2 tables: 1 sound, 1 not sound, 0 unreadable or not tables\n",
+            CHECK_BANNER, Terminal::none, "", "", false, Host::posix},
+        Row{"a_table_that_cannot_be_opened_is_a_line_of_its_own", Tool::tabcheck, {"S", "NONE", "C"}, 2,
+            "S.DBF: sound\nNONE.DBF: unreadable: Unable to open: No such file or directory\n" + COUNT_ZERO_LINE +
+                "3 tables: 1 sound, 1 not sound, 1 unreadable or not tables\n",
+            CHECK_BANNER, Terminal::none, "", "", false, Host::posix},
         Row{"several_sound_tables", Tool::tabcheck, {"S", "low"}, 0,
-            sound_check_page("S.DBF") + "\n" + sound_check_page(runs_windows_programs() ? "low.DBF" : "low.dbf"),
+            std::string("S.DBF: sound\n") + (runs_windows_programs() ? "low.DBF" : "low.dbf") +
+                ": sound\n2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n",
             CHECK_BANNER},
         Row{"lower_case_extension", Tool::tabcheck, {"low"}, 0,
             sound_check_page(runs_windows_programs() ? "low.DBF" : "low.dbf"), CHECK_BANNER},
@@ -262,8 +267,25 @@ INSTANTIATE_TEST_SUITE_P(
             RESCUE_BANNER + "Options that exclude each other -> --yes --dry-run\n" + RESCUE_USAGE},
         Row{"undo_and_yes", Tool::tabrescue, {"--undo", "-y", "C"}, 2, "",
             RESCUE_BANNER + "Options that exclude each other -> --undo -y\n" + RESCUE_USAGE},
-        Row{"a_third_name", Tool::tabrescue, {"--dry-run", "C", "S", "zero512.dbf"}, 2, "",
-            RESCUE_BANNER + "Too many names -> zero512.dbf\n" + RESCUE_USAGE},
+        // Two names are a table and its sound table; three are three tables.
+        Row{"three_names_are_three_tables", Tool::tabrescue, {"--dry-run", "C", "S", "zero512.dbf"}, 2,
+            "C.DBF: not sound: Stated record count 0 differs from the records present, 2; left alone: dry run, "
+            "1 change planned\nS.DBF: sound\nzero512.dbf: unreadable: Unable to open: No such file or directory\n"
+            "3 tables: 1 sound, 1 not sound, 1 unreadable or not tables\n",
+            RESCUE_BANNER},
+        // As "C S" does: the sound table's header, with the count the records give.
+        Row{"sound_table_by_option_for_one_table", Tool::tabrescue, {"--sound", "S", "-n", "C"}, 1,
+            "\tReading table ....\n\n\t        verdict: not sound\n\n\tRescue plan ....\n"
+            "\t  at 0: the header block of S.DBF (129 bytes):\n"
+            "\t\trecord count 0 -> 2: 2 whole records behind the header\n" +
+                PEOPLE_FIRST_RECORD + DRY_RUN_END,
+            RESCUE_BANNER + COUNT_ZERO_WARNING},
+        Row{"sound_option_without_its_file", Tool::tabrescue, {"C", "--sound"}, 2, "",
+            RESCUE_BANNER + "Option without its value -> --sound\n" + RESCUE_USAGE},
+        Row{"two_sound_tables", Tool::tabrescue, {"--sound=S", "C", "--sound", "low"}, 2, "",
+            RESCUE_BANNER + "Too many names -> low\n" + RESCUE_USAGE},
+        Row{"undo_and_sound", Tool::tabrescue, {"--undo", "C", "--sound", "S"}, 2, "",
+            RESCUE_BANNER + "Options that exclude each other -> --undo --sound\n" + RESCUE_USAGE},
         Row{"undo_takes_one_name", Tool::tabrescue, {"--undo", "C", "S"}, 2, "",
             RESCUE_BANNER + "Too many names for --undo -> S\n" + RESCUE_USAGE},
         Row{"unknown_option", Tool::tabrescue, {"C", "--frob"}, 2, "",

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "glean_fixture.h"
+#include "json_fields.h"
 #include "printed_rescue.h"
 #include "run_program.h"
 #include "table_fixture.h"
@@ -40,6 +41,7 @@ TEST_F(Tabcheck, SoundTableReportsEverythingAndPasses)
               "\t     Table name: PEOPLE.DBF\n"
               "\t         layout: dBASE III/IV\n"
               "\t   version byte: 0x03\n"
+                "\t      code page: 0x00: none, readers guess\n"
               "\t   last updated: 2024-03-14\n"
               "\t   record count: 2\n"
               "\t    header size: 129\n"
@@ -95,6 +97,111 @@ TEST_P(TabcheckKinds, JudgesTheTableAndLeavesItAsItWas)
     }
 }
 
+// A word of a command line as the page quotes it for a POSIX shell.
+std::string shell_quoted(const std::string& word)
+{
+    const bool safe = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789._-/+,:@%") == std::string::npos;
+    return safe ? word : "'" + word + "'";
+}
+
+// An argument vector of the JSON report as the page prints the command.
+std::string page_line(const std::vector<std::string>& words)
+{
+    if (words.size() == 5 && words[0] == "sh") {
+        return "printf '\\032' >> " + shell_quoted(words[4]);  // the marker appended, the name as $1
+    }
+    std::string line;
+    for (const std::string& word : words) {
+        line.append(line.empty() ? "" : " ").append(shell_quoted(word));
+    }
+    return line;
+}
+
+// The page's lines that begin with `mark`, that mark left off.
+std::vector<std::string> lines_marked(const std::string& text, const std::string& mark)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind(mark, 0) == 0) {
+            lines.push_back(line.substr(mark.size()));
+        }
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+// The JSON object and the brief line of each kind say what its page says: the
+// verdict and status, every warning and note in its words, the records found,
+// every command line in the page's order, the memo file beside it.
+TEST_P(TabcheckKinds, JsonAndBriefLineSayWhatThePageSays)
+{
+    const Kind& k = GetParam();
+    write("T.DBF", k.table);
+    if (!k.memo.empty()) {
+        write("T.DBT", k.memo);
+    }
+    const RunResult page = check("T");
+    const RunResult json = run_program(tabcheck_path(), {"--json", "T"}, dir());
+    const RunResult brief = run_program(tabcheck_path(), {"-q", "T"}, dir());
+
+    const JsonFields fields = json_fields(json.out);
+    EXPECT_EQ(json.status, page.status);
+    EXPECT_EQ(json.err, "");  // no banner: standard error stays empty for a script
+    EXPECT_EQ(fields.at("0.exit_status"), std::to_string(page.status));
+    EXPECT_EQ(json_text_of(fields, "0.state"), page.status == 0 ? "sound" : "not_sound");
+    std::vector<std::string> warnings;
+    std::vector<std::string> notes;
+    for (int i = 0; fields.count("0.warnings." + std::to_string(i) + ".text") > 0; ++i) {
+        warnings.push_back(json_text_of(fields, "0.warnings." + std::to_string(i) + ".text"));
+    }
+    for (int i = 0; fields.count("0.notes." + std::to_string(i) + ".text") > 0; ++i) {
+        notes.push_back(json_text_of(fields, "0.notes." + std::to_string(i) + ".text"));
+    }
+    EXPECT_EQ(warnings, lines_marked(page.err, "WARNING - "));
+    EXPECT_EQ(notes, lines_marked(page.out, "\t           note: "));
+    const std::vector<std::string> records = lines_marked(page.out, "\t        records: ");
+    if (!records.empty()) {
+        EXPECT_EQ(fields.at("0.found.records"), records.front());
+    }
+    std::vector<std::string> commands;
+    if (page.status == 1) {
+        for (const char* group :
+             {"one_step", "by_hand", "one_step_with_sound", "by_hand_with_sound", "for_files_beside"}) {
+            for (const auto& words : json_commands(fields, std::string("0.rescue.") + group)) {
+                commands.push_back(page_line(words));
+            }
+        }
+    }
+    std::vector<std::string> printed;
+    for (const std::string& line : lines_marked(page.out, "\t\t")) {
+        if (line.rfind("(", 0) != 0) {
+            printed.push_back(line);  // not "(answer Y for fields 1 to 3 ...)"
+        }
+    }
+    EXPECT_EQ(commands, printed);
+    EXPECT_EQ(json_text_of(fields, "0.beside.memo.0.name"), k.memo.empty() ? "" : "T.DBT");
+    EXPECT_EQ(json_text_of(fields, "1.type"), "summary");
+
+    // The brief line: the first warning and the first command.
+    std::string line = "T.DBF: ";
+    if (page.status == 0) {
+        line.append(notes.empty() ? "sound" : "sound, with notes: ");
+        for (std::size_t i = 0; i < notes.size(); ++i) {
+            line.append(i == 0 ? "" : "; ").append(notes[i]);
+        }
+    } else {
+        line.append("not sound: ").append(warnings.empty() ? "" : warnings.front()).append("; rescue: ");
+        line.append(printed.empty() ? "none: " : printed.front());
+    }
+    EXPECT_EQ(brief.status, page.status);
+    EXPECT_EQ(brief.err, "");
+    EXPECT_EQ(brief.out.substr(0, std::min(line.size(), brief.out.size())), line) << brief.out;
+    EXPECT_EQ(read("T.DBF"), k.table);
+}
+
 std::string records_at(const std::string& where, unsigned records, const std::string& left_over,
                        const std::string& flags)
 {
@@ -107,7 +214,23 @@ const std::string PEOPLE_RECORDS =
     records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither");
 const std::string SOUND = "\n\t        verdict: sound\n";
 const std::string NOT_SOUND = "\n\t        verdict: not sound\n";
+const std::string SALVAGE_ADVICE =
+    "\tThe whole records can go to a new table NEW, the rest to NEW.rejects:\n"
+    "\t\ttabrescue --salvage NEW T.DBF\n";
 const std::string CHECK_AGAIN = "\tThen check again: tabcheck T.DBF\n";
+// The memo files of the fixtures beside the memo table, whose records point at blocks 1 and 2.
+const std::string DBT_III_BESIDE = "\n\tFiles beside it ....\n"
+                                   "\t      memo file: T.DBT, dBASE III, 1536 bytes\n"
+                                   "\t    memo header: next free block 3, block size 512\n"
+                                   "\t  memo pointers: 2, the memos in use end before block 3\n";
+const std::string DBT_IV_BESIDE = "\n\tFiles beside it ....\n"
+                                  "\t      memo file: T.DBT, dBASE IV, 1536 bytes\n"
+                                  "\t    memo header: next free block 3, block size 512\n"
+                                  "\t  memo pointers: 2, the memos in use end before block 3\n";
+// Said once behind every advice that names a sound table.
+const std::string SUCH_A_TABLE =
+    "\tSuch a table: this one from a backup, the same table in another copy of\n"
+    "\tthe application's data, or the empty table the application creates.\n";
 const std::string INTRO_LOST =
     "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
     "WARNING - Stated header size 0 differs from where the records start, 129\n"
@@ -128,15 +251,15 @@ const std::string UNSURE =
 const std::string HEADER_DOES_NOT_AGREE =
     "\tThe field descriptors survived; the rest of the header does not agree with them.\n\tRescue it with:\n";
 const std::string SALVAGE_OR_SOUND =
-    "\tor, with a sound table of the same structure (SOUND) at hand, in place of tabglean:\n"
-    "\t\ttabmend T.DBF SOUND '?'\n";
+    "\tor, with a sound table of the same structure (SOUND) at hand:\n"
+    "\t\ttabrescue T.DBF SOUND\n" + SUCH_A_TABLE;
 const std::string BACKLINK_OBSTACLE =
     "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
     "\tthis header: the records lie behind a 263-byte backlink, which tabglean does not write.\n"
     "\ttabrescue rebuilds it from where the records lie:\n"
     "\t\ttabrescue T.DBF\n"
     "\tor, with a sound table of the same structure (SOUND) at hand:\n"
-    "\t\ttabmend T.DBF SOUND '?'\n";
+    "\t\ttabrescue T.DBF SOUND\n" + SUCH_A_TABLE;
 
 INSTANTIATE_TEST_SUITE_P(
     Sound, TabcheckKinds,
@@ -179,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\n\t           note: no end-of-file marker behind the last record\n" + SOUND},
         Kind{"memo_dbase_iii", memo_table(0x83), "",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") + SOUND,
+                        "2 in use, 0 deleted, 0 neither") + DBT_III_BESIDE + SOUND,
              dbt_iii()}),
     LabelName{});
 
@@ -211,9 +334,12 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated record count 2 differs from the records present, 1\n",
              records_at(PEOPLE_AS_STATED, 1, "1 byte, likely inserted among the records",
                         "1 in use, 0 deleted, 0 neither") +
+                 "\n\tDamaged stretches, at header size 129 and record size 22 ....\n"
+                 "\t  record 2, bytes 151 to 151: bytes that fit no record, up to the end\n"
+                 "\t  1 record whole, 1 left out in 1 stretch\n" +
                  NOT_SOUND +
                  "\tThe records go out of step inside the table, as where bytes are inserted:\n"
-                 "\tno header rescue mends that, and no record is cut.\n" + CHECK_AGAIN},
+                 "\tno header rescue mends that, and no record is cut.\n" + SALVAGE_ADVICE + CHECK_AGAIN},
         Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
              records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
@@ -254,7 +380,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - A partial record of 5 bytes at the end\n",
              records_at("header size 392, record size 22, behind a 263-byte backlink", 1,
                         "5 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + UNSURE + "\t\ttruncate -s 414 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + CHECK_AGAIN},
+                 NOT_SOUND + UNSURE + "\t\ttruncate -s 414 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"intro_zeroed_and_cut", cut(zero_intro(people_table()), 129 + 22 + 3),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated header size 0 differs from where the records start, 129\n"
@@ -264,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - A partial record of 3 bytes at the end\n",
              records_at("header size 129, record size 22, where the descriptors end", 1,
                         "3 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + UNSURE + "\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + CHECK_AGAIN},
+                 NOT_SOUND + UNSURE + "\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"header_of_32n_plus_34_intro_zeroed",
              zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
@@ -279,27 +405,33 @@ INSTANTIATE_TEST_SUITE_P(
                  "\ttabrescue rebuilds it from where the records lie:\n"
                  "\t\ttabrescue T.DBF\n"
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n"
-                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+                 "\t\ttabrescue T.DBF SOUND\n" + SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"memo_fields_version_3", memo_table(0x03),
              "WARNING - Memo fields, but version byte 0x03 declares no memo file\n",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither") + DBT_III_BESIDE +
                  NOT_SOUND + HEADER_DOES_NOT_AGREE +
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iii()},
-        Kind{"memo_file_missing", memo_table(0x83), "WARNING - No memo file (.DBT or .FPT) beside the table\n",
+        Kind{"memo_file_missing", memo_table(0x83),
+             "WARNING - No memo file beside the table: T.DBT is missing, and most readers refuse to open the table "
+             "(\"Memo file is missing or is invalid\")\n",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + "\tNo header rescue brings a missing memo file back.\n" + CHECK_AGAIN},
+                 "\n\tFiles beside it ....\n\t      memo file: none, T.DBT looked for\n" + NOT_SOUND +
+                 "\tWhat T.DBT held is lost; a backup of it brings it back. So that the\n"
+                 "\ttable opens, with its memo fields empty (or failing, by reader),\n"
+                 "\ttabrescue writes an empty one:\n"
+                 "\t\ttabrescue --new-memo T.DBF\n" + CHECK_AGAIN},
         Kind{"memo_dbase_iv_intro_zeroed", zero_intro(memo_table(0x8B)),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated header size 0 differs from where the records start, 97\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 21\n"
              "WARNING - Stated record count 0 differs from the records present, 2\n",
              records_at("header size 97, record size 21, where the descriptors end", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither") + DBT_IV_BESIDE +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 4 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
@@ -326,11 +458,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "\ttabrescue rebuilds it from where the records lie:\n"
                  "\t\ttabrescue T.DBF\n"
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n"
-                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+                 "\t\ttabrescue T.DBF SOUND\n" + SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"dbase_ii_cut_inside_its_header", cut(ii_table(), 300),
              "WARNING - The file ends inside its header of 521 bytes\n",
              "\tWalking records ....\n\t     records at: none the sizes allow\n" + NOT_SOUND +
-                 "\tThe file ends inside its header: no records are left to rescue.\n" + CHECK_AGAIN},
+                 "\tThe file ends inside its header: no records are left to rescue.\n"
+                 "\tA sound table of the same structure (SOUND) makes an empty table of it again:\n"
+                 "\t\ttabrescue T.DBF SOUND\n" +
+                 SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A},
              "WARNING - Version byte 0x47 is none that a dBASE table carries\n"
              "WARNING - No header terminator behind the field descriptors\n"
@@ -339,15 +474,36 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
                  "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
                  "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n"
-                 "\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+                 "\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
+        // A lost count before a marker amid sound records: nothing tells how many the table holds.
+        Kind{"count_lost_before_a_marker_amid_records",
+             with_byte(table3(people_slots(), repeat(people_records(), 10), 0), 129 + 3 * 22, 0x1A),
+             "WARNING - Stated record count 0 differs from the records present, 3\n"
+             "WARNING - An end-of-file marker stands at the start of record 4, with records behind it\n",
+             records_at(PEOPLE_AS_STATED, 3, "an end-of-file marker and 374 bytes behind it",
+                        "3 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND +
+                 "\tAn end-of-file marker stands at a record start, yet sound records follow it:\n"
+                 "\tnothing shows how many records the table holds, so no count is printed.\n"
+                 "\tWhere you know how many records it holds (COUNT), this sets that count:\n"
+                 "\t\ttabmend T.DBF T.DBF COUNT\n" +
+                 CHECK_AGAIN},
         Kind{"odd_deletion_flags", with_byte(with_byte(people_table(), 129 + 22, 'X'), 129, '*'),
              "WARNING - 1 record begins with neither a blank nor \"*\", the first is record 2\n",
              "\tWalking records ....\n"
              "\t     records at: header size 129, record size 22, as stated, but do not line up\n"
-             "\t   record flags: 0 in use, 1 deleted, 1 neither\n" + NOT_SOUND +
+             "\t   record flags: 0 in use, 1 deleted, 1 neither\n"
+             "\n\tDamaged stretches, at header size 129 and record size 22 ....\n"
+             "\t  record 2, bytes 151 to 172: bytes that fit no record, up to the end\n"
+             "\t  1 record whole, 1 left out in 1 stretch\n" +
+                 NOT_SOUND +
                  "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-                 "\tor the records do not lie where the header says: no header rescue mends that.\n" +
-                 CHECK_AGAIN},
+                 "\tor the records do not lie where the header says.\n" +
+                 SALVAGE_ADVICE +
+                 "\tWhere the header is another table's, a sound table of the same structure\n"
+                 "\t(SOUND) rescues it:\n"
+                 "\t\ttabrescue T.DBF SOUND\n" +
+                 SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"unknown_version_but_consistent", with_byte(people_table(), 0, 0x77),
              "WARNING - Version byte 0x77 is none that a dBASE table carries\n",
              PEOPLE_RECORDS + NOT_SOUND + HEADER_DOES_NOT_AGREE +
@@ -386,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\t         values: 100% of 2 sampled parse at record size 22, 50% at record size 23\n" + NOT_SOUND +
                  "\tA field descriptor is damaged, and only a sound table of the same structure\n"
                  "\t(SOUND) gives it back:\n"
-                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
         // The faults that read as the descriptors being gone, named.
         Kind{"terminator_overwritten", with_byte(people_table(), 128, 'X'),
              "WARNING - No header terminator at offset 128, where the header ends: 0x58 stands there\n",
@@ -399,14 +555,14 @@ INSTANTIATE_TEST_SUITE_P(
              PEOPLE_RECORDS + NOT_SOUND +
                  "\tA field descriptor is damaged; the records' values tell what it was.\n\tRescue it with:\n"
                  "\t\ttabrescue T.DBF\n"
-                 "\tor, with a sound table of the same structure (SOUND) at hand:\n\t\ttabmend T.DBF SOUND '?'\n" +
-                 CHECK_AGAIN},
+                 "\tor, with a sound table of the same structure (SOUND) at hand:\n\t\ttabrescue T.DBF SOUND\n" +
+                 SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"type_byte_overwritten", with_byte(people_table(), 32 + 32 + 11, 'Z'),
              "WARNING - Field 2 AGE: type byte 0x5A is no field type, yet descriptors follow it\n",
              PEOPLE_RECORDS + NOT_SOUND +
                  "\tA field descriptor is damaged, and only a sound table of the same structure\n"
                  "\t(SOUND) gives it back:\n"
-                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
         // Only the values show a header that describes other records.
         Kind{"foreign_header_whose_values_fail",
              table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2),
@@ -418,7 +574,7 @@ INSTANTIATE_TEST_SUITE_P(
                  NOT_SOUND +
                  "\tThe field descriptors describe other records: their values do not parse.\n"
                  "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
-                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + CHECK_AGAIN},
+                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
         // A byte inserted in the last record: the marker moved on, no partial record to cut.
         Kind{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
                                             Bytes{' '}),
@@ -426,9 +582,13 @@ INSTANTIATE_TEST_SUITE_P(
              "partial record\n",
              records_at(PEOPLE_AS_STATED, 20, "2 bytes, likely inserted among the records",
                         "20 in use, 0 deleted, 0 neither") +
-                 "\t         values: 97% of 40 sampled parse\n" + NOT_SOUND +
+                 "\t         values: 97% of 40 sampled parse\n"
+                 "\n\tDamaged stretches, at header size 129 and record size 22 ....\n"
+                 "\t  record 20, bytes 547 to 569: bytes that fit no record, up to the end\n"
+                 "\t  19 records whole, 1 left out in 1 stretch\n" +
+                 NOT_SOUND +
                  "\tThe records go out of step inside the table, as where bytes are inserted:\n"
-                 "\tno header rescue mends that, and no record is cut.\n" + CHECK_AGAIN}),
+                 "\tno header rescue mends that, and no record is cut.\n" + SALVAGE_ADVICE + CHECK_AGAIN}),
     LabelName{});
 
 TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
@@ -517,6 +677,16 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
     const Bytes properties = Bytes{0x8C} + Bytes(7, 0) + Bytes{0x65, 0x03} + Bytes(58, 0) + descriptors + Bytes{0x0D} +
                              Bytes(320, 0x01) + bytes_of(" ") + Bytes(100, 'x') + Bytes{0x1A};
     write("PROPS.DBF", properties);
+    write("EMPTY.DBF", {});
+    write("NOTES.DBF", bytes_of("Orders to ship this week:\n  Ann, 3 boxes\n  Bob, 1 box\nCall Cy first.\n"));
+    write("PICTURE.DBF", Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A} + Bytes(200, 0x07));
+    // No byte a flag holds, so no record start anywhere; large enough that
+    // records of any size would show, behind a header of any size.
+    Bytes noise;
+    for (int i = 0; i < (1 << 20) + 70000; ++i) {
+        noise.push_back(static_cast<std::uint8_t>(0x80 + (i * 37) % 0x60));
+    }
+    write("NOISE.DBF", noise);
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -531,7 +701,17 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
           Case{{"SEVENM"}, "\tReading header ....\n",
                "Unable to check a dBASE 7 table, which these tools do not rescue -> SEVENM.DBF\n"},
           Case{{"PROPS"}, "\tReading header ....\n",
-               "Unable to check a dBASE 7 table, which these tools do not rescue -> PROPS.DBF\n"}}) {
+               "Unable to check a dBASE 7 table, which these tools do not rescue -> PROPS.DBF\n"},
+          // Files that are no table at all: said so, with no rescue offered.
+          Case{{"EMPTY"}, "\tReading header ....\n",
+               "Unable to check a file that is no dBASE table (it is empty) -> EMPTY.DBF\n"},
+          Case{{"NOTES"}, "\tReading header ....\n",
+               "Unable to check a file that is no dBASE table (it holds text) -> NOTES.DBF\n"},
+          Case{{"PICTURE"}, "\tReading header ....\n",
+               "Unable to check a file that is no dBASE table (it is a PNG picture) -> PICTURE.DBF\n"},
+          Case{{"NOISE"}, "\tReading header ....\n",
+               "Unable to check a file that is no dBASE table (no field descriptors and no record alignment) -> "
+               "NOISE.DBF\n"}}) {
         SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
         const RunResult run = run_program(tabcheck_path(), c.arguments, dir());
         EXPECT_EQ(run.status, 2);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "glean_fixture.h"
+#include "program_pages.h"
 #include "run_program.h"
 #include "table_fixture.h"
 #include "table_kinds_fixture.h"
@@ -47,9 +48,12 @@ Bytes visual_foxpro_memo_table()
     return table3_with(0x30, {slot3("NAME", 'C', 10), slot3("NOTE", 'M', 4)}, Bytes(263, 0), records, 2, {});
 }
 
+// Blocks of 512 bytes, as old FoxPro writes them: "first" and "second" in
+// blocks 1 and 2, each a text block (type 1) with its length, big-endian.
 Bytes fpt_file()
 {
-    return Bytes{0, 0, 0, 8, 0, 0, 0, 64} + Bytes(504, 0);
+    return Bytes{0, 0, 0, 3, 0, 0, 2, 0} + Bytes(504, 0) + Bytes{0, 0, 0, 1, 0, 0, 0, 5} + bytes_of("first") +
+           Bytes(499, 0) + Bytes{0, 0, 0, 1, 0, 0, 0, 6} + bytes_of("second") + Bytes(498, 0);
 }
 
 Bytes garbage_intro(Bytes bytes)
@@ -58,6 +62,18 @@ Bytes garbage_intro(Bytes bytes)
         bytes[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 29));
     }
     return bytes;
+}
+
+// Said behind every advice that names a sound table.
+const std::string SUCH_A_TABLE =
+    "\tSuch a table: this one from a backup, the same table in another copy of\n"
+    "\tthe application's data, or the empty table the application creates.\n";
+
+// Twenty people records under a sibling's header: another table's fields, of the same header size.
+Bytes sibling_header_over_people()
+{
+    return cut(table3({slot3("CODE", 'C', 8), slot3("QTY", 'N', 6), slot3("NOTE", 'C', 30)}, {}, 5), 129) +
+           repeat(people_records(), 10) + Bytes{0x1A};
 }
 
 class Tabrescue : public ScratchTest {
@@ -149,6 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
         Rescue{"header_overwritten_with_sound_table", Bytes(129, 'G') + people_records() + Bytes{0x1A},
                with_byte(cut(table3(people_slots(), {}, 0), 129), 4, 2) + people_records() + Bytes{0x1A},
                table3(people_slots(), {}, 0)},
+        Rescue{"sibling_header_over_it_with_sound_table", sibling_header_over_people(),
+               table3(people_slots(), repeat(people_records(), 10), 20), table3(people_slots(), {}, 0)},
         Rescue{"foxpro_intro_zeroed_and_cut_with_sound_table", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
                with_byte(cut(foxpro_table(), 392 + 22), 4, 1) + Bytes{0x1A}, foxpro_sound_header()},
         // Each kind of damage whose evidence suffices: the stated sizes against the descriptors'...
@@ -197,13 +215,14 @@ TEST_F(Tabrescue, ShowsThePlanAndAppliesItOnlyWhenTold)
         "\t  at 0: 00 -> 03\n"
         "\t\tversion 0x00 -> 0x03: no backlink and no memo fields\n"
         "\t  at 1: 00 00 00 -> 59 0C 19\n"
-        "\t\tdate of last update 1900-00-00 -> 1989-12-25: the old one is no date\n"
+        "\t\tdate of last update 1900-00-00 -> 1989-12-25: not a date\n"
         "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
         "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
         "\t  at 8: 00 00 -> 81 00\n"
-        "\t\theader size 0 -> 129: the records line up where the descriptors end\n"
+        "\t\theader size 0 -> 129: the records follow the descriptors\n"
         "\t  at 10: 00 00 -> 16 00\n"
-        "\t\trecord size 0 -> 22: 1 + the field lengths\n";
+        "\t\trecord size 0 -> 22: 1 + the field lengths\n" +
+        PEOPLE_FIRST_RECORD;
     write("T.DBF", damaged);
 
     struct Case {
@@ -233,6 +252,49 @@ TEST_F(Tabrescue, ShowsThePlanAndAppliesItOnlyWhenTold)
                            "\t        verdict: sound\n"
                            "\tThe undo file T.DBF.undo keeps what was there: tabrescue --undo T.DBF\n");
     EXPECT_BYTES_EQ(read("T.DBF"), people_salvaged());
+}
+
+// A sound table's header block is shown by what it changes, not by bytes
+// that look alike on both sides; the undo file keeps the bytes.
+TEST_F(Tabrescue, ShowsACopiedHeaderByWhatChanges)
+{
+    struct Case {
+        const char* label;
+        Bytes table;
+        Bytes sound;
+        std::string plan;
+    };
+    const Bytes sound = table3(people_slots(), {}, 0);
+    for (const Case& c :
+         {Case{"sibling_header", sibling_header_over_people(), sound,
+               "\t  at 0: the header block of S.DBF (129 bytes):\n"
+               "\t\trecord count 5 -> 20: 20 whole records behind the header\n"
+               "\t\trecord size 45 -> 22\n"
+               "\t\tfields CODE, QTY, NOTE -> NAME, AGE, BORN\n" +
+                   PEOPLE_FIRST_RECORD},
+          Case{"intro_zeroed", zero_intro(people_table()), with_bytes(with_byte(sound, 29, 0x57), 14, {1, 2}),
+               "\t  at 0: the header block of S.DBF (129 bytes):\n"
+               "\t\tversion 0x00 -> 0x03\n"
+               "\t\tdate of last update 1900-00-00 -> 2024-03-14\n"
+               "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
+               "\t\theader size 0 -> 129, record size 0 -> 22\n"
+               "\t\tlanguage driver 0x00 -> 0x57\n"
+               "\t\t2 other bytes, in the intro\n" +
+                   PEOPLE_FIRST_RECORD},
+          Case{"cut_inside_the_header", cut(people_table(), 100), sound,
+               "\t  at 0: the first 100 bytes of the header block of S.DBF:\n"
+               "\t\trecord count 2 -> 0: no record is left\n"
+               "\t  at 100: append 00 00 00 00 ... (30 bytes)\n"
+               "\t\tthe rest of that header block and the end-of-file marker\n"}}) {
+        SCOPED_TRACE(c.label);
+        write("T.DBF", c.table);
+        write("S.DBF", c.sound);
+        const RunResult run = rescue({"--dry-run", "T", "S"});
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.out, "\tReading table ....\n\n\t        verdict: not sound\n\n\tRescue plan ....\n" + c.plan +
+                               "\tDry run: nothing changed.\n");
+        EXPECT_BYTES_EQ(read("T.DBF"), c.table);
+    }
 }
 
 // Answers the question on a pseudo-terminal: the plan is applied on "y" only.
@@ -294,48 +356,71 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\n\t        verdict: sound\n\tNothing to rescue.\n"},
           Case{"descriptors_gone", Bytes(129, 'G') + people_records() + Bytes{0x1A}, {}, 1,
                "\tNo rescue it is sure of: the field descriptors are gone.\n"
-               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
-               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
+               "\tA sound table of the same structure (SOUND) can rescue it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
           Case{"unsure", cut(zero_intro(people_table()), 129 + 22 + 3), {}, 1,
-               "\tNo rescue it is sure of: the records show no one header size for certain.\n"
-               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
-               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
+               "\tNo rescue it is sure of: the records show no one header size for\n"
+               "\tcertain.\n"
+               "\tA sound table of the same structure (SOUND) can rescue it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
           Case{"damaged_records", with_byte(people_table(), 129, 'X'), {}, 1,
-               "\tNo rescue it is sure of: records begin with neither a blank nor \"*\": they are damaged "
-               "themselves, or lie elsewhere.\n"
-               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+               "\tNo rescue it is sure of: records begin with neither a blank nor \"*\":\n"
+               "\tthey are damaged themselves, or lie elsewhere.\n"
+               "\tWhere the header is another table's, a sound table of the same structure\n"
+               "\t(SOUND) rescues it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
           Case{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
                                               Bytes{' '}),
                {}, 1,
-               "\tNo rescue it is sure of: the records go out of step inside the table, as where bytes are inserted; "
-               "no header rescue mends that, and no record is cut.\n"
-               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+               "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
+               "\twhere bytes are inserted; no header rescue mends that, and no record is\n"
+               "\tcut.\n"
+               "\tThe whole records can go to a new table NEW, the rest to NEW.rejects:\n"
+               "\t\ttabrescue --salvage NEW T.DBF\n"},
+          Case{"count_lost_before_a_marker_amid_records",
+               with_byte(table3(people_slots(), repeat(people_records(), 10), 0), 129 + 3 * 22, 0x1A), {}, 1,
+               "\tNo rescue it is sure of: an end-of-file marker stands at a record start,\n"
+               "\tyet sound records follow it.\n"
+               "\tWhere you know how many records it holds (COUNT), this sets that count:\n"
+               "\t\ttabmend T.DBF T.DBF COUNT\n"},
           Case{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4), {}, 1,
-               "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound table gives it back.\n"
-               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
-               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
+               "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound\n"
+               "\ttable gives it back.\n"
+               "\tA sound table of the same structure (SOUND) can rescue it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
           Case{"foreign_header_whose_values_fail",
                table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2), {}, 1,
-               "\tNo rescue it is sure of: the field descriptors describe other records: their values do not parse.\n"
-               "\tWith a sound table of the same structure: tabrescue T.DBF SOUND\n"
-               "\tor by hand: tabmend T.DBF SOUND '?'\n"},
+               "\tNo rescue it is sure of: the field descriptors describe other records:\n"
+               "\ttheir values do not parse.\n"
+               "\tA sound table of the same structure (SOUND) can rescue it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
           Case{"sound_table_of_other_fields", zero_intro(people_table()),
                table3({slot3("NAME", 'C', 10), slot3("BORN", 'D', 8), slot3("AGE", 'N', 3)}, {}, 0), 1,
-               "\tNo rescue it is sure of: the sound table's fields are not the table's: field 2 (AGE N 3 here, BORN D 8 "
-               "there), field 3 (BORN D 8 here, AGE N 3 there).\n"
-               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+               "\tNo rescue it is sure of: the sound table's fields are not the table's:\n"
+               "\tfield 2 (AGE N 3 here, BORN D 8 there), field 3 (BORN D 8 here, AGE N 3\n"
+               "\tthere).\n"
+               "\tWithout the sound table, from the table's own evidence:\n"
+               "\t\ttabrescue T.DBF\n"},
           Case{"memo_file_missing", zero_intro(memo_table(0x83)), {}, 1,
-               "\tNo rescue it is sure of: the memo file is missing, which no header rescue brings back.\n"
-               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+               "\tNo rescue it is sure of: T.DBT or T.FPT is missing, and what it held\n"
+               "\tdoes not come back.\n"
+               "\tSo that the table opens, its memo fields empty (or failing, by reader),\n"
+               "\ta sound table of the same structure (SOUND) tells the kind of memo file:\n"
+               "\t\ttabrescue --new-memo T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
           Case{"sound_table_of_other_sizes", Bytes(129, 'G') + people_records() + Bytes{0x1A},
                table3({slot3("NAME", 'C', 10), slot3("AGE", 'N', 4)}, {}, 0), 1,
-               "\tNo rescue it is sure of: the sound table's header size 97 and record size 15 do not fit where "
-               "the records lie.\n"
-               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"},
+               "\tNo rescue it is sure of: the sound table's header size 97 and record\n"
+               "\tsize 15 do not fit where the records lie.\n"},
           Case{"sound_table_that_is_not", Bytes(129, 'G') + people_records() + Bytes{0x1A},
                with_byte(table3(people_slots(), {}, 0), 10, 99), 1,
-               "\tNo rescue it is sure of: the sound table is not sound itself: tabcheck S.DBF tells why.\n"
-               "\tWhat tabglean or tabmend could try: tabcheck T.DBF\n"}}) {
+               "\tNo rescue it is sure of: the sound table is not sound itself: tabcheck\n"
+               "\tS.DBF tells why.\n"}}) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(path("S.DBF"));
         std::filesystem::remove(path("T.FPT"));
@@ -522,8 +607,8 @@ TEST_F(Tabrescue, DryRunNeedsNoRightToWrite)
     const Bytes table = with_byte(people_table(), 4, 0);
     const std::string plan =
         "\tReading table ....\n\n\t        verdict: not sound\n\n\tRescue plan ....\n"
-        "\t  at 4: 00 00 00 00 -> 02 00 00 00\n\t\trecord count 0 -> 2: 2 whole records behind the header\n"
-        "\tDry run: nothing changed.\n";
+        "\t  at 4: 00 00 00 00 -> 02 00 00 00\n\t\trecord count 0 -> 2: 2 whole records behind the header\n" +
+        PEOPLE_FIRST_RECORD + "\tDry run: nothing changed.\n";
     for (const bool mount : {false, true}) {
         SCOPED_TRACE(mount ? "read-only file system" : "read-only table");
         write("T.DBF", table);

@@ -103,6 +103,60 @@ Bytes random_record(Dice& dice, const std::vector<FieldSpec>& fields)
     return record;
 }
 
+Bytes be32(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>(value >> 24), static_cast<std::uint8_t>(value >> 16),
+            static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
+}
+
+// The memo file of the table's kind, one memo of a random length for each
+// record whose memo field is not blank, that field set to the memo's first
+// block; the next free block lies behind the last memo. `field_at`: the
+// memo field's offset in the file's first record.
+Bytes memo_file_for(Table& t, Dice& dice, std::size_t field_at)
+{
+    const bool fpt = t.kind == TableKind::foxpro_memo;
+    const bool iv = t.kind == TableKind::iv_memo;
+    const std::size_t block_size = fpt ? 64 : 512;
+    Bytes blocks;
+    std::uint32_t next = static_cast<std::uint32_t>(512 / block_size);
+    for (std::size_t r = 0; r < t.records; ++r) {
+        const std::size_t at = field_at + r * t.record_size;
+        const std::size_t width = fpt ? 4 : 10;
+        const bool blank = fpt ? t.bytes[at] == 0 : t.bytes[at + width - 1] == ' ';
+        if (blank) {
+            continue;
+        }
+        const std::string text = "memo " + std::to_string(r) + std::string(below(dice, 700), 'x');
+        Bytes memo = fpt ? be32(1) + be32(static_cast<std::uint32_t>(text.size())) + bytes_of(text)
+                     : iv ? Bytes{0xFF, 0xFF, 0x08, 0x00} + le32(static_cast<std::uint32_t>(8 + text.size())) +
+                                bytes_of(text)
+                          : bytes_of(text + "\x1A\x1A");
+        const std::size_t used = (memo.size() + block_size - 1) / block_size;
+        memo.resize(used * block_size, 0);
+        if (fpt) {
+            const Bytes pointer = le32(next);
+            std::copy(pointer.begin(), pointer.end(), t.bytes.begin() + static_cast<long>(at));
+        } else {
+            const std::string digits = std::to_string(next);
+            std::fill_n(t.bytes.begin() + static_cast<long>(at), width, ' ');
+            std::copy(digits.begin(), digits.end(), t.bytes.begin() + static_cast<long>(at + width - digits.size()));
+        }
+        blocks = blocks + memo;
+        next += static_cast<std::uint32_t>(used);
+    }
+    Bytes header(512, 0);
+    const Bytes next_free = fpt ? be32(next) : le32(next);
+    std::copy(next_free.begin(), next_free.end(), header.begin());
+    if (fpt) {
+        header[7] = 64;
+    }
+    if (iv) {
+        header[21] = 2;  // 512
+    }
+    return header + blocks;
+}
+
 Table random_table(Dice& dice)
 {
     Table t;
@@ -114,7 +168,7 @@ Table random_table(Dice& dice)
     t.records = below(dice, 30);
 
     std::vector<Bytes> slots;
-    std::vector<FieldSpec> specs;
+    std::vector<FieldSpec> columns;
     t.record_size = 1;
     for (std::size_t k = 0; k < fields; ++k) {
         const bool memo_field = memo && k == fields - 1;
@@ -124,7 +178,7 @@ Table random_table(Dice& dice)
                                                       : type == 'D' ? 8
                                                       : type == 'L' ? 1
                                                                     : 1 + below(dice, 12));
-        specs.push_back({type, length});
+        columns.push_back({type, length});
         Bytes slot = ii ? slot2("", type, length) : slot3("", type, length);
         const Bytes name = random_name(dice, k);
         std::copy(name.begin(), name.end(), slot.begin());
@@ -133,7 +187,7 @@ Table random_table(Dice& dice)
     }
     Bytes records;
     for (std::size_t r = 0; r < t.records; ++r) {
-        records = records + random_record(dice, specs);
+        records = records + random_record(dice, columns);
     }
     const Bytes end = foxpro ? Bytes{} : Bytes{0x1A};
     const auto rs = static_cast<std::uint16_t>(t.record_size);
@@ -173,10 +227,7 @@ Table random_table(Dice& dice)
     t.sound = sound_intro + all + Bytes{0x0D} + backlink + end;
     if (memo) {
         t.memo_name = foxpro ? "T.FPT" : "T.DBT";
-        t.memo = t.kind == TableKind::iv_memo
-                     ? Bytes{1} + Bytes(511, 0) + Bytes{0xFF, 0xFF, 0x08, 0x00} + le32(8) + bytes_of("memo") +
-                           Bytes(500, 0)
-                     : Bytes{1} + Bytes(511, 0) + bytes_of("memo\x1A\x1A") + Bytes(506, 0);
+        t.memo = memo_file_for(t, dice, t.header_size + t.record_size - columns.back().length);
     }
     return t;
 }
@@ -185,8 +236,36 @@ enum class DamageKind { none, count, intro_zeroed, intro_garbage, record_size_ze
                         header_overwritten,
                         // The garbles that keep the stated facts consistent with each other.
                         record_size_times_count, record_size_garbage, header_size_bit, version_bit,
-                        intro_zeroed_and_cut };
-constexpr std::size_t DAMAGE_KINDS = 13;
+                        intro_zeroed_and_cut,
+                        // Damage to the memo file beside the table.
+                        memo_next_free_low, memo_header_zeroed, memo_header_garbage };
+constexpr std::size_t DAMAGE_KINDS = 16;
+
+// The memo file as the damage leaves it: a next free block inside the blocks
+// in use, the whole header block zeroed, or overwritten with noise whose next
+// free block lies far past the file's end.
+Bytes damaged_memo(Dice& dice, const Table& t, DamageKind kind)
+{
+    Bytes memo = t.memo;
+    if (memo.empty()) {
+        return memo;
+    }
+    const bool fpt = t.kind == TableKind::foxpro_memo;
+    if (kind == DamageKind::memo_next_free_low) {
+        const std::size_t next = fpt ? (std::size_t{memo[2]} << 8 | memo[3]) : (std::size_t{memo[1]} << 8 | memo[0]);
+        const std::size_t low = below(dice, next);
+        memo[fpt ? 3 : 0] = static_cast<std::uint8_t>(low);
+        memo[fpt ? 2 : 1] = static_cast<std::uint8_t>(low >> 8);
+    } else if (kind == DamageKind::memo_header_zeroed) {
+        std::fill(memo.begin(), memo.begin() + 512, std::uint8_t{0});
+    } else if (kind == DamageKind::memo_header_garbage) {
+        for (std::size_t i = 0; i < 512; ++i) {
+            memo[i] = static_cast<std::uint8_t>(below(dice, 256));
+        }
+        memo[fpt ? 0 : 3] = static_cast<std::uint8_t>(1 + below(dice, 255));
+    }
+    return memo;
+}
 
 Bytes with_le16(Bytes bytes, std::size_t at, std::size_t value)
 {
@@ -246,6 +325,9 @@ Bytes damaged(Dice& dice, const Table& t, DamageKind kind)
         std::fill(bytes.begin(), bytes.begin() + static_cast<long>(intro), 0);
         bytes.resize(t.header_size + below(dice, bytes.size() - t.header_size + 1));
         break;
+    case DamageKind::memo_next_free_low:
+    case DamageKind::memo_header_zeroed:
+    case DamageKind::memo_header_garbage: break;  // the memo file's (damaged_memo)
     }
     return bytes;
 }
@@ -270,7 +352,7 @@ class RandomRescue : public ScratchTest, public ::testing::WithParamInterface<un
 protected:
     // tabrescue --yes, then --undo: a sound table at the end or no change at
     // all, no whole record touched, and the damaged bytes back after the undo.
-    void check_one_step_rescue(const Table& t, const Bytes& bad, bool sound)
+    void check_one_step_rescue(const Table& t, const Bytes& bad, const Bytes& bad_memo, bool sound)
     {
         std::vector<std::string> arguments{"--yes", "T"};
         if (coin(sound_dice)) {
@@ -281,15 +363,33 @@ protected:
         const Bytes after = read("T.DBF");
         if (run.status == 1 || sound) {
             EXPECT_EQ(after, bad) << "changed without a rescue\n" << run.out;
+            if (!t.memo.empty()) {
+                EXPECT_EQ(read(t.memo_name), bad_memo) << "memo file changed without a rescue\n" << run.out;
+            }
             EXPECT_FALSE(exists("T.DBF.undo"));
             EXPECT_TRUE(!sound || run.status == 0) << run.out;
             return;
         }
         ASSERT_EQ(run_program(TABCHECK_PATH, {"T"}, dir()).status, 0) << run.out;
         expect_records_kept(t, bad, after, run.out);
+        if (!t.memo.empty() && bad_memo != t.memo) {
+            // Its next free block and block size are told by the memos: back byte for byte; the
+            // header's other bytes, which nothing tells, as the damage left them.
+            Bytes mended = bad_memo;
+            const std::size_t block_size_at = t.kind == TableKind::foxpro_memo ? 6 : 20;
+            std::copy_n(t.memo.begin(), 4, mended.begin());
+            if (t.kind != TableKind::iii_memo) {
+                std::copy_n(t.memo.begin() + static_cast<long>(block_size_at), 2,
+                            mended.begin() + static_cast<long>(block_size_at));
+            }
+            EXPECT_EQ(read(t.memo_name), mended) << "the memo file not mended\n" << run.out;
+        }
         const RunResult undo = run_program(tabrescue_path(), {"--undo", "T"}, dir());
         EXPECT_EQ(undo.status, 0) << undo.err;
         EXPECT_EQ(read("T.DBF"), bad) << "the undo did not give the damaged table back";
+        if (!t.memo.empty()) {
+            EXPECT_EQ(read(t.memo_name), bad_memo) << "the undo did not give the damaged memo file back";
+        }
         EXPECT_FALSE(exists("T.DBF.undo"));
     }
 
@@ -307,22 +407,27 @@ TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
             continue;
         }
         const Bytes bad = damaged(dice, t, kind);
+        const Bytes bad_memo = damaged_memo(dice, t, kind);
         SCOPED_TRACE("kind " + std::to_string(static_cast<int>(t.kind)) + " damage " +
                      std::to_string(static_cast<int>(kind)));
         std::filesystem::remove(path("T.DBT"));
         std::filesystem::remove(path("T.FPT"));
         std::filesystem::remove(path("T_SALVAGE.DBF"));
+        std::filesystem::remove(path("T.DBF.undo"));
         write("T.DBF", bad);
         write("S.DBF", t.sound);
         if (!t.memo.empty()) {
-            write(t.memo_name, t.memo);
+            write(t.memo_name, bad_memo);
         }
 
         const RunResult first = run_program(TABCHECK_PATH, {"T"}, dir());
         ASSERT_TRUE(first.status == 0 || first.status == 1) << first.out << first.err;
         ASSERT_EQ(read("T.DBF"), bad) << "tabcheck changed the table";
-        check_one_step_rescue(t, bad, first.status == 0);
+        check_one_step_rescue(t, bad, bad_memo, first.status == 0);
         write("T.DBF", bad);
+        if (!t.memo.empty()) {
+            write(t.memo_name, bad_memo);
+        }
         if (kind == DamageKind::none) {
             EXPECT_EQ(first.status, 0) << "a sound table called not sound\n" << first.out << first.err;
         }
@@ -343,11 +448,18 @@ TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
             done.push_back(out.substr(out.find("verdict")));
             const RunResult steps = run_printed_rescue(rescue, dir(), "S.DBF");
             ASSERT_EQ(steps.status, 0) << out << steps.err;
+            std::filesystem::remove(path("T.DBF.undo"));  // the rescue kept, as its note says
             const RunResult again = run_program(TABCHECK_PATH, {"T"}, dir());
             out = again.out;
             if (again.status == 0) {
                 break;
             }
+        }
+        // What the hand's tools do not reach, the files beside the table, the
+        // one-step line printed then mends.
+        if (const std::string step = printed_one_step(out); !done.empty() && !step.empty()) {
+            const RunResult mend = run_program(tabrescue_path(), {"--yes", "T"}, dir());
+            EXPECT_EQ(mend.status, 0) << step << "\n" << out << mend.out << mend.err;
         }
         // Every record that survived whole is where it was, byte for byte.
         expect_records_kept(t, bad, read("T.DBF"), first.out);

@@ -23,6 +23,10 @@ PACKAGES = [
     "golang-github-jonas-p-go-shp-dev", "php-phpmyadmin-shapefile",
 ]
 MEMO_EXTENSIONS = (".dbt", ".fpt")
+# The other files kept beside a table: a shapefile's index, code page and projection, index files.
+COMPANION_EXTENSIONS = (".shx", ".cpg", ".prj", ".cdx", ".mdx", ".ndx", ".ntx", ".idx")
+# The mark of an unpacked package; a new name unpacks the cache again when what is kept changes.
+UNPACKED = ".unpacked-with-companions"
 READ_SECONDS = 20      # one reader on one table
 
 
@@ -65,7 +69,7 @@ def apt_download(packages, folder):
 
 
 def unpack_tables(deb, target):
-    """Keeps the .DBF files of a package, with the memo files beside them."""
+    """Keeps the .DBF files of a package, with the memo files and the other companions beside them."""
     scratch = target + ".unpacking"
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
@@ -77,14 +81,15 @@ def unpack_tables(deb, target):
             stem, extension = os.path.splitext(name)
             if extension.lower() != ".dbf":
                 continue
-            keep = [name] + [lower[stem.lower() + m] for m in MEMO_EXTENSIONS if stem.lower() + m in lower]
+            keep = [name] + [lower[stem.lower() + m] for m in MEMO_EXTENSIONS + COMPANION_EXTENSIONS
+                             if stem.lower() + m in lower]
             destination = os.path.join(target, os.path.relpath(root, scratch))
             os.makedirs(destination, exist_ok=True)
             for f in keep:
                 shutil.copyfile(os.path.join(root, f), os.path.join(destination, f))
             kept += 1
     shutil.rmtree(scratch)
-    open(os.path.join(target, ".unpacked"), "w").close()
+    open(os.path.join(target, UNPACKED), "w").close()
     return kept
 
 
@@ -107,7 +112,7 @@ def locked_package_tables(cache):
         if not found:
             continue
         target = os.path.join(cache, "tables", package)
-        if not os.path.exists(os.path.join(target, ".unpacked")):
+        if not os.path.exists(os.path.join(target, UNPACKED)):
             shutil.rmtree(target, ignore_errors=True)
             unpack_tables(found[0], target)
         for root, _, files in os.walk(target):

@@ -55,7 +55,7 @@ PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
 # Outcomes that break the rules; every other outcome is allowed.
 BAD = {"FALSE ALARM", "MISSED DAMAGE", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
        "not sound after, as the pristine", "no rescue", "wrong status", "changed", "raw control bytes",
-       "UNDO FAILED"}
+       "UNDO FAILED", "SHOW MISREAD"}
 
 PROGRAMS = {}          # name -> path, of the programs under test
 PROGRAM_PATH = ""      # PATH for the printed commands: the programs' folders first
@@ -259,10 +259,16 @@ def check_table(job):
             if problem:
                 results.append((route, "rescue failed", problem, shown))
                 continue
-            problem = compare_rescued(open(table, "rb").read(), expected, intro_lost)
+            # A salvage leaves the table as it is and writes the rescue to NEW.DBF.
+            salvage = any(words_of(c)[:2] == ["tabrescue", "--salvage"] for c, _ in chosen)
+            if salvage and open(table, "rb").read() != damaged:
+                results.append((route, "RESCUE HARMED", "the salvage changed the table", shown))
+                continue
+            rescued = os.path.join(run_folder, "NEW.DBF") if salvage else table
+            problem = compare_rescued(open(rescued, "rb").read(), expected, intro_lost)
             if memo and open(os.path.join(run_folder, os.path.basename(memo)), "rb").read() != memo_bytes:
                 problem = (problem + "; " if problem else "") + "the memo file changed"
-            again, out, err = run_tabcheck(run_folder, name)
+            again, out, err = run_tabcheck(run_folder, "NEW.DBF" if salvage else name)
             record(os.path.basename(folder) + route + " after the rescue", again, out, err)
             if route == " tabrescue" and not problem:
                 # The undo file gives the damaged bytes back, and goes.
@@ -304,6 +310,12 @@ def check_table(job):
             how, status, short(out, err), facts))
     else:
         outcome("pristine", "sound", "read in full (%s) [%s]" % (how, facts))
+    if layout_of(data)[0] != "II":
+        compared, problem = check_show(pristine_folder, name, pristine)
+        if problem:
+            outcome("pristine", "SHOW MISREAD", "tabcheck --show=%d: %s" % (SHOWN, problem))
+        else:
+            outcome("pristine", "shown", "--show=%d: %d values as dbfread reads them" % (SHOWN, compared))
 
     for case, damaged, expected, want, intro_lost in damages(data):
         folder = os.path.join(work, case)
@@ -359,6 +371,111 @@ def check_table(job):
         for route, kind, problem, shown in follow(folder, table, commands, expected, intro_lost):
             outcome(case + route, kind, "%s%s" % (problem + "; commands: " if problem else "", shown))
     return label, facts, True, lines, violations, classes, log
+
+
+# ---- tabcheck --show against dbfread ----------------------------------------------
+
+SHOWN = 3                                  # records from each end
+SHOWN_TYPES = set("CNFDLI")                # the types compared; the others counted apart
+LINE = re.compile(r"^\t    (.{11,}?): (.*)$")
+
+
+def show_part(out):
+    """record number (from 1) -> [(name, value)] from the part --show prints."""
+    text = out.decode("latin-1")
+    at = text.find("\n\tRecords ....\n")
+    shown, current = {}, None
+    if at < 0:
+        return shown
+    for line in text[at + 1:].split("\n")[1:]:
+        head = re.match(r"^\t  record ([\d,]+) of [\d,]+", line)
+        if head:
+            current = shown.setdefault(int(head.group(1).replace(",", "")), [])
+            continue
+        field = LINE.match(line)
+        if not field or current is None:
+            break
+        current.append((field.group(1).rstrip(), field.group(2)))
+    return shown
+
+
+def visible(text):
+    """As tabcheck makes bytes safe to show: control bytes as \\xHH."""
+    return "".join("\\x%02X" % ord(c) if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F else c for c in text)
+
+
+def as_shown(field, value):
+    """What --show prints for a value dbfread parsed, or None where it is not compared."""
+    if field.type not in SHOWN_TYPES:
+        return None
+    if value is None:
+        return ""
+    if field.type == "C":
+        return visible(value)
+    if field.type == "L":
+        return "T" if value else "F"
+    if field.type == "D":
+        return value.isoformat()
+    return value
+
+
+def shown_differs(field, shown, value):
+    """Why --show's text for a field differs from dbfread's value, or None."""
+    want = as_shown(field, value)
+    if want is None:
+        return None
+    if field.type in "NF" and want == "" and shown and set(shown) == {"*"}:
+        return None  # a number that did not fit, which readers take for none; shown as it is
+    if field.type in "NFI" and want != "":
+        try:
+            return None if float(shown) == float(want) else "%r, dbfread %r" % (shown, value)
+        except ValueError:
+            return "%r, dbfread %r" % (shown, value)
+    if shown.endswith("...") and len(shown) >= 3 and want.startswith(shown[:-3]) and len(want) > len(shown) - 3:
+        return None  # cut to fit the terminal
+    return None if shown == want else "%r, dbfread %r" % (shown, want)
+
+
+def check_show(folder, name, path):
+    """tabcheck --show's values against dbfread's for the first and last records: (compared, problem)."""
+    import dbfread
+    argument = "./" + name if name.startswith("-") else name
+    done = subprocess.run([PROGRAMS["tabcheck"], "--show=%d" % SHOWN, argument], cwd=folder, capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS)
+    shown = show_part(done.stdout)
+    table = dbfread.DBF(path, load=False, encoding="latin-1", ignore_missing_memofile=True)
+    records = []
+    with open(path, "rb") as infile:
+        infile.seek(table.header.headerlen)
+        parser = table.parserclass(table, None)
+        for _ in range(table.header.numrecords):
+            record = infile.read(table.header.recordlen)
+            if len(record) < table.header.recordlen:
+                break
+            values, at = [], 1
+            for field in table.fields:
+                raw = record[at:at + field.length]
+                at += field.length
+                try:
+                    values.append(parser.parse(field, raw) if field.type in SHOWN_TYPES else None)
+                except ValueError:
+                    values.append(None)
+            records.append(values)
+    wanted = sorted(set(range(1, min(SHOWN, len(records)) + 1)) | set(range(max(1, len(records) - SHOWN + 1),
+                                                                            len(records) + 1)))
+    if sorted(shown) != wanted:
+        return 0, "shows records %s, not %s" % (sorted(shown), wanted)
+    compared = 0
+    for number in wanted:
+        lines = shown[number]
+        if len(lines) != len(table.fields):
+            return compared, "record %d: %d fields shown, %d in the table" % (number, len(lines), len(table.fields))
+        for field, (shown_name, text), value in zip(table.fields, lines, records[number - 1]):
+            problem = shown_differs(field, text, value)
+            if problem:
+                return compared, "record %d, %s: %s" % (number, shown_name, problem)
+            compared += field.type in SHOWN_TYPES
+    return compared, None
 
 
 def describe(data, memo):

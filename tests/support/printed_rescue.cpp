@@ -11,8 +11,10 @@ namespace {
 
 std::string with_programs(std::string command)
 {
+    // tabrescue asks only at a terminal: pasted here, it is told yes.
     for (const auto& [program, path] : {std::pair<std::string, std::string>{"tabmend ", tabmend_path()},
-                                        {"tabglean ", tabglean_path()}}) {
+                                        {"tabglean ", tabglean_path()},
+                                        {"tabrescue ", tabrescue_path() + " --yes"}}) {
         if (command.rfind(program, 0) == 0) {
             return path + command.substr(program.size() - 1);
         }
@@ -54,8 +56,16 @@ std::vector<PrintedRescue> printed_rescues(const std::string& tabcheck_out)
 
 PrintedRescue printed_rescue(const std::string& tabcheck_out)
 {
-    for (const PrintedRescue& rescue : printed_rescues(tabcheck_out)) {
+    const std::vector<PrintedRescue> rescues = printed_rescues(tabcheck_out);
+    for (const PrintedRescue& rescue : rescues) {
         if (!rescue.commands.empty() && rescue.commands[0].rfind("tabrescue ", 0) != 0) {
+            return rescue;
+        }
+    }
+    // None by hand: the sound table's rescue, tabrescue's own.
+    for (const PrintedRescue& rescue : rescues) {
+        const std::string& first = rescue.commands.empty() ? std::string() : rescue.commands[0];
+        if (first.rfind("tabrescue ", 0) == 0 && first.ends_with(" SOUND")) {
             return rescue;
         }
     }

@@ -15,8 +15,8 @@ struct PrintedRescue {
     std::string answers;
 };
 
-// The first rescue by hand: the one-step tabrescue line and the alternatives
-// behind "or, ..." are left out.
+// The first rescue by hand, or where none is printed, the sound table's
+// "tabrescue T SOUND": the one-step tabrescue line is left out.
 PrintedRescue printed_rescue(const std::string& tabcheck_out);
 
 // The one-step line ("tabrescue ..."), or empty where none is printed.

@@ -17,6 +17,7 @@ inline std::string people_check_part(const std::string& name, unsigned count)
     page.append(name).append("\n");
     page.append("\t         layout: dBASE III/IV\n"
                 "\t   version byte: 0x03\n"
+                "\t      code page: 0x00: none, readers guess\n"
                 "\t   last updated: 2024-03-14\n"
                 "\t   record count: ");
     page.append(std::to_string(count)).append("\n");
@@ -56,6 +57,14 @@ inline std::string count_zero_check_page(const std::string& name, const std::str
     return page;
 }
 
+// The first record of the people table, as a plan shows it at the new layout.
+inline const std::string PEOPLE_FIRST_RECORD =
+    "\n"
+    "\tThe first record, read at the new layout ....\n"
+    "\t    NAME       : Alice\n"
+    "\t    AGE        : 30\n"
+    "\t    BORN       : 1990-01-01\n";
+
 // tabrescue's plan for the count of 0, as far as the question.
 inline const std::string COUNT_ZERO_PLAN =
     "\tReading table ....\n"
@@ -64,7 +73,12 @@ inline const std::string COUNT_ZERO_PLAN =
     "\n"
     "\tRescue plan ....\n"
     "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
-    "\t\trecord count 0 -> 2: 2 whole records behind the header\n";
+    "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
+    "\n"
+    "\tThe first record, read at the new layout ....\n"
+    "\t    NAME       : Alice\n"
+    "\t    AGE        : 30\n"
+    "\t    BORN       : 1990-01-01\n";
 
 // The end of a run that applied it, to a table of that shell word.
 inline std::string count_zero_rescued(const std::string& name, const std::string& word)

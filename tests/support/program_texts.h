@@ -24,10 +24,13 @@ inline const std::string GLEAN_USAGE =
     "                 ? = TABGLEAN Guesses fields\n";
 inline const std::string CHECK_USAGE =
     "Usage:  TABCHECK Table\n"
-    "        TABCHECK Table Table ...\n"
+    "        TABCHECK [-q | --json] Table|Folder ...\n"
     "        TABCHECK --help for every option\n";
 inline const std::string RESCUE_USAGE =
-    "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
+    "Usage:  TABRESCUE [--yes | --dry-run] [--new-memo] Table [Sound table]\n"
+    "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
+    "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
+    "        TABRESCUE --salvage New Table [Sound table]\n"
     "        TABRESCUE --undo Table\n"
     "        TABRESCUE --help for every option\n";
 
@@ -45,16 +48,25 @@ inline std::string manual_line(const std::string& program)
 inline std::string check_help()
 {
     std::string text = "Usage:  TABCHECK Table\n"
-           "        TABCHECK Table Table ...\n"
+           "        TABCHECK [-q | --json] Table|Folder ...\n"
            "Tells what is wrong with each table and which rescue fits, as the command\n"
            "lines to run; it only reads the tables.\n"
            "\n"
            "  Table         a dBASE table; a name without an extension gets .DBF, or the\n"
            "                one NAME.dbf in another case where there is no NAME.DBF\n"
+           "  Folder        every file under it whose extension is .dbf in any case, in\n"
+           "                its folders too (links not followed), in the order of the paths\n"
+           "  -q, --brief   a line for each table, and no banner\n"
+           "  --json        a JSON object for each table, as the manual describes them,\n"
+           "                and no banner\n"
+           "  --show[=N]    also show the first and the last N records (3 without N),\n"
+           "                one \"NAME: value\" line per field\n"
            "  -h, --help    print this help\n"
            "  --version     print the version\n"
            "  --            ends the options: a table after it may begin with -\n"
-           "Options may come before or after the tables.\n"
+           "Options may come before or after the tables. One table and no option give\n"
+           "its full report; more tables, or a folder, a line for each and a last line\n"
+           "that counts them.\n"
            "\n"
            "Exit status: 0 when every table is sound, 1 when one is not, 2 when one\n"
            "could not be checked or the command line is wrong.\n";
@@ -63,7 +75,10 @@ inline std::string check_help()
 
 inline std::string rescue_help()
 {
-    std::string text = "Usage:  TABRESCUE [--yes | --dry-run] Table [Sound table]\n"
+    std::string text = "Usage:  TABRESCUE [--yes | --dry-run] [--new-memo] Table [Sound table]\n"
+           "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
+           "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
+           "        TABRESCUE --salvage New Table [Sound table]\n"
            "        TABRESCUE --undo Table\n"
            "Rescues a damaged table in one step: shows each byte it would change and why,\n"
            "applies the plan only when told, and keeps every byte it overwrites or\n"
@@ -73,15 +88,30 @@ inline std::string rescue_help()
            "                 .DBF, or the one NAME.dbf in another case where there is no\n"
            "                 NAME.DBF\n"
            "  Sound table    a sound table of the same structure, whose header it copies\n"
+           "  Folder         every file under it whose extension is .dbf in any case, in\n"
+           "                 its folders too (links not followed), in the order of the\n"
+           "                 paths\n"
+           "  --sound FILE   the sound table for many tables, taken for each table whose\n"
+           "                 fields it matches\n"
            "  -y, --yes      apply the plan without asking\n"
            "  -n, --dry-run  show the plan and change nothing\n"
+           "  --new-memo     where the memo file is missing, make an empty one, so that\n"
+           "                 the table opens (what the lost file held does not come back)\n"
            "  --undo         give the table back as it was before the rescue\n"
+           "  --rebuild      rebuild lost field descriptors from the records' values,\n"
+           "                 as guesses named LOST_1, LOST_2, ...; no record byte changes\n"
+           "  --salvage New  write the header and every whole, sound record to the new\n"
+           "                 table New, and what is left out to New.rejects; the table\n"
+           "                 itself is not changed\n"
            "  -h, --help     print this help\n"
            "  --version      print the version\n"
            "  --             ends the options: a table after it may begin with -\n"
            "Options may come before or after the tables. Without --yes or --dry-run it\n"
            "asks before it changes a byte, where standard input and standard error are a\n"
            "terminal; with no terminal to ask on, it changes nothing.\n"
+           "Two names are a table and its sound table; more, or a folder, are many tables,\n"
+           "each rescued on its own with its own undo file and a line for each; over many\n"
+           "it never asks, and only --yes changes them.\n"
            "\n"
            "Exit status: 0 when the table is sound at the end, or back as it was after\n"
            "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.\n";

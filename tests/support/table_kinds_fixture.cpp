@@ -88,16 +88,20 @@ Bytes memo_table(std::uint8_t version)
     return table3_with(version, memo_slots(), {}, memo_records(), 2, {0x1A});
 }
 
-// dBASE III memo files end each memo with two markers; dBASE IV's blocks open with FF FF 08 00.
+// dBASE III memo files end each memo with two markers; dBASE IV's blocks open
+// with FF FF 08 00 and the memo's length, its header holds the block size at
+// 20. Memos "first" and "second" in blocks 1 and 2, the next free block 3.
 Bytes dbt_iii()
 {
-    return Bytes{3} + Bytes(511, 0) + bytes_of("first\x1A\x1A") + Bytes(505, 0);
+    return Bytes{3} + Bytes(511, 0) + bytes_of("first\x1A\x1A") + Bytes(505, 0) + bytes_of("second\x1A\x1A") +
+           Bytes(504, 0);
 }
 
 Bytes dbt_iv()
 {
-    return Bytes{3} + Bytes(511, 0) + Bytes{0xFF, 0xFF, 0x08, 0x00, 13, 0, 0, 0} + bytes_of("first") +
-           Bytes(499, 0);
+    return Bytes{3} + Bytes(19, 0) + Bytes{0x00, 0x02} + Bytes(490, 0) + Bytes{0xFF, 0xFF, 0x08, 0x00, 13, 0, 0, 0} +
+           bytes_of("first") + Bytes(499, 0) + Bytes{0xFF, 0xFF, 0x08, 0x00, 14, 0, 0, 0} + bytes_of("second") +
+           Bytes(498, 0);
 }
 
 // A dBASE II table: NAME C 20 and PRICE N 9 2 in 32 slots, nine records.

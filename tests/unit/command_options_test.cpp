@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "command_options.h"
+#include "table_fixture.h"
 
 namespace tabkit {
 namespace {
@@ -79,6 +80,63 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"slash_question_elsewhere", {"T", "/?"}, false, {}, {}, {"T", "/?"}, false, false, ""},
         ArgumentsCase{"slash_question_past_double_dash", {"--", "/?"}, true, {}, {}, {"/?"}, false, false, ""}),
     label_of);
+
+}  // namespace
+}  // namespace tabkit
+
+namespace tabkit {
+namespace {
+
+// ---- options that take a value ------------------------------------------------------
+
+constexpr OptionSpec VALUED[] = {{'y', "yes", 1}, {'s', "sound", 4, false, true}};
+
+struct ValueCase {
+    const char* label;
+    std::vector<std::string> words;
+    std::vector<int> options;
+    std::vector<std::string> values;
+    std::vector<std::string> operands;
+    std::string missing_value = {};
+    std::string unknown = {};
+};
+
+class ReadValues : public ::testing::TestWithParam<ValueCase> {};
+
+TEST_P(ReadValues, TakesTheValueFromTheWordOrTheNextArgument)
+{
+    const ValueCase& c = GetParam();
+    std::vector<std::string> texts{"program"};
+    texts.insert(texts.end(), c.words.begin(), c.words.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+
+    const CommandArguments read = read_arguments(static_cast<int>(texts.size()), argv.data(), VALUED, false);
+
+    EXPECT_EQ(read.options, c.options);
+    EXPECT_EQ(read.values, c.values);
+    EXPECT_EQ(read.operands, c.operands);
+    EXPECT_EQ(read.missing_value, c.missing_value);
+    EXPECT_EQ(read.unknown, c.unknown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ReadValues,
+    ::testing::Values(
+        ValueCase{"next_argument", {"--sound", "S", "T"}, {4}, {"S"}, {"T"}},
+        ValueCase{"behind_an_equals_sign", {"T", "--sound=S"}, {4}, {"S"}, {"T"}},
+        ValueCase{"short_and_joined", {"-sS", "T"}, {4}, {"S"}, {"T"}},
+        ValueCase{"short_then_the_next", {"-s", "S", "T"}, {4}, {"S"}, {"T"}},
+        ValueCase{"grouped_behind_another", {"-ysS", "T"}, {1, 4}, {"", "S"}, {"T"}},
+        // The word behind is the value, whatever it looks like, as GNU tools take it.
+        ValueCase{"a_value_that_looks_like_an_option", {"--sound", "-x.dbf", "T"}, {4}, {"-x.dbf"}, {"T"}},
+        ValueCase{"empty_behind_the_equals_sign_takes_the_next", {"--sound=", "S"}, {4}, {"S"}, {}},
+        ValueCase{"none_left", {"T", "--sound"}, {}, {}, {"T"}, "--sound"},
+        ValueCase{"a_value_for_an_option_that_takes_none", {"--yes=1", "T"}, {}, {}, {"T"}, "", "--yes=1"}),
+    test::LabelName{});
 
 }  // namespace
 }  // namespace tabkit

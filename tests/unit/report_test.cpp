@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fitted_lines.h"
 #include "report.h"
 
 namespace tabkit {
@@ -38,6 +39,30 @@ TEST(ReportWithDetail, PutsTheDetailOnALineOfItsOwn)
     ::testing::internal::CaptureStderr();
     report_with_detail("Unable to read header length from -> ", "T.DBF", "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Unable to read header length from -> T.DBF\n");
+}
+
+// Plan lines break at spaces to fit 80 columns, tabs counted to the next
+// multiple of 8 and a UTF-8 character as one column.
+TEST(FittedLines, BreaksAtSpacesWithinTheWidth)
+{
+    struct Case {
+        std::string text, first, rest;
+        std::size_t width;
+        std::string lines;
+    };
+    const Case cases[] = {
+        {"short enough", "\t\t", "\t\t", 80, "\t\tshort enough\n"},
+        {"aaaa bbbb cccc", "\t", "\t", 17, "\taaaa bbbb\n\tcccc\n"},  // 8 + 9 columns fit, 8 + 14 do not
+        {"aaaa bbbb", "\t", "\t", 16, "\taaaa\n\tbbbb\n"},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9 b", "", "", 5, "\xC3\xA9\xC3\xA9\xC3\xA9 b\n"},  // 3 characters, not 6 bytes
+        {"a unbreakable-long-word z", "> ", "  ", 10, "> a\n  unbreakable-long-word\n  z\n"},
+        {"two  spaces kept", "", "", 80, "two  spaces kept\n"},
+        {"", "\t", "\t", 80, "\t\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fitted_lines(c.text, c.first, c.rest, c.width), c.lines);
+    }
 }
 
 }  // namespace

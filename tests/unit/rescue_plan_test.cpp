@@ -45,6 +45,7 @@ TEST_P(Plan, ChangesWhatTheEvidenceTells)
         EXPECT_EQ(plan.changes[i].old_bytes, c.changes[i].old_bytes);
         EXPECT_EQ(plan.changes[i].new_bytes, c.changes[i].new_bytes);
         EXPECT_EQ(plan.changes[i].reason, c.changes[i].reason);
+        EXPECT_EQ(plan.changes[i].shown, c.changes[i].shown);
     }
 }
 
@@ -55,39 +56,39 @@ Bytes second_record_start()
     return Bytes(records.begin() + 22, records.begin() + 31);
 }
 
-const Change VERSION_3{0, {0}, {3}, "version 0x00 -> 0x03: no backlink and no memo fields"};
-const Change DATE{1, {0, 0, 0}, {89, 12, 25}, "date of last update 1900-00-00 -> 1989-12-25: the old one is no date"};
+const Change VERSION_3{0, {0}, {3}, "version 0x00 -> 0x03: no backlink and no memo fields", {}};
+const Change DATE{1, {0, 0, 0}, {89, 12, 25}, "date of last update 1900-00-00 -> 1989-12-25: not a date", {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, Plan,
     ::testing::Values(
         PlanCase{"count_only", with_byte(people_table(), 4, 7), true, "",
-                 {{4, {7, 0, 0, 0}, {2, 0, 0, 0}, "record count 7 -> 2: 2 whole records behind the header"}}},
+                 {{4, {7, 0, 0, 0}, {2, 0, 0, 0}, "record count 7 -> 2: 2 whole records behind the header", {}}}},
         PlanCase{"intro_lost",
                  zero_intro(people_table()),
                  true,
                  "",
-                 {VERSION_3, DATE, {4, {0, 0, 0, 0}, {2, 0, 0, 0}, "record count 0 -> 2: 2 whole records behind the header"},
-                  {8, {0, 0}, {129, 0}, "header size 0 -> 129: the records line up where the descriptors end"},
-                  {10, {0, 0}, {22, 0}, "record size 0 -> 22: 1 + the field lengths"}}},
+                 {VERSION_3, DATE, {4, {0, 0, 0, 0}, {2, 0, 0, 0}, "record count 0 -> 2: 2 whole records behind the header", {}},
+                  {8, {0, 0}, {129, 0}, "header size 0 -> 129: the records follow the descriptors", {}},
+                  {10, {0, 0}, {22, 0}, "record size 0 -> 22: 1 + the field lengths", {}}}},
         PlanCase{"cut_inside_a_record",
                  cut(people_table(), 129 + 22 + 9),
                  true,
                  "",
-                 {{4, {2, 0, 0, 0}, {1, 0, 0, 0}, "record count 2 -> 1: 1 whole record behind the header"},
+                 {{4, {2, 0, 0, 0}, {1, 0, 0, 0}, "record count 2 -> 1: 1 whole record behind the header", {}},
                   {151, second_record_start(), {},
-                   "remove a partial record of 9 bytes at 151"},
-                  {151, {}, {0x1A}, "append end-of-file marker"}}},
+                   "remove a partial record of 9 bytes at 151", {}},
+                  {151, {}, {0x1A}, "append end-of-file marker", {}}}},
         PlanCase{"intro_garbage_keeps_no_byte_of_it",
                  with_bytes(zero_intro(people_table()), 12, Bytes(20, 0x77)),
                  true,
                  "",
-                 {VERSION_3, DATE, {4, {0, 0, 0, 0}, {2, 0, 0, 0}, "record count 0 -> 2: 2 whole records behind the header"},
-                  {8, {0, 0}, {129, 0}, "header size 0 -> 129: the records line up where the descriptors end"},
-                  {10, {0, 0}, {22, 0}, "record size 0 -> 22: 1 + the field lengths"},
-                  {12, Bytes(17, 0x77), Bytes(17, 0), "bytes 12 to 28 of a lost intro: nothing tells them, so 0"},
-                  {29, {0x77}, {0}, "language driver 0x77 -> 0x00: the intro is lost"},
-                  {30, {0x77, 0x77}, {0, 0}, "bytes 30 and 31 of a lost intro: nothing tells them, so 0"}}},
+                 {VERSION_3, DATE, {4, {0, 0, 0, 0}, {2, 0, 0, 0}, "record count 0 -> 2: 2 whole records behind the header", {}},
+                  {8, {0, 0}, {129, 0}, "header size 0 -> 129: the records follow the descriptors", {}},
+                  {10, {0, 0}, {22, 0}, "record size 0 -> 22: 1 + the field lengths", {}},
+                  {12, Bytes(17, 0x77), Bytes(17, 0), "bytes 12 to 28 of a lost intro: nothing tells them, so 0", {}},
+                  {29, {0x77}, {0}, "language driver 0x77 -> 0x00: the intro is lost", {}},
+                  {30, {0x77, 0x77}, {0, 0}, "bytes 30 and 31 of a lost intro: nothing tells them, so 0", {}}}},
         PlanCase{"descriptors_gone", Bytes(129, 'G') + people_records() + Bytes{0x1A}, false,
                  "the field descriptors are gone", {}, true},
         PlanCase{"records_damaged", with_byte(people_table(), 129, 'X'), false,
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Plan, SizeAfterCountsRemovalsAndAppends)
 {
-    const std::vector<Change> changes{{4, {1}, {2}, ""}, {100, Bytes(9, 1), {}, ""}, {100, {}, {0x1A}, ""}};
+    const std::vector<Change> changes{{4, {1}, {2}, "", {}}, {100, Bytes(9, 1), {}, "", {}}, {100, {}, {0x1A}, "", {}}};
     EXPECT_EQ(size_after(109, changes), 101);
 }
 

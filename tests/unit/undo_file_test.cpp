@@ -15,8 +15,8 @@ UndoRecord small_record()
     UndoRecord record;
     record.original_size = 160;
     record.rescued_size = 152;
-    record.changes = {Change{4, {0, 0}, {2, 0}, "count"}, Change{151, bytes_of("abcdefghi"), {}, "cut"},
-                      Change{151, {}, {0x1A}, "marker"}};
+    record.changes = {Change{4, {0, 0}, {2, 0}, "count", {}}, Change{151, bytes_of("abcdefghi"), {}, "cut", {}},
+                      Change{151, {}, {0x1A}, "marker", {}}};
     return record;
 }
 
@@ -57,6 +57,70 @@ TEST(UndoFile, RefusesWhatIsNoWholeUndoFile)
         EXPECT_FALSE(decode_undo(with_byte(good, at, static_cast<std::uint8_t>(good[at] ^ 0x10)), record))
             << "byte " << at << " changed";
     }
+}
+
+// A rescue that mends the memo file beside the table and one that makes it:
+// the table's part as before, then each file by its name, whether it was
+// made, its sizes and its changes.
+TEST(UndoFile, KeepsTheFilesBesideTheTableInTheSecondFormat)
+{
+    UndoRecord record = small_record();
+    record.companions = {CompanionUndo{"T.DBT", false, 2238, 2238, {Change{0, {2, 0, 0, 0}, {5, 0, 0, 0}, "", {}}}},
+                         CompanionUndo{"N.FPT", true, 0, 3, {Change{0, {}, {7, 8, 9}, "", {}}}}};
+    const Bytes first_format = encode_undo(small_record());
+    const Bytes table_part(first_format.begin() + 22, first_format.end() - 4);
+    const Bytes expected =
+        bytes_of("tabrescue undo file 2\n") + table_part + Bytes{2, 0, 0, 0} +
+        Bytes{5, 0, 0, 0} + bytes_of("T.DBT") + Bytes{0} + Bytes{0xBE, 8, 0, 0, 0, 0, 0, 0} +
+        Bytes{0xBE, 8, 0, 0, 0, 0, 0, 0} + Bytes{1, 0, 0, 0} + Bytes{0, 0, 0, 0, 0, 0, 0, 0} + Bytes{4, 0, 0, 0, 2, 0, 0, 0} +
+        Bytes{4, 0, 0, 0, 5, 0, 0, 0} +
+        Bytes{5, 0, 0, 0} + bytes_of("N.FPT") + Bytes{1} + Bytes(8, 0) + Bytes{3, 0, 0, 0, 0, 0, 0, 0} +
+        Bytes{1, 0, 0, 0} + Bytes(8, 0) + Bytes{0, 0, 0, 0} + Bytes{3, 0, 0, 0, 7, 8, 9};
+    const Bytes encoded = encode_undo(record);
+    ASSERT_EQ(encoded.size(), expected.size() + 4);
+    EXPECT_BYTES_EQ(Bytes(encoded.begin(), encoded.end() - 4), expected);
+
+    UndoRecord decoded;
+    ASSERT_TRUE(decode_undo(encoded, decoded));
+    EXPECT_EQ(decoded.changes.size(), 3U);
+    ASSERT_EQ(decoded.companions.size(), 2U);
+    EXPECT_EQ(decoded.companions[0].name, "T.DBT");
+    EXPECT_FALSE(decoded.companions[0].made);
+    EXPECT_EQ(decoded.companions[0].original_size, 2238);
+    EXPECT_EQ(decoded.companions[0].changes[0].new_bytes, (Bytes{5, 0, 0, 0}));
+    EXPECT_EQ(decoded.companions[1].name, "N.FPT");
+    EXPECT_TRUE(decoded.companions[1].made);
+    EXPECT_EQ(decoded.companions[1].rescued_size, 3);
+    EXPECT_EQ(decoded.companions[1].changes[0].new_bytes, (Bytes{7, 8, 9}));
+    for (std::size_t at = 0; at < encoded.size(); ++at) {
+        EXPECT_FALSE(decode_undo(with_byte(encoded, at, static_cast<std::uint8_t>(encoded[at] ^ 0x10)), decoded))
+            << "byte " << at << " changed";
+    }
+}
+
+// An undo removes a file it made: the name it keeps is one beside the table,
+// and an undo file that holds a path or no name at all is refused whole.
+TEST(UndoFile, RefusesACompanionNamedByAPath)
+{
+    for (const char* name : {"../T.DBT", "data/T.DBT", "data\\T.DBT", "", ".", ".."}) {
+        SCOPED_TRACE(name);
+        UndoRecord record = small_record();
+        record.companions = {CompanionUndo{name, true, 0, 3, {Change{0, {}, {7, 8, 9}, "", {}}}}};
+        UndoRecord decoded;
+        EXPECT_FALSE(decode_undo(encode_undo(record), decoded));
+    }
+}
+
+// Undo files on users' disks hold the first format: it stays what a record
+// without companions encodes to, and its files still read.
+TEST(UndoFile, AnUndoFileOfTheFirstFormatStillReads)
+{
+    const Bytes old_file = encode_undo(small_record());
+    EXPECT_BYTES_EQ(Bytes(old_file.begin(), old_file.begin() + 22), bytes_of("tabrescue undo file 1\n"));
+    UndoRecord decoded;
+    ASSERT_TRUE(decode_undo(old_file, decoded));
+    EXPECT_EQ(decoded.changes.size(), 3U);
+    EXPECT_TRUE(decoded.companions.empty());
 }
 
 TEST(UndoFile, NameIsTheTablesWithUndoAdded)

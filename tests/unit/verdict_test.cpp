@@ -113,6 +113,12 @@ TableFacts with_marker_at(TableFacts facts, std::int64_t records, bool sound_rec
     return facts;
 }
 
+TableFacts with_count(TableFacts facts, std::uint32_t count)
+{
+    facts.intro.record_count = count;
+    return facts;
+}
+
 TableFacts with_fields(TableFacts facts, std::uint16_t fields)
 {
     facts.list.fields = fields;
@@ -190,6 +196,10 @@ INSTANTIATE_TEST_SUITE_P(
         Judgement{"count_up_to_an_early_marker", with_marker_at(facts_of_sound_table(), 7, false),
                   {Damage::count_off}, {Note::bytes_behind_marker}, Route::count, Obstacle::none, '3', 7, false},
         Judgement{"marker_amid_sound_records", with_marker_at(facts_of_sound_table(), 7, true),
+                  {Damage::count_off, Damage::marker_amid_records}, {}, Route::none, Obstacle::marker_amid_records},
+        // A lost count says nothing either way: the sound records behind the marker may be the table's.
+        Judgement{"count_lost_before_a_marker_amid_sound_records",
+                  with_count(with_marker_at(facts_of_sound_table(), 7, true), 0),
                   {Damage::count_off, Damage::marker_amid_records}, {}, Route::none, Obstacle::marker_amid_records},
         Judgement{"intro_lost", with_intro_lost(facts_of_sound_table()), INTRO_DAMAGE, {}, Route::salvage,
                   Obstacle::none, '3', 10, true},

@@ -1,0 +1,377 @@
+// A table whose first bytes are lost with the first field descriptors:
+// tabcheck names the lost span and the fields behind it, tabrescue --rebuild
+// rebuilds the lost descriptors from the values, every record byte as it
+// was, and --undo takes that back.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run_program.h"
+#include "shop_fixture.h"
+#include "table_fixture.h"
+#include "table_kinds_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+class LostFields : public ScratchTest {
+protected:
+    RunResult run(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        return run_program(program, arguments, dir());
+    }
+};
+
+// The first `bytes` bytes of the shop table overwritten with bytes that read as nothing.
+Bytes shop_overwritten(std::size_t bytes)
+{
+    Bytes table = shop_table();
+    for (std::size_t i = 0; i < bytes; ++i) {
+        table[i] = static_cast<std::uint8_t>(0xA5 ^ (i * 29));
+    }
+    return table;
+}
+
+struct Lost {
+    const char* label;
+    Bytes damaged;
+    std::string warnings;  // behind the banner, from both programs
+    std::string check;     // tabcheck's page
+    std::string plan;      // tabrescue --rebuild, up to its first record
+    Bytes rebuilt;
+};
+
+class LostFieldsRebuilt : public LostFields, public ::testing::WithParamInterface<Lost> {};
+
+TEST_P(LostFieldsRebuilt, CheckedRebuiltAndUndone)
+{
+    const Lost& c = GetParam();
+    write("T.DBF", c.damaged);
+
+    const RunResult check = run(tabcheck_path(), {"T"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err, CHECK_BANNER + c.warnings);
+    EXPECT_EQ(check.out, c.check);
+    EXPECT_BYTES_EQ(read("T.DBF"), c.damaged);
+
+    // Without --rebuild, tabrescue names it, as tabcheck does.
+    const RunResult refused = run(tabrescue_path(), {"--yes", "T"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, RESCUE_BANNER + c.warnings);
+    EXPECT_EQ(refused.out,
+              "\tReading table ....\n"
+              "\n"
+              "\t        verdict: not sound\n"
+              "\tNo rescue it is sure of: the first field descriptors are lost; the rest\n"
+              "\tof them and the records survive.\n"
+              "\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
+              "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
+              "\t\ttabrescue --rebuild T.DBF\n"
+              "\tA sound table of the same structure (SOUND) can rescue it:\n"
+              "\t\ttabrescue T.DBF SOUND\n"
+              "\tSuch a table: this one from a backup, the same table in another copy of\n"
+              "\tthe application's data, or the empty table the application creates.\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), c.damaged);
+    EXPECT_FALSE(exists("T.DBF.undo"));
+
+    const RunResult dry = run(tabrescue_path(), {"--dry-run", "--rebuild", "T"});
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(dry.err, RESCUE_BANNER + c.warnings);
+    EXPECT_EQ(dry.out, c.plan + "\tDry run: nothing changed.\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), c.damaged);
+    EXPECT_FALSE(exists("T.DBF.undo"));
+
+    const RunResult yes = run(tabrescue_path(), {"--rebuild", "T", "--yes"});
+    EXPECT_EQ(yes.status, 0);
+    EXPECT_EQ(yes.err, RESCUE_BANNER + c.warnings);
+    EXPECT_EQ(yes.out, c.plan +
+                           "\tWriting undo file ....\n"
+                           "\tWriting rescue ....\n"
+                           "\tChecking again ....\n"
+                           "\n"
+                           "\t        verdict: sound\n"
+                           "\tThe undo file T.DBF.undo keeps what was there: tabrescue --undo T.DBF\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), c.rebuilt);
+    EXPECT_TRUE(exists("T.DBF.undo"));
+
+    const RunResult undo = run(tabrescue_path(), {"--undo", "T"});
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_EQ(undo.err, RESCUE_BANNER);
+    EXPECT_EQ(undo.out, "\tRestoring table ....\n\tRestored T.DBF as it was before the rescue\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), c.damaged);
+    EXPECT_FALSE(exists("T.DBF.undo"));
+}
+
+const std::string LOST_THREE =
+    "WARNING - Field descriptors 1 to 3 are lost: they covered bytes 1 to 28 of each record of 40 bytes; the 3 "
+    "descriptors behind them survive\n";
+
+// tabcheck's page from the intro on, for an intro of these lines.
+std::string check_page(const std::string& intro, const std::string& survivors)
+{
+    return "\tReading header ....\n"
+           "\n"
+           "\t     Table name: T.DBF\n"
+           "\t         layout: dBASE III/IV\n" +
+           intro +
+           "\t      file size: 706\n"
+           "\n"
+           "\tFields ....\n"
+           "\t    descriptors: 0, with no header terminator behind them\n"
+           "\t  by the fields: header size 33, record size 1\n"
+           "\n"
+           "\tFields behind a lost start ....\n" +
+           survivors +
+           "\n"
+           "\tWalking records ....\n"
+           "\t     records at: none the sizes allow\n"
+           "\n"
+           "\t        verdict: not sound\n"
+           "\tThe first field descriptors are lost; the rest of them and the records survive.\n"
+           "\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
+           "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
+           "\t\ttabrescue --rebuild T.DBF\n"
+           "\tor, with a sound table of the same structure (SOUND) at hand:\n"
+           "\t\ttabrescue T.DBF SOUND\n"
+           "\tor by hand:\n"
+           "\t\ttabmend T.DBF SOUND '?'\n"
+           "\tSuch a table: this one from a backup, the same table in another copy of\n"
+           "\tthe application's data, or the empty table the application creates.\n"
+           "\tThen check again: tabcheck T.DBF\n";
+}
+
+const std::string ZEROED_INTRO =
+    "\t   version byte: 0x00\n"
+    "\t      code page: 0x00: none, readers guess\n"
+    "\t   last updated: 1900-00-00\n"
+    "\t   record count: 0\n"
+    "\t    header size: 0\n"
+    "\t    record size: 0\n";
+
+const std::string THREE_SURVIVE =
+    "\t       4  PAID       L   1  0\n"
+    "\t       5  QTY        N   4  0\n"
+    "\t       6  CODE       C   6  0\n"
+    "\t    descriptors: 3 behind 3 lost slots, ending at the header terminator at 224\n"
+    "\t     by records: header size 225, record size 40, 12 records\n"
+    "\t    lost fields: 3, over bytes 1 to 28 of each record\n";
+
+// The plan up to the first record: `was` the first bytes of the four slots,
+// the intro's first; `lost` the fields rebuilt, 2 or 3.
+std::string rebuild_plan(const std::vector<std::string>& was, int lost)
+{
+    std::string plan = "\tReading table ....\n"
+                       "\n"
+                       "\t        verdict: not sound\n"
+                       "\n"
+                       "\tRescue plan ....\n"
+                       "\t  at 0: " +
+                       was[0] +
+                       " ... (32 bytes) -> 03 59 0C 19 ... (32 bytes)\n"
+                       "\t\tthe intro anew: version 0x03, 12 records, header size 225,\n"
+                       "\t\trecord size 40\n"
+                       "\t  at 32: " +
+                       was[1] +
+                       " ... (32 bytes) -> 4C 4F 53 54 ... (32 bytes)\n"
+                       "\t\tfield 1 LOST_1, C 8 at byte 1: a guess from the values\n"
+                       "\t  at 64: " +
+                       was[2] +
+                       " ... (32 bytes) -> 4C 4F 53 54 ... (32 bytes)\n"
+                       "\t\tfield 2 LOST_2, N 12.2 at byte 9: a guess from the values\n";
+    if (lost == 3) {
+        plan += "\t  at 96: " + was[3] +
+                " ... (32 bytes) -> 4C 4F 53 54 ... (32 bytes)\n"
+                "\t\tfield 3 LOST_3, D 8 at byte 21: a guess from the values\n";
+    }
+    plan += "\n"
+            "\tRebuilt fields, from the values of 12 records ....\n"
+            "\t  field        at  len  type   told by  a value\n"
+            "\t  LOST_1        1    8  C  0  text     Apples\n"
+            "\t  LOST_2        9   12  N  2  values   1.25\n";
+    if (lost == 3) {
+        plan += "\t  LOST_3       21    8  D  0  values   2024-01-01\n";
+    }
+    plan += "\tNames, types and boundaries are guesses: \"values\" where every record's value\n"
+            "\treads as the type, \"text\" where blank-padded text begins there, \"nothing\"\n"
+            "\twhere nothing tells. No record byte changes; rename or retype the fields in\n"
+            "\tany DBF tool, or take the rebuild back with tabrescue --undo.\n"
+            "\n"
+            "\tThe first record, read at the new layout ....\n"
+            "\t    LOST_1     : Apples\n"
+            "\t    LOST_2     : 1.25\n";
+    plan += lost == 3 ? "\t    LOST_3     : 2024-01-01\n" : "\t    BOUGHT     : 2024-01-01\n";
+    plan += "\t    PAID       : T\n"
+            "\t    QTY        : 0\n"
+            "\t    CODE       : K100\n";
+    return plan;
+}
+
+const std::string ZEROS = "00 00 00 00";
+
+// The shop table as the rebuild leaves it: the intro anew (the date is
+// gone), the lost descriptors as guessed, the rest as it was.
+Bytes shop_rebuilt(int lost)
+{
+    std::vector<Bytes> slots{slot3("LOST_1", 'C', 8), slot3("LOST_2", 'N', 12, 2)};
+    if (lost == 3) {
+        slots.push_back(slot3("LOST_3", 'D', 8));
+    } else {
+        slots.push_back(slot3("BOUGHT", 'D', 8));
+    }
+    for (const Bytes& slot : {slot3("PAID", 'L', 1), slot3("QTY", 'N', 4), slot3("CODE", 'C', 6)}) {
+        slots.push_back(slot);
+    }
+    return with_bytes(table3(slots, shop_records(), SHOP_RECORDS), 1, Bytes{89, 12, 25});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, LostFieldsRebuilt,
+    ::testing::Values(
+        Lost{"three_descriptors_zeroed", shop_with_lost_start(128),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n" + LOST_THREE,
+             check_page(ZEROED_INTRO, THREE_SURVIVE), rebuild_plan({ZEROS, ZEROS, ZEROS, ZEROS}, 3), shop_rebuilt(3)},
+        Lost{"three_descriptors_overwritten", shop_overwritten(128),
+             "WARNING - Version byte 0xA5 is none that a dBASE table carries\n" + LOST_THREE +
+                 "WARNING - The file ends inside its header of 41037 bytes\n",
+             check_page("\t   version byte: 0xA5\n"
+                        "\t      code page: 0xEC: no code page mark\n"
+                        "\t   last updated: 2084-159-242\n"
+                        "\t   record count: 1846228177\n"
+                        "\t    header size: 41037\n"
+                        "\t    record size: 39559\n",
+                        THREE_SURVIVE),
+             rebuild_plan({"A5 B8 9F F2", "05 18 7F 52", "E5 F8 DF 32", "45 58 BF 92"}, 3),
+             shop_rebuilt(3)},
+        Lost{"two_descriptors_zeroed", shop_with_lost_start(96),
+             "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+             "WARNING - Field descriptors 1 to 2 are lost: they covered bytes 1 to 20 of each record of 40 bytes; the "
+             "4 descriptors behind them survive\n",
+             check_page(ZEROED_INTRO,
+                        "\t       3  BOUGHT     D   8  0\n"
+                        "\t       4  PAID       L   1  0\n"
+                        "\t       5  QTY        N   4  0\n"
+                        "\t       6  CODE       C   6  0\n"
+                        "\t    descriptors: 4 behind 2 lost slots, ending at the header terminator at 224\n"
+                        "\t     by records: header size 225, record size 40, 12 records\n"
+                        "\t    lost fields: 2, over bytes 1 to 20 of each record\n"),
+             rebuild_plan({ZEROS, ZEROS, ZEROS}, 2), shop_rebuilt(2)}),
+    LabelName{});
+
+// Records of 80 bytes whose bytes 20, 40 and 60 are blanks in every one, as
+// record starts would be: at 20 bytes they line up as well, the surviving C
+// field's values read alike, and only their four parts, which do not look
+// alike, tell that 20 is no record size. Its first 128 bytes are lost.
+Bytes quarters_with_lost_start()
+{
+    Bytes records;
+    for (int k = 0; k < 66; ++k) {
+        char text[256];
+        std::snprintf(text, sizeof text, " N%-8dalpha %-24d%30sc%-9d", k, k, "", k);
+        records = records + Bytes(text, text + 80);
+    }
+    Bytes table = table3({slot3("NAME", 'C', 9), slot3("A", 'C', 30), slot3("B", 'C', 30), slot3("C", 'C', 10)},
+                         records, 66);
+    std::fill_n(table.begin(), 128, std::uint8_t{0});
+    return table;
+}
+
+TEST_F(LostFields, NoRebuildWhereRecordsOfAFractionOfTheSizeLineUpToo)
+{
+    const Bytes table = quarters_with_lost_start();
+    write("T.DBF", table);
+
+    const RunResult check = run(tabcheck_path(), {"T"});
+    EXPECT_EQ(check.status, 1);
+    const auto part = check.out.find("\tFields behind a lost start ....\n");
+    ASSERT_NE(part, std::string::npos) << check.out;
+    EXPECT_EQ(check.out.substr(part, check.out.find("\n\n", part) - part),
+              "\tFields behind a lost start ....\n"
+              "\t       4  C          C  10  0\n"
+              "\t    descriptors: 1 behind 3 lost slots, ending at the header terminator at 160\n"
+              "\t     by records: no record size for certain: the records line up at record sizes 20 and 80 alike");
+
+    const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
+    EXPECT_EQ(rebuild.status, 1);
+    EXPECT_EQ(rebuild.out,
+              "\tReading table ....\n"
+              "\n"
+              "\t        verdict: not sound\n"
+              "\tNo rebuild it is sure of: the records' size cannot be told for certain: the records line up at "
+              "record sizes 20 and 80 alike.\n"
+              "\tWhat else could help: tabcheck T.DBF\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), table);
+    EXPECT_FALSE(exists("T.DBF.undo"));
+}
+
+TEST_F(LostFields, RebuildRefusesWhatIsNoLostStart)
+{
+    struct Case {
+        const char* label;
+        Bytes table;
+        int status;
+        std::string out;  // behind "Reading table ...."
+    };
+    const Case cases[] = {
+        {"sound", shop_table(), 0, "\t        verdict: sound\n\tNothing to rescue.\n"},
+        {"count_zero", with_byte(shop_table(), 4, 0), 1,
+         "\t        verdict: not sound\n\tNo rebuild it is sure of: no field descriptor is lost.\n"
+         "\tWhat else could help: tabcheck T.DBF\n"},
+        {"everything_lost", shop_with_lost_start(SHOP_HEADER), 1,
+         "\t        verdict: not sound\n"
+         "\tNo rebuild it is sure of: no field descriptors survive behind a lost start.\n"
+         "\tWhat else could help: tabcheck T.DBF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        write("T.DBF", c.table);
+        const RunResult rebuild = run(tabrescue_path(), {"--rebuild", "--yes", "T"});
+        EXPECT_EQ(rebuild.status, c.status);
+        EXPECT_EQ(rebuild.out, "\tReading table ....\n\n" + c.out);
+        EXPECT_BYTES_EQ(read("T.DBF"), c.table);
+        EXPECT_FALSE(exists("T.DBF.undo"));
+    }
+}
+
+// More records than the rebuild reads its guesses from: a value in a record
+// it did not read that is no number makes that field C, not N.
+TEST_F(LostFields, ATypeHoldsForEveryRecordNotOnlyThoseRead)
+{
+    constexpr std::uint32_t COUNT = 4100;
+    constexpr std::size_t UNREAD = 40;  // between two of the records read, evenly spread
+    Bytes records;
+    for (std::size_t k = 0; k < COUNT; ++k) {
+        Bytes record = shop_record(k % SHOP_RECORDS);
+        if (k == UNREAD) {
+            record[13 + 3] = 'x';
+        }
+        records = records + record;
+    }
+    const std::vector<Bytes> surviving{slot3("PAID", 'L', 1), slot3("QTY", 'N', 4), slot3("CODE", 'C', 6)};
+    std::vector<Bytes> slots{slot3("ITEM", 'C', 12), slot3("PRICE", 'N', 8, 2), slot3("BOUGHT", 'D', 8)};
+    slots.insert(slots.end(), surviving.begin(), surviving.end());
+    Bytes table = table3(slots, records, COUNT);
+    std::fill_n(table.begin(), 128, std::uint8_t{0});
+    write("T.DBF", table);
+
+    const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
+    EXPECT_EQ(rebuild.status, 0) << rebuild.out;
+    const auto from = rebuild.out.find("\n\tRebuilt fields");
+    const auto to = rebuild.out.find("\tNames, types");
+    ASSERT_NE(from, std::string::npos) << rebuild.out;
+    ASSERT_NE(to, std::string::npos) << rebuild.out;
+    EXPECT_EQ(rebuild.out.substr(from, to - from),
+              "\n\tRebuilt fields, from the values of 4,000 records ....\n"
+              "\t  field        at  len  type   told by  a value\n"
+              "\t  LOST_1        1    8  C  0  text     Apples\n"
+              "\t  LOST_2        9   12  C  0  text             1.25\n"
+              "\t  LOST_3       21    8  D  0  values   2024-01-01\n");
+    std::vector<Bytes> rebuilt{slot3("LOST_1", 'C', 8), slot3("LOST_2", 'C', 12), slot3("LOST_3", 'D', 8)};
+    rebuilt.insert(rebuilt.end(), surviving.begin(), surviving.end());
+    EXPECT_BYTES_EQ(read("T.DBF"), with_bytes(table3(rebuilt, records, COUNT), 1, Bytes{89, 12, 25}));
+}
+
+}  // namespace
+}  // namespace tabkit::test

@@ -1,0 +1,180 @@
+// tabcheck --show: the first and the last records decoded by the field list,
+// one "NAME: value" line per field, on every kind of table; the rest of the
+// page as without it.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "glean_fixture.h"
+#include "run_program.h"
+#include "shop_fixture.h"
+#include "table_fixture.h"
+#include "table_kinds_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+class RecordShow : public ScratchTest {};
+
+// "record N of M" and the fields' lines.
+std::string record_block(const std::string& head, const std::vector<std::pair<std::string, std::string>>& values)
+{
+    std::string block = "\t  " + head + "\n";
+    for (const auto& [name, value] : values) {
+        std::string padded = name;
+        padded.resize(std::max<std::size_t>(padded.size(), 11), ' ');
+        block += "\t    " + padded + ": " + value + "\n";
+    }
+    return block;
+}
+
+const char* const ITEMS[] = {"Apples", "Pears",  "Plums",  "Cherries", "Figs",   "Dates",
+                             "Grapes", "Lemons", "Limes",  "Melons",   "Olives", "Quinces"};
+
+// Record k (from 0) of the shop table as --show shows it.
+std::string shop_shown(std::size_t k)
+{
+    char price[64];
+    std::snprintf(price, sizeof price, "%.2f", 1.25 * static_cast<double>(k + 1));
+    char bought[64];
+    std::snprintf(bought, sizeof bought, "2024-01-%02u", static_cast<unsigned>(k + 1));
+    std::string head = "record ";
+    head.append(std::to_string(k + 1)).append(" of 12");
+    std::string code = "K";
+    code.append(std::to_string(100 + k));
+    return record_block(head,
+                        {{"ITEM", ITEMS[k]},
+                         {"PRICE", price},
+                         {"BOUGHT", bought},
+                         {"PAID", k % 2 == 0 ? "T" : "F"},
+                         {"QTY", std::to_string(7 * k)},
+                         {"CODE", code}});
+}
+
+std::string shop_records_shown(const std::vector<std::size_t>& records)
+{
+    std::string part = "\n\tRecords ....\n";
+    for (const std::size_t k : records) {
+        part += shop_shown(k);
+    }
+    return part;
+}
+
+// Record 1 with control bytes in its name and a letter in its price, record 2 deleted.
+Bytes shop_with_marks()
+{
+    Bytes table = with_bytes(shop_table(), SHOP_HEADER + 1, bytes_of("Ap\x01\x1B" "es"));
+    table = with_byte(table, SHOP_HEADER + 13 + 3, 'x');
+    return with_byte(table, SHOP_HEADER + SHOP_RECORD, '*');
+}
+
+struct Shown {
+    const char* label;
+    Bytes table;
+    std::vector<std::string> options;
+    std::string records;  // the part --show adds
+    Bytes memo = {};      // T.DBT beside it, where not empty
+};
+
+class RecordShowKinds : public RecordShow, public ::testing::WithParamInterface<Shown> {};
+
+TEST_P(RecordShowKinds, ShowsTheFirstAndLastRecords)
+{
+    const Shown& c = GetParam();
+    write("T.DBF", c.table);
+    if (!c.memo.empty()) {
+        write("T.DBT", c.memo);
+    }
+    const RunResult plain = run_program(tabcheck_path(), {"T"}, dir());
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back("T");
+    const RunResult shown = run_program(tabcheck_path(), arguments, dir());
+
+    EXPECT_EQ(shown.status, plain.status);
+    EXPECT_EQ(shown.err, plain.err);
+    // The records' part goes behind the walk of the records, before the findings.
+    const auto walk = plain.out.find("\tWalking records ....\n");
+    ASSERT_NE(walk, std::string::npos) << plain.out;
+    const auto at = plain.out.find("\n\n", walk) + 1;
+    EXPECT_EQ(shown.out, plain.out.substr(0, at) + c.records + plain.out.substr(at));
+    EXPECT_BYTES_EQ(read("T.DBF"), c.table);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RecordShowKinds,
+    ::testing::Values(
+        Shown{"people_default", people_table(), {"--show"},
+              "\n\tRecords ....\n" +
+                  record_block("record 1 of 2", {{"NAME", "Alice"}, {"AGE", "30"}, {"BORN", "1990-01-01"}}) +
+                  record_block("record 2 of 2", {{"NAME", "Bob"}, {"AGE", "41"}, {"BORN", "1983-05-15"}})},
+        Shown{"shop_three_from_each_end", shop_table(), {"--show"}, shop_records_shown({0, 1, 2, 9, 10, 11})},
+        Shown{"shop_two", shop_table(), {"--show=2"}, shop_records_shown({0, 1, 10, 11})},
+        Shown{"shop_count_apart", shop_table(), {"--show", "1"}, shop_records_shown({0, 11})},
+        Shown{"shop_more_than_there", shop_table(), {"--show=20"},
+              shop_records_shown({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})},
+        Shown{"shop_none", shop_table(), {"--show=0"}, ""},
+        Shown{"marks", shop_with_marks(), {"--show=2"},
+              "\n\tRecords ....\n" +
+                  record_block("record 1 of 12", {{"ITEM", "Ap\\x01\\x1Bes"},
+                                                  {"PRICE", "   x1.25 [not a number]"},
+                                                  {"BOUGHT", "2024-01-01"},
+                                                  {"PAID", "T"},
+                                                  {"QTY", "0"},
+                                                  {"CODE", "K100"}}) +
+                  record_block("record 2 of 12, deleted", {{"ITEM", "Pears"},
+                                                           {"PRICE", "2.50"},
+                                                           {"BOUGHT", "2024-01-02"},
+                                                           {"PAID", "F"},
+                                                           {"QTY", "7"},
+                                                           {"CODE", "K101"}}) +
+                  shop_shown(10) + shop_shown(11)},
+        Shown{"shop_lost_start", shop_with_lost_start(), {"--show=1"},
+              "\n\tRecords ....\n" +
+                  record_block("record 1 of 12",
+                               {{"(lost)", "Apples          1.2520240101"}, {"PAID", "T"}, {"QTY", "0"}, {"CODE", "K100"}}) +
+                  record_block("record 12 of 12", {{"(lost)", "Quinces        15.0020240112"},
+                                                   {"PAID", "F"},
+                                                   {"QTY", "77"},
+                                                   {"CODE", "K111"}})},
+        Shown{"foxpro", foxpro_table(), {"--show"},
+              "\n\tRecords ....\n" +
+                  record_block("record 1 of 2", {{"NAME", "Alice"}, {"AGE", "30"}, {"BORN", "1990-01-01"}}) +
+                  record_block("record 2 of 2", {{"NAME", "Bob"}, {"AGE", "41"}, {"BORN", "1983-05-15"}})},
+        Shown{"dbase_ii", ii_table(), {"--show=1"},
+              "\n\tRecords ....\n" + record_block("record 1 of 9", {{"NAME", "Item00"}, {"PRICE", "1234.50"}}) +
+                  record_block("record 9 of 9", {{"NAME", "Item08"}, {"PRICE", "1234.50"}})},
+        Shown{"memo", memo_table(0x83), {"--show"},
+              "\n\tRecords ....\n" + record_block("record 1 of 2", {{"NAME", "Ada"}, {"NOTE", "1"}}) +
+                  record_block("record 2 of 2", {{"NAME", "Bob"}, {"NOTE", "2"}}),
+              dbt_iii()},
+        Shown{"empty", table3(people_slots(), {}, 0), {"--show"},
+              "\n\tRecords ....\n\t  none to show: the table holds no record\n"},
+        Shown{"nothing_lines_up", zero_intro(shop_with_lost_start(SHOP_HEADER)), {"--show"},
+              "\n\tRecords ....\n\t  none to show: the records line up at no layout for certain\n"}),
+    LabelName{});
+
+TEST_F(RecordShow, ACountThatIsNoNumberIsAUsageError)
+{
+    write("T.DBF", shop_table());
+    for (const std::string option : {"--show=x", "--show=", "--show=-1", "--show=1234567890"}) {
+        SCOPED_TRACE(option);
+        const RunResult run = run_program(tabcheck_path(), {option, "T"}, dir());
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, CHECK_BANNER + "Not a count of records -> " + option + "\n" + CHECK_USAGE);
+    }
+    // A word after --show that is not digits alone is the table.
+    const RunResult run = run_program(tabcheck_path(), {"--show", "T"}, dir());
+    const RunResult three = run_program(tabcheck_path(), {"--show=3", "T"}, dir());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, CHECK_BANNER);
+    EXPECT_EQ(run.out, three.out);
+    EXPECT_NE(three.out.find(shop_records_shown({0, 1, 2, 9, 10, 11})), std::string::npos) << three.out;
+}
+
+}  // namespace
+}  // namespace tabkit::test

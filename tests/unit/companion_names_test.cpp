@@ -1,0 +1,98 @@
+// The pure parts of the companion checks: the names of code page marks, the
+// encodings a .cpg file names and the mark that stands for them, the names
+// of the files expected beside a table.
+#include <gtest/gtest.h>
+
+#include "code_page.h"
+#include "companion_codes.h"
+#include "companion_files.h"
+#include "companion_read.h"
+#include "index_files.h"
+
+namespace tabkit::test {
+namespace {
+
+TEST(CodePage, MarksAreShownByTheirCodePage)
+{
+    EXPECT_EQ(code_page_name(0x00), "none, readers guess");
+    EXPECT_EQ(code_page_name(0x01), "code page 437");
+    EXPECT_EQ(code_page_name(0x03), "code page 1252");
+    EXPECT_EQ(code_page_name(0x57), "code page 1252");
+    EXPECT_EQ(code_page_name(0xC9), "code page 1251");
+    EXPECT_EQ(code_page_name(0x04), "Macintosh Roman");
+    EXPECT_EQ(code_page_name(0xEE), "");  // no mark
+}
+
+struct CpgCase {
+    const char* text;
+    const char* shown;
+    bool has_mark;
+    std::uint8_t mark;
+};
+
+TEST(CodePage, CpgTextsGiveTheMarkWritersPutForThem)
+{
+    for (const CpgCase& c : {CpgCase{"1252", "1252", true, 0x03}, CpgCase{"ANSI 1252\r\n", "ANSI 1252", true, 0x03},
+                             CpgCase{"  cp1251 \n", "cp1251", true, 0xC9}, CpgCase{"CP866", "CP866", true, 0x65},
+                             CpgCase{"windows-1250", "windows-1250", true, 0xC8}, CpgCase{"OEM 850", "OEM 850", true, 0x02},
+                             CpgCase{"UTF-8", "UTF-8", false, 0}, CpgCase{"ISO-8859-1", "ISO-8859-1", false, 0},
+                             CpgCase{"88591", "88591", false, 0}, CpgCase{"", "", false, 0},
+                             CpgCase{"1252\x01", "1252\\x01", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        const CodePageFile file = read_code_page_text(c.text);
+        EXPECT_TRUE(file.read);
+        EXPECT_EQ(file.text, c.shown);
+        EXPECT_EQ(file.has_mark, c.has_mark);
+        EXPECT_EQ(file.mark, c.mark);
+    }
+}
+
+TEST(CompanionNames, TakeTheCaseOfTheTablesExtension)
+{
+    EXPECT_EQ(companion_name("ORDERS.DBF", ".DBT"), "ORDERS.DBT");
+    EXPECT_EQ(companion_name("orders.dbf", ".DBT"), "orders.dbt");
+    EXPECT_EQ(companion_name("data/Orders.Dbf", ".CDX"), "data/Orders.CDX");
+    EXPECT_EQ(companion_name("OLD.DIR/DATA", ".FPT"), "OLD.DIR/DATA.FPT");
+}
+
+TEST(CompanionNames, TheMemoFileTheVersionByteCallsFor)
+{
+    EXPECT_EQ(expected_memo_name("T.DBF", 0x83), "T.DBT");
+    EXPECT_EQ(expected_memo_name("T.DBF", 0x8B), "T.DBT");
+    EXPECT_EQ(expected_memo_name("t.dbf", 0xF5), "t.fpt");
+    EXPECT_EQ(expected_memo_name("T.DBF", 0x30), "T.FPT");
+    EXPECT_EQ(expected_memo_name("T.DBF", 0x00), "T.DBT or T.FPT");
+}
+
+TEST(CompanionNames, TheStructuralIndexOfEachFamily)
+{
+    EXPECT_EQ(structural_index_names("T.DBF", 0xF5), "T.CDX");
+    EXPECT_EQ(structural_index_names("T.DBF", 0x30), "T.CDX");
+    EXPECT_EQ(structural_index_names("T.DBF", 0x8B), "T.MDX");
+    EXPECT_EQ(structural_index_names("t.dbf", 0x03), "t.cdx or t.mdx");
+    const std::vector<CompanionFile> cdx{{CompanionKind::cdx, "T.cdx"}};
+    const std::vector<CompanionFile> mdx{{CompanionKind::mdx, "T.MDX"}};
+    EXPECT_TRUE(structural_index_beside(cdx, 0x30));
+    EXPECT_FALSE(structural_index_beside(mdx, 0x30));
+    EXPECT_TRUE(structural_index_beside(mdx, 0x8B));
+    EXPECT_TRUE(structural_index_beside(cdx, 0x03));
+    EXPECT_TRUE(structural_index_beside(mdx, 0x03));
+}
+
+// The codes the JSON report carries: one for each finding of the files beside
+// the table, none for the others.
+TEST(CompanionCodes, EachCompanionFindingHasOne)
+{
+    EXPECT_STREQ(companion_damage_code(Damage::memo_next_free), "memo-next-free");
+    EXPECT_STREQ(companion_damage_code(Damage::memo_next_free_past_end), "memo-next-free-past-end");
+    EXPECT_STREQ(companion_damage_code(Damage::memo_file_missing), "memo-file-missing");
+    EXPECT_STREQ(companion_damage_code(Damage::index_missing), "index-missing");
+    EXPECT_STREQ(companion_damage_code(Damage::shapes_lost), "shapes-lost");
+    EXPECT_EQ(companion_damage_code(Damage::count_off), nullptr);
+    EXPECT_STREQ(companion_note_code(Note::shapes_more), "shapes-more");
+    EXPECT_EQ(companion_note_code(Note::no_marker), nullptr);
+    EXPECT_STREQ(companion_kind_code(CompanionKind::shx), "shx");
+}
+
+}  // namespace
+}  // namespace tabkit::test

@@ -1,0 +1,100 @@
+// Fields rebuilt from the values alone: where the cuts fall and what each
+// field is typed as, for the columns writers leave behind.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "field_inference.h"
+#include "table_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+SpanColumns columns_of(const std::vector<std::string>& rows)
+{
+    SpanColumns columns;
+    columns.rows = rows.size();
+    columns.width = rows.empty() ? 0 : rows.front().size();
+    for (const std::string& row : rows) {
+        columns.bytes.insert(columns.bytes.end(), row.begin(), row.end());
+    }
+    return columns;
+}
+
+const char* told_word(Inference told)
+{
+    switch (told) {
+    case Inference::values: return "values";
+    case Inference::text: return "text";
+    case Inference::no_signal: return "nothing";
+    }
+    return "?";
+}
+
+// "C 0+8 text, N 8+12.2 values": each field's type, start, length, decimals and how it was told.
+std::string described(const std::vector<InferredField>& fields)
+{
+    std::string text;
+    for (const InferredField& f : fields) {
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text.append(1, f.type).append(" ").append(std::to_string(f.start)).append("+").append(std::to_string(f.length));
+        if (f.decimals > 0) {
+            text.append(".").append(std::to_string(f.decimals));
+        }
+        text += std::string(" ") + told_word(f.told);
+    }
+    return text;
+}
+
+struct Inferred {
+    const char* label;
+    std::vector<std::string> rows;  // the lost span of each record, all of one width
+    std::size_t fields;             // the lost descriptors
+    std::string expected;
+};
+
+class FieldInference : public ::testing::TestWithParam<Inferred> {};
+
+TEST_P(FieldInference, CutsAndTypesTheSpan)
+{
+    const Inferred& c = GetParam();
+    EXPECT_EQ(described(infer_fields(columns_of(c.rows), c.fields)), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, FieldInference,
+    ::testing::Values(
+        // Text, then a number right-aligned with two decimals: the number takes the blanks between.
+        Inferred{"text_then_number", {"Apples     1.25", "Pears     12.50", "Plums    100.00"}, 2,
+                 "C 0+6 text, N 6+9.2 values"},
+        // A date glued to the number before it is cut out first.
+        Inferred{"number_glued_to_a_date",
+                 {"Apples     1.2520240101", "Pears     12.5020231231", "Plums    100.0019991102"}, 3,
+                 "C 0+6 text, N 6+9.2 values, D 15+8 values"},
+        Inferred{"logical_glued_to_text",
+                 {"ab  Tcd  ", "abc Fxyz ", "a   ?q   ", "abcdTq   ", "ab  Fr   ", "a   Tst  ", "b   Fu   ",
+                  "c   Tvw  ", "d   Fx   ", "e   Ty   "},
+                 3, "C 0+4 text, L 4+1 values, C 5+4 text"},
+        Inferred{"too_few_records_for_a_logical", {"ab  Tcd  ", "abc Fxyz ", "a   ?q   "}, 3,
+                 "C 0+4 text, C 4+4 nothing, C 8+1 nothing"},
+        Inferred{"words_that_begin_as_logicals_where_no_field_is_left",
+                 {"x Tom", "x Fay", "x Ned", "x Yan", "x Tia", "x Fox", "x Nan", "x Ted", "x Flo", "x Nat"}, 2,
+                 "C 0+1 text, C 1+4 text"},
+        Inferred{"whole_numbers_right_aligned", {"   7  12", "  42   3", " 100 999"}, 2,
+                 "N 0+4 values, N 4+4 values"},
+        Inferred{"all_blank", {"      ", "      "}, 1, "C 0+6 nothing"},
+        // More places to cut than fields: the narrowest runs of them go.
+        Inferred{"more_places_than_fields", {"a b c d", "a b c d"}, 2, "C 0+1 text, C 1+6 text"},
+        // Fewer: the longest field is cut where the fewest values are split.
+        Inferred{"fewer_places_than_fields", {"abcdefgh", "ijklmnop"}, 2, "C 0+7 nothing, C 7+1 nothing"},
+        Inferred{"narrower_than_the_fields", {"ab", "cd"}, 3, ""},
+        Inferred{"wider_than_the_fields_can_be", {std::string(300, 'x')}, 1, ""},
+        Inferred{"dates_in_more_places_than_fields", {"2024010120240102", "2023123119991231"}, 1, "N 0+16 values"},
+        Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"}),
+    LabelName{});
+
+}  // namespace
+}  // namespace tabkit::test
