@@ -5,14 +5,18 @@
 # slots with and without 4 GiB of records behind it, to show that their cost
 # does not grow with the table. Then tabcheck's walk over a real table of
 # WALK_MIB MiB (written record by record, in the page cache) against reading
-# it with cat. Prints the figures and whether the targets are met; not a
-# pass/fail test.
-# Usage: scripts/benchmark.sh [RUNS] [BUILD_DIR] [WALK_MIB]
+# it with cat. Last, tabcheck -q over a tree of TREE_TABLES tables of 2 to 200
+# KiB (a mix of kinds, 2% of them damaged) in one run against cat of all the
+# files, its peak memory against a tenth of the tree, and the time per table
+# of a run for each table. Prints the figures and whether the targets are
+# met; not a pass/fail test. Writes the tree with python3.
+# Usage: scripts/benchmark.sh [RUNS] [BUILD_DIR] [WALK_MIB] [TREE_TABLES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-200}
 build=$(realpath -m "${2:-$root/build/default}")
 walk_mib=${3:-1024}
+tree_tables=${4:-10000}
 if [ ! -x "$build/tabmend/tabmend" ] || [ ! -x "$build/tabglean/tabglean" ] ||
    [ ! -x "$build/tabcheck/tabcheck" ]; then
   (cd "$root" && cmake --workflow --preset build >/dev/null)
@@ -24,6 +28,7 @@ tabcheck=$build/tabcheck/tabcheck
 # walk at most this many times cat's.
 start_target=1.3
 walk_target=1.05
+tree_target=1.5
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -114,3 +119,79 @@ printf 'target tabmend <= %sx /bin/true:        %s (%sx)\n' "$start_target" \
   "$(verdict "$mend_ratio" "$start_target")" "$mend_ratio"
 printf 'target tabcheck walk <= %sx cat:       %s (%sx)\n' "$walk_target" \
   "$(verdict "$walk_ratio" "$walk_target")" "$walk_ratio"
+
+# The tree: folders of 100 tables each; the kinds are drawn from a plain table,
+# dBASE III and IV and FoxPro tables with a memo field and their memo file, and
+# a Visual FoxPro table with its backlink. One table in 50 has a wrong count.
+python3 - "$tree_tables" tree <<'PY'
+import os, random, struct, sys
+count, root = int(sys.argv[1]), sys.argv[2]
+rng = random.Random(20)
+fields = [(b"CODE", b"C", 10), (b"NAME", b"C", 30), (b"AMOUNT", b"N", 12), (b"SINCE", b"D", 8), (b"OPEN", b"L", 1)]
+kinds = [(0x03, None, False), (0x83, "DBT", False), (0x8B, "DBT", False), (0xF5, "FPT", False), (0x30, None, True)]
+for i in range(count):
+    folder = os.path.join(root, "f%03d" % (i // 100))
+    os.makedirs(folder, exist_ok=True)
+    version, memo, backlink = kinds[rng.randrange(len(kinds))]
+    table_fields = fields + ([(b"NOTES", b"M", 10)] if memo else [])
+    record_size = 1 + sum(length for _, _, length in table_fields)
+    header_size = 32 + 32 * len(table_fields) + 1 + (263 if backlink else 0)
+    records = max(1, (rng.randint(2 << 10, 200 << 10) - header_size) // record_size)
+    stated = records + 7 if i % 50 == 49 else records
+    head = struct.pack("<B3BIHH20x", version, 125, 11, 2, stated, header_size, record_size)
+    for name, kind, length in table_fields:
+        head += name.ljust(11, b"\0") + kind + b"\0" * 4 + bytes([length, 2 if kind == b"N" else 0]) + b"\0" * 14
+    head += b"\r" + b"\0" * (263 if backlink else 0)
+    record = b" " + b"".join(bytes([65 + (j % 26)]) * length if kind == b"C" else
+                            b"%*d" % (length, j * 7) if kind == b"N" else
+                            b"20251102" if kind == b"D" else b"T" if kind == b"L" else b" " * length
+                            for j, (name, kind, length) in enumerate(table_fields))
+    name = os.path.join(folder, "t%05d" % i)
+    with open(name + ".dbf", "wb") as table:
+        table.write(head + record * records + b"\x1a")
+    if memo:
+        with open(name + "." + memo.lower(), "wb") as memo_file:
+            # An empty memo file: its next free block right behind its header.
+            if memo == "FPT":
+                memo_file.write(struct.pack(">IHH", 8, 0, 64).ljust(512, b"\0"))
+            else:
+                memo_file.write(struct.pack("<I16xH", 1, 512 if version == 0x8B else 0).ljust(512, b"\0"))
+PY
+tree_bytes=$(du -sb tree | cut -f1)
+tree_status=0
+"$tabcheck" -q tree >tree.lines 2>/dev/null || tree_status=$?
+damaged=$(grep -c ': not sound: ' tree.lines || true)
+[ "$tree_status" -eq 1 ] && [ "$damaged" -eq $((tree_tables / 50)) ] ||
+  echo "benchmark: tabcheck -q of the tree: status $tree_status, $damaged tables not sound" >&2
+
+# Both from the page cache, the best of five each, taken in turn.
+find tree -type f -exec cat {} + >/dev/null
+tree_best='' tree_cat_best=''
+for _ in 1 2 3 4 5; do
+  tree_ms=$(runs=1 per_run "$tabcheck" -q tree)
+  tree_cat_ms=$(runs=1 per_run sh -c 'find tree -type f -exec cat {} + >/dev/null')
+  tree_best=$(awk -v a="$tree_ms" -v b="${tree_best:-$tree_ms}" 'BEGIN { print (a < b ? a : b) }')
+  tree_cat_best=$(awk -v a="$tree_cat_ms" -v b="${tree_cat_best:-$tree_cat_ms}" 'BEGIN { print (a < b ? a : b) }')
+done
+tree_ratio=$(ratio "$tree_best" "$tree_cat_best")
+
+# Peak memory in KiB, of the whole tree and of its first tenth.
+peak_kib() { /usr/bin/time -f %M "$tabcheck" -q "$@" 2>&1 >/dev/null | tail -1 || true; }
+tenth=$(( (tree_tables + 999) / 1000 ))
+tree_peak=$(peak_kib tree)
+tenth_peak=$(peak_kib $(for n in $(seq 0 $((tenth - 1))); do printf 'tree/f%03d ' "$n"; done))
+
+# A run for each table.
+start=$(date +%s%N)
+find tree -name '*.dbf' -print0 | xargs -0 -n 1 "$tabcheck" -q >/dev/null 2>&1 || true
+end=$(date +%s%N)
+each_ms=$(awk -v ns="$((end - start))" -v n="$tree_tables" 'BEGIN { printf "%.3f", ns / 1e6 / n }')
+
+printf 'tabcheck -q, a tree of %d tables, %d MiB:  %s ms   cat of them: %s ms   %sx cat\n' \
+  "$tree_tables" "$((tree_bytes >> 20))" "$tree_best" "$tree_cat_best" "$tree_ratio"
+printf '  per table:                             %s ms in one run, %s ms in a run each\n' \
+  "$(awk -v a="$tree_best" -v n="$tree_tables" 'BEGIN { printf "%.3f", a / n }')" "$each_ms"
+printf '  peak memory:                           %s KiB; over a tenth of the tables %s KiB\n' \
+  "$tree_peak" "$tenth_peak"
+printf 'target tabcheck -q of a tree <= %sx cat: %s (%sx)\n' "$tree_target" \
+  "$(verdict "$tree_ratio" "$tree_target")" "$tree_ratio"
