@@ -29,13 +29,6 @@ Bytes foxpro2_memo_table(std::uint8_t flags = 0)
     return table;
 }
 
-Bytes fpt_64(std::uint32_t next_free = 10)
-{
-    return Bytes{0, 0, 0, static_cast<std::uint8_t>(next_free), 0, 0, 0, 64} + Bytes(504, 0) +
-           Bytes{0, 0, 0, 1, 0, 0, 0, 5} + bytes_of("first") + Bytes(51, 0) + Bytes{0, 0, 0, 1, 0, 0, 0, 6} +
-           bytes_of("second") + Bytes(50, 0);
-}
-
 // A shapefile's index of `shapes` shapes: a 100-byte header (file code 9994,
 // the length in 16-bit words at 24) and 8 bytes a shape.
 Bytes shx(std::uint32_t shapes)
