@@ -505,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tThe header is sound but for its record count. Rescue it with:\n"
                  "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabmend T.DBF T.DBF '?'\n"
-                 "\tT.SHX says 1 record is lost: only a backup brings them back.\n" + CHECK_AGAIN,
+                 "\tT.SHX says 1 record is lost: only a backup brings it back.\n" + CHECK_AGAIN,
              {"--yes"}, 1,
              "WARNING - Stated record count 3 differs from the records present, 2\n"
              "WARNING - T.SHX counts 3 shapes, the table holds 2 whole records: 1 record is lost, cut off, not a count gone stale\n"
