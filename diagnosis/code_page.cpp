@@ -1,6 +1,7 @@
 #include "code_page.h"
 
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "visible_text.h"
@@ -72,7 +73,72 @@ bool all_digits(const std::string& text)
     return !text.empty() && text.size() <= 5 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+const CodePageTable* one_byte_page(std::uint8_t mark)
+{
+    for (const MarkPage& known : MARKS) {
+        if (known.mark != mark) {
+            continue;
+        }
+        for (std::size_t i = 0; i < CODE_PAGE_TABLE_COUNT; ++i) {
+            const CodePageTable& table = CODE_PAGE_TABLES[i];
+            if (known.code_page != 0 ? table.code_page == known.code_page
+                                     : table.name != nullptr && std::string_view(table.name) == known.name) {
+                return &table;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void append_utf8(std::uint32_t code, std::string& text)
+{
+    if (code < 0x800) {
+        text.push_back(static_cast<char>(0xC0U | (code >> 6U)));
+    } else {
+        text.push_back(static_cast<char>(0xE0U | (code >> 12U)));
+        text.push_back(static_cast<char>(0x80U | ((code >> 6U) & 0x3FU)));
+    }
+    text.push_back(static_cast<char>(0x80U | (code & 0x3FU)));
+}
+
 }  // namespace
+
+TextEncoding text_encoding(std::uint8_t language_driver, const CodePageFile& code_page_file)
+{
+    TextEncoding encoding;
+    encoding.page = one_byte_page(language_driver);
+    if (encoding.page == nullptr && language_driver == 0 && code_page_file.read) {
+        if (code_page_file.has_mark) {
+            encoding.page = one_byte_page(code_page_file.mark);
+        } else {
+            std::string name;
+            for (const char c : code_page_file.text) {
+                name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
+            }
+            encoding.utf8 = name == "UTF-8" || name == "UTF8";
+        }
+    }
+    return encoding;
+}
+
+std::string decoded_text(std::string_view bytes, const TextEncoding& encoding)
+{
+    if (encoding.page == nullptr) {
+        return std::string(bytes);
+    }
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        const std::uint16_t code = byte >= 0x80 ? encoding.page->upper[byte - 0x80] : 0;
+        if (code == 0) {
+            text.push_back(c);
+        } else {
+            append_utf8(code, text);
+        }
+    }
+    return text;
+}
 
 std::string code_page_name(std::uint8_t mark)
 {

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "code_page_tables.h"
 
 namespace tabkit {
 
@@ -20,5 +23,21 @@ struct CodePageFile {
 // The encoding a .cpg file names ("UTF-8", "1252", "ANSI 1252", "CP1251",
 // "ISO-8859-1", ...) and the mark for it, where one exists.
 CodePageFile read_code_page_text(const std::string& contents);
+
+// How the text of a table's records reads: through a one-byte code page, as
+// UTF-8, or, where nothing tells, as its bytes are.
+struct TextEncoding {
+    const CodePageTable* page = nullptr;
+    bool utf8 = false;  // a .cpg names UTF-8
+};
+
+// The language driver's code page where it names a one-byte one; else the one
+// the .cpg names, or UTF-8.
+TextEncoding text_encoding(std::uint8_t language_driver, const CodePageFile& code_page_file);
+
+// The bytes as UTF-8 through the encoding's code page; a byte the page has
+// no character for, and every byte where no page is known, stays as it is
+// (for utf8_visible to show as text or as \xHH).
+std::string decoded_text(std::string_view bytes, const TextEncoding& encoding);
 
 }  // namespace tabkit

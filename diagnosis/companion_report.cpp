@@ -198,8 +198,10 @@ std::vector<std::string> companion_advice(const std::string& table, const Verdic
     }
     for (const DamageFinding& f : verdict.damages) {
         if (f.kind == Damage::shapes_lost) {
+            const bool one = f.a - f.b == 1;
             lines.push_back(fitted_lines(f.file + " says " + counted(f.a - f.b, "record is", "records are") +
-                                             " lost: only a backup brings them back.",
+                                             (one ? " lost: only a backup brings it back." :
+                                                    " lost: only a backup brings them back."),
                                          "\t", "\t"));
         }
     }

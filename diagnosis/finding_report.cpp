@@ -312,6 +312,13 @@ void print_records_part(const TableFacts& facts)
     const RecordPlacement& placement = facts.placement;
     const RecordWalk& walk = placement.walk;
     if (!placement.walked && !placement.found) {
+        const LostStart& lost = facts.lost_start;
+        if (lost.found) {
+            std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32
+                        ", by the fields above\n",
+                        lost.header_size, lost.record_size);
+            return;
+        }
         std::fputs("\t     records at: none the sizes allow\n", stdout);
         return;
     }

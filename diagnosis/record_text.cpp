@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "json_text.h"
 #include "record_decoding.h"
 #include "visible_text.h"
 
@@ -23,9 +24,33 @@ const char* not_read_as(char type)
     }
 }
 
+// The first `characters` characters of valid UTF-8 text.
+std::string first_characters(const std::string& text, std::size_t characters)
+{
+    std::size_t at = 0;
+    for (std::size_t counted = 0; at < text.size(); ++at) {
+        if ((static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U && counted++ == characters) {
+            break;
+        }
+    }
+    return text.substr(0, at);
+}
+
+std::size_t characters_in(const std::string& text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
+}
+
 }  // namespace
 
-std::vector<std::string> record_lines(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record)
+std::string value_shown(std::string_view bytes, const TextEncoding& encoding)
+{
+    return utf8_visible(decoded_text(bytes, encoding));
+}
+
+std::vector<std::string> record_lines(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record,
+                                      const TextEncoding& encoding)
 {
     std::vector<std::string> lines;
     const std::vector<FieldValue> values = decode_record(fields, record);
@@ -36,11 +61,11 @@ std::vector<std::string> record_lines(const std::vector<RecordField>& fields, st
         std::string shown = value.parses ? value.text
                                          : std::string(record.begin() + static_cast<long>(field.offset),
                                                        record.begin() + static_cast<long>(field.offset + field.length));
-        shown = visible(shown);
+        shown = value_shown(shown, encoding);
         const char* mark = value.parses ? "" : not_read_as(field.type);
         const std::size_t room = VALUE_COLUMNS - std::string(mark).size();
-        if (shown.size() > room) {
-            shown = shown.substr(0, room - 3) + "...";
+        if (characters_in(shown) > room) {
+            shown = first_characters(shown, room - 3) + "...";
         }
         std::string name = visible(field.name);
         name.resize(std::max<std::size_t>(name.size(), 11), ' ');

@@ -103,4 +103,10 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     facts.field_repairs = repair_fields(source, facts);
 }
 
+TextEncoding table_text_encoding(const TableFacts& facts)
+{
+    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
+    return text_encoding(driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0, facts.companions.code_page);
+}
+
 }  // namespace tabkit

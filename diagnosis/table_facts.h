@@ -56,6 +56,10 @@ TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t fi
 // the facts are then not to be judged.
 void find_records(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts);
 
+// How the text of its records reads: by the language driver where the intro
+// survives, else by the .cpg beside it.
+TextEncoding table_text_encoding(const TableFacts& facts);
+
 // The records lie behind a 263-byte backlink.
 inline bool behind_backlink(const TableFacts& facts)
 {

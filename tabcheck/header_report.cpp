@@ -50,6 +50,11 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
         print_listing_line(intro.layout, head.subspan(intro_size(intro.layout) + k * slot, slot), k + 1,
                            ListingBytes::visible);
     }
+    if (list.fields == 0 && facts.lost_start.survivors) {
+        // The list's part behind the lost start tells the sizes; an empty list's would contradict it.
+        std::fputs("\t    descriptors: none from the start: the first slots are lost\n", stdout);
+        return;
+    }
     std::printf("\t    descriptors: %u, %s\n", static_cast<unsigned>(list.fields), list_ending(intro.layout, list));
     std::printf("\t  by the fields: header size %" PRIu32 ", record size %" PRIu32 "\n", list.end,
                 list.record_size);

@@ -6,6 +6,7 @@
 #include "finding_codes.h"
 #include "finding_report.h"
 #include "json_text.h"
+#include "record_decoding.h"
 #include "report.h"
 #include "rescue_commands.h"
 #include "table_kinds.h"
@@ -202,9 +203,48 @@ std::string beside_object(const TableJudgement& judged, FolderListing& listing)
     return json_object(roles);
 }
 
+std::string value_object(const RecordField& field, const FieldValue& value, std::span<const std::uint8_t> record,
+                         const TextEncoding& encoding)
+{
+    // A value that does not read as its type is given as its bytes are, as the page shows it.
+    const std::string bytes = value.parses ? value.text
+                                           : std::string(record.begin() + static_cast<long>(field.offset),
+                                                         record.begin() + static_cast<long>(field.offset + field.length));
+    return json_object({
+        {"field", json_string(field.name)},
+        {"type", json_string(std::string(1, field.type))},
+        {"value", value.blank && value.parses ? JSON_NULL : json_string(decoded_text(bytes, encoding))},
+        {"parses", json_bool(value.parses)},
+    });
+}
+
+std::string shown_object(const ShownRecords* records)
+{
+    if (records == nullptr) {
+        return JSON_NULL;
+    }
+    std::vector<std::string> shown;
+    for (const ShownRecord& record : records->shown) {
+        const std::vector<FieldValue> values = decode_record(records->fields, record.bytes);
+        std::vector<std::string> items;
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            items.push_back(value_object(records->fields[k], values[k], record.bytes, records->encoding));
+        }
+        shown.push_back(json_object({
+            {"record", json_number(record.number)},
+            {"deleted", json_bool(record_deleted(record.bytes))},
+            {"values", json_array(items)},
+        }));
+    }
+    return json_object({
+        {"none_because", text_or_null(std::string(records->none_because))},
+        {"shown", json_array(shown)},
+    });
+}
+
 }  // namespace
 
-std::string json_table_line(const TableJudgement& judged, FolderListing& listing)
+std::string json_table_line(const TableJudgement& judged, FolderListing& listing, const ShownRecords* records)
 {
     // What a file that is no table would give as its sizes and kind is noise.
     const bool read = judged.state == TableState::sound || judged.state == TableState::not_sound;
@@ -224,6 +264,7 @@ std::string json_table_line(const TableJudgement& judged, FolderListing& listing
         {"notes", notes_array(judged)},
         {"rescue", rescue_object(judged)},
         {"beside", beside_object(judged, listing)},
+        {"records_shown", read ? shown_object(records) : JSON_NULL},
     });
 }
 

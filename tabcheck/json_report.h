@@ -5,12 +5,13 @@
 #include <string>
 
 #include "brief_line.h"
+#include "record_show.h"
 #include "table_judgement.h"
 
 namespace tabkit {
 
-// The table's line, without its line feed.
-std::string json_table_line(const TableJudgement& judged, FolderListing& listing);
+// The table's line, without its line feed; `records` are those --show read, or nullptr.
+std::string json_table_line(const TableJudgement& judged, FolderListing& listing, const ShownRecords* records);
 
 // A folder that could not be listed.
 std::string json_folder_line(const FileProblem& problem);

@@ -33,7 +33,7 @@ constexpr tabkit::ProgramTexts TABCHECK_TEXTS{
     "  --json        a JSON object for each table, as the manual describes them,\n"
     "                and no banner\n"
     "  --show[=N]    also show the first and the last N records (3 without N),\n"
-    "                one \"NAME: value\" line per field\n"
+    "                one \"NAME: value\" line per field, or with --json in the object\n"
     "  -h, --help    print this help\n"
     "  --version     print the version\n"
     "  --            ends the options: a table after it may begin with -\n"
@@ -81,6 +81,13 @@ std::int64_t shown_records(const tabkit::CommandArguments& arguments)
     return show;
 }
 
+// How the user wrote --show, for the message that refuses it.
+std::string shown_spelling(const tabkit::CommandArguments& arguments)
+{
+    const auto at = std::find(arguments.options.begin(), arguments.options.end(), show_option);
+    return arguments.spelled[static_cast<std::size_t>(at - arguments.options.begin())];
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -94,10 +101,15 @@ int main(int argc, char** argv)
     const std::int64_t show = shown_records(arguments);
     // One table and no option: its page. Else a line, or a JSON object, per table.
     if (given(arguments, json)) {
-        return finish_run(check_many(operands, CheckForm::json));
+        return finish_run(check_many(operands, CheckForm::json, show));
     }
     if (given(arguments, brief) || operands.size() > 1 || is_folder(operands.front().c_str())) {
-        return finish_run(check_many(operands, CheckForm::brief));
+        if (show >= 0) {
+            // One line per table has no room for records: an option that would do nothing.
+            usage_error(TABCHECK_TEXTS, "Records are shown on one table's page or with --json, not with -> ",
+                        shown_spelling(arguments));
+        }
+        return finish_run(check_many(operands, CheckForm::brief, -1));
     }
     int pages = 0;
     return finish_run(check_table(operands.front(), pages, show));

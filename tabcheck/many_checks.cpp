@@ -11,6 +11,7 @@
 #include "json_report.h"
 #include "platform.h"
 #include "progress_line.h"
+#include "record_show.h"
 #include "table_judgement.h"
 
 namespace tabkit {
@@ -19,6 +20,7 @@ namespace {
 
 struct CheckRun {
     CheckForm form;
+    std::int64_t show;
     RunTally tally;
     ProgressLine progress;
     FolderListing listing;  // the folder of the tables being checked
@@ -48,11 +50,23 @@ void put_line(CheckRun& run, const std::string& line, TableState state)
 void check_one(CheckRun& run, const std::string& name)
 {
     const TableJudgement judged = judge_table_file(name, run.progress, run.listing);
+    ShownRecords shown;
+    const bool show = run.show > 0 && judged.facts_read;
+    if (show) {
+        TableSource source = file_source(files.damaged, judged.name, judged.facts.file_size);
+        shown = read_shown_records(source, judged.facts, judged.head, run.show);
+        if (failed(source.problem)) {
+            shown.none_because = "unreadable";
+        }
+    }
     close_files();
     if (!run.show_tables) {
         clear_progress(run.progress);  // a large table's walk, done
     }
-    put_line(run, run.form == CheckForm::json ? json_table_line(judged, run.listing) : brief_check_line(judged), judged.state);
+    put_line(run,
+             run.form == CheckForm::json ? json_table_line(judged, run.listing, show ? &shown : nullptr)
+                                         : brief_check_line(judged),
+             judged.state);
 }
 
 void folder_problem(CheckRun& run, const std::string& folder, int error)
@@ -88,9 +102,9 @@ bool check_operand(CheckRun& run, const std::string& operand)
 
 }  // namespace
 
-int check_many(const std::vector<std::string>& operands, CheckForm form)
+int check_many(const std::vector<std::string>& operands, CheckForm form, std::int64_t show)
 {
-    CheckRun run{form, {}, start_progress("tabcheck"), {}};
+    CheckRun run{form, show, {}, start_progress("tabcheck"), {}};
     if (run.progress.on) {
         run.total = count_tables(operands);
         run.show_tables = run.total >= PROGRESS_TABLES;

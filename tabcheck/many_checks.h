@@ -4,6 +4,7 @@
 // opening, its head and the walk of its record flags.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ enum class CheckForm {
     json,   // JSON Lines
 };
 
-// Gives the exit status: the worst of the tables'.
-int check_many(const std::vector<std::string>& operands, CheckForm form);
+// Gives the exit status: the worst of the tables'. With JSON, each table's
+// object holds its first and last `show` records (none where -1).
+int check_many(const std::vector<std::string>& operands, CheckForm form, std::int64_t show);
 
 }  // namespace tabkit

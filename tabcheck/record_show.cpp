@@ -1,7 +1,6 @@
 #include "record_show.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "finding_report.h"
 #include "record_decoding.h"
@@ -43,28 +42,48 @@ ShownLayout shown_layout(const TableFacts& facts, std::span<const std::uint8_t> 
 
 }  // namespace
 
-void print_shown_records(TableSource& source, const TableFacts& facts, std::span<const std::uint8_t> head,
-                         std::int64_t count)
+ShownRecords read_shown_records(TableSource& source, const TableFacts& facts, std::span<const std::uint8_t> head,
+                                std::int64_t count)
+{
+    ShownRecords records;
+    records.encoding = table_text_encoding(facts);
+    ShownLayout layout = shown_layout(facts, head);
+    if (!layout.found) {
+        records.none_because = "no_layout";
+        return records;
+    }
+    records.fields = std::move(layout.fields);
+    records.records = layout.records;
+    if (layout.records == 0) {
+        records.none_because = "no_records";
+        return records;
+    }
+    for (const std::int64_t r : records_to_show(layout.records, count)) {
+        ShownRecord record{r + 1, std::vector<std::uint8_t>(layout.record_size)};
+        const std::int64_t at = layout.header_size + r * static_cast<std::int64_t>(layout.record_size);
+        if (!read_source(source, at, record.bytes, "Unable to read records from -> ")) {
+            break;
+        }
+        records.shown.push_back(std::move(record));
+    }
+    return records;
+}
+
+void print_shown_records(const ShownRecords& records)
 {
     std::fputs("\n\tRecords ....\n", stdout);
-    const ShownLayout shown = shown_layout(facts, head);
-    if (!shown.found) {
+    if (records.none_because == "no_layout") {
         std::fputs("\t  none to show: the records line up at no layout for certain\n", stdout);
         return;
     }
-    if (shown.records == 0) {
+    if (records.none_because == "no_records") {
         std::fputs("\t  none to show: the table holds no record\n", stdout);
         return;
     }
-    std::vector<std::uint8_t> record(shown.record_size);
-    for (const std::int64_t r : records_to_show(shown.records, count)) {
-        const std::int64_t at = shown.header_size + r * static_cast<std::int64_t>(shown.record_size);
-        if (!read_source(source, at, record, "Unable to read records from -> ")) {
-            return;
-        }
-        std::printf("\t  record %s of %s%s\n", grouped(r + 1).c_str(), grouped(shown.records).c_str(),
-                    record_deleted(record) ? ", deleted" : "");
-        for (const std::string& line : record_lines(shown.fields, record)) {
+    for (const ShownRecord& record : records.shown) {
+        std::printf("\t  record %s of %s%s\n", grouped(record.number).c_str(), grouped(records.records).c_str(),
+                    record_deleted(record.bytes) ? ", deleted" : "");
+        for (const std::string& line : record_lines(records.fields, record.bytes, records.encoding)) {
             std::fputs(line.c_str(), stdout);
         }
     }

@@ -59,7 +59,8 @@ bool judge_and_print(const std::string& name, FileProblem& problem, int& status,
     print_lost_fields_part(facts, head);
     print_records_part(facts);
     if (show > 0) {
-        print_shown_records(source, facts, head, show);
+        const ShownRecords shown = read_shown_records(source, facts, head, show);
+        print_shown_records(shown);
         if (failed(source.problem)) {
             problem = source.problem;
             return false;

@@ -147,7 +147,11 @@ Command read_command_line(const CommandArguments& arguments, const ProgramTexts&
     if (names.size() > (sound_second ? 2U : 1U) || any_folder(names)) {
         if (command.new_memo) {
             // A memo file made anew is a choice about one table.
-            usage_error(texts, "Too many names for --new-memo -> ", names[sound_second ? 2 : 1]);
+            const std::size_t taken = sound_second ? 2U : 1U;
+            if (names.size() > taken) {
+                usage_error(texts, "Too many names for --new-memo -> ", names[taken]);
+            }
+            usage_error(texts, "--new-memo takes a table, not a folder -> ", names[0]);
         }
         command.many = true;
         command.operands = names;

@@ -21,7 +21,7 @@ std::string first_record_part(PlannedTable& planned)
         fatal_problem(planned.source.problem);
     }
     std::string part = "\n\tThe first record, read at the new layout ....\n";
-    for (const std::string& line : record_lines(fields, record)) {
+    for (const std::string& line : record_lines(fields, record, table_text_encoding(facts))) {
         part += line;
     }
     return part;

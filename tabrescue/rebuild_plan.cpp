@@ -7,13 +7,13 @@
 #include "file_pair.h"
 #include "finding_report.h"
 #include "record_decoding.h"
+#include "record_text.h"
 #include "salvage_rules.h"
 #include "table_kinds.h"
 #include "table_source.h"
 #include "value_check.h"
 #include "verdict.h"
 #include "version_choice.h"
-#include "visible_text.h"
 
 namespace tabkit {
 
@@ -44,13 +44,13 @@ SpanColumns read_span(TableSource& source, const LostStart& lost, std::int64_t& 
 }
 
 // A value of the field that is not blank, from the rows read.
-std::string sample_of(const SpanColumns& columns, const RecordField& field)
+std::string sample_of(const SpanColumns& columns, const RecordField& field, const TextEncoding& encoding)
 {
     for (std::size_t r = 0; r < columns.rows; ++r) {
         const auto row = std::span<const std::uint8_t>(columns.bytes).subspan(r * columns.width, columns.width);
         const FieldValue value = decode_value(field, row.subspan(field.offset - 1, field.length));
         if (!value.blank) {
-            return visible(value.text);
+            return value_shown(value.text, encoding);
         }
     }
     return "";
@@ -184,7 +184,7 @@ RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
         rebuilt.field.length = inferred[k].length;
         rebuilt.field.decimals = inferred[k].decimals;
         rebuilt.told = inferred[k].told;
-        rebuilt.sample = sample_of(columns, rebuilt.field);
+        rebuilt.sample = sample_of(columns, rebuilt.field, table_text_encoding(facts));
         plan.rebuilt.push_back(rebuilt);
     }
     if (lost.records > plan.rows_read) {
@@ -193,7 +193,7 @@ RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
             fatal_problem(source.problem);
         }
         for (RebuiltField& rebuilt : plan.rebuilt) {
-            rebuilt.sample = sample_of(columns, rebuilt.field);
+            rebuilt.sample = sample_of(columns, rebuilt.field, table_text_encoding(facts));
         }
     }
     // The version byte the rebuilt table's own evidence calls for.

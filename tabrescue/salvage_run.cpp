@@ -237,7 +237,7 @@ void refuse_existing_salvage(const Command& command)
 {
     std::vector<std::string> names{command.salvage_to, rejects_name(command.salvage_to)};
     const MemoFile memo = find_memo_file(command.table);
-    if (memo.format == MemoFormat::dbt_iii || memo.format == MemoFormat::dbt_iv) {
+    if (memo.format != MemoFormat::none) {
         names.push_back(memo_copy_name(command.salvage_to, memo));
     }
     for (const std::string& name : names) {
@@ -278,10 +278,10 @@ int salvage_table(const Command& command, const JudgedTable& judged)
         write_rejects(source, command, rejects, found);
     }
     // The memo fields keep their block numbers: the new table needs the memo
-    // file as it is. Not a .FPT's: its block numbers are binary, and nothing
-    // tells a damaged one that a kept record holds from a sound one.
+    // file as it is, or readers refuse to open it. The check of the new table
+    // below checks every block number against it.
     const MemoFile memo = find_memo_file(command.table);
-    if (memo.format == MemoFormat::dbt_iii || memo.format == MemoFormat::dbt_iv) {
+    if (memo.format != MemoFormat::none) {
         std::printf("\tWriting %s ....\n", memo_copy_name(command.salvage_to, memo).c_str());
         write_memo_copy(command, rejects, memo);
     }

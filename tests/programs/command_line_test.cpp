@@ -240,7 +240,17 @@ INSTANTIATE_TEST_SUITE_P(
             CHECK_BANNER + "Unknown option -> --frob\n" + CHECK_USAGE},
         Row{"unknown_short_option", Tool::tabcheck, {"-x", "S"}, 2, "",
             CHECK_BANNER + "Unknown option -> -x\n" + CHECK_USAGE},
-        Row{"missing_table", Tool::tabcheck, {"NONE"}, 2, "", CHECK_BANNER + OPEN_NONE}),
+        Row{"missing_table", Tool::tabcheck, {"NONE"}, 2, "", CHECK_BANNER + OPEN_NONE},
+        // One line per table has no room for records.
+        Row{"show_with_brief", Tool::tabcheck, {"-q", "--show=2", "C"}, 2, "",
+            "Records are shown on one table's page or with --json, not with -> --show=2\n" +
+                CHECK_USAGE},
+        Row{"show_with_two_tables", Tool::tabcheck, {"C", "S", "--show"}, 2, "",
+            CHECK_BANNER + "Records are shown on one table's page or with --json, not with -> --show\n" +
+                CHECK_USAGE},
+        Row{"show_with_a_folder", Tool::tabcheck, {"--show", "1", "."}, 2, "",
+            CHECK_BANNER + "Records are shown on one table's page or with --json, not with -> --show\n" +
+                CHECK_USAGE}),
     LabelName{});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -286,6 +296,11 @@ INSTANTIATE_TEST_SUITE_P(
             RESCUE_BANNER + "Too many names -> low\n" + RESCUE_USAGE},
         Row{"undo_and_sound", Tool::tabrescue, {"--undo", "C", "--sound", "S"}, 2, "",
             RESCUE_BANNER + "Options that exclude each other -> --undo --sound\n" + RESCUE_USAGE},
+        // A memo file made anew is a choice about one table.
+        Row{"new_memo_for_a_folder", Tool::tabrescue, {"--new-memo", "."}, 2, "",
+            RESCUE_BANNER + "--new-memo takes a table, not a folder -> .\n" + RESCUE_USAGE},
+        Row{"new_memo_for_a_table_and_a_folder", Tool::tabrescue, {"--new-memo", "C", "."}, 2, "",
+            RESCUE_BANNER + "Too many names for --new-memo -> .\n" + RESCUE_USAGE},
         Row{"undo_takes_one_name", Tool::tabrescue, {"--undo", "C", "S"}, 2, "",
             RESCUE_BANNER + "Too many names for --undo -> S\n" + RESCUE_USAGE},
         Row{"unknown_option", Tool::tabrescue, {"C", "--frob"}, 2, "",

@@ -29,13 +29,6 @@ Bytes foxpro2_memo_table(std::uint8_t flags = 0)
     return table;
 }
 
-Bytes fpt_64(std::uint32_t next_free = 10)
-{
-    return Bytes{0, 0, 0, static_cast<std::uint8_t>(next_free), 0, 0, 0, 64} + Bytes(504, 0) +
-           Bytes{0, 0, 0, 1, 0, 0, 0, 5} + bytes_of("first") + Bytes(51, 0) + Bytes{0, 0, 0, 1, 0, 0, 0, 6} +
-           bytes_of("second") + Bytes(50, 0);
-}
-
 // A shapefile's index of `shapes` shapes: a 100-byte header (file code 9994,
 // the length in 16-bit words at 24) and 8 bytes a shape.
 Bytes shx(std::uint32_t shapes)
@@ -512,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tThe header is sound but for its record count. Rescue it with:\n"
                  "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabmend T.DBF T.DBF '?'\n"
-                 "\tT.SHX says 1 record is lost: only a backup brings them back.\n" + CHECK_AGAIN,
+                 "\tT.SHX says 1 record is lost: only a backup brings it back.\n" + CHECK_AGAIN,
              {"--yes"}, 1,
              "WARNING - Stated record count 3 differs from the records present, 2\n"
              "WARNING - T.SHX counts 3 shapes, the table holds 2 whole records: 1 record is lost, cut off, not a count gone stale\n"

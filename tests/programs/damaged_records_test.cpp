@@ -289,13 +289,24 @@ TEST_F(DamagedRecords, ACutIsNoInsertionWhereRecordsReadWholeAtAnotherStep)
 
 // The memo fields keep their block numbers, so the new table gets a copy of
 // the memo file beside it; one that is there already is not overwritten.
-TEST_F(DamagedRecords, SalvageCopiesTheMemoFile)
+struct MemoKind {
+    const char* label;
+    std::uint8_t version;
+    const char* extension;
+    Bytes memo;
+    int first_block;  // the first of the memo file's two memos
+};
+
+class SalvageMemo : public DamagedRecords, public ::testing::WithParamInterface<MemoKind> {};
+
+TEST_P(SalvageMemo, SalvageCopiesTheMemoFile)
 {
-    const auto memo_records = [](const std::vector<int>& numbers) {
+    const MemoKind& c = GetParam();
+    const auto memo_records = [&c](const std::vector<int>& numbers) {
         Bytes records;
         for (const int k : numbers) {
             char text[128];
-            std::snprintf(text, sizeof text, " name%-6d%10d", k, k % 2 + 1);  // the memo file's two memos
+            std::snprintf(text, sizeof text, " name%-6d%10d", k, k % 2 + c.first_block);
             records = records + Bytes(text, text + 21);
         }
         return records;
@@ -306,9 +317,11 @@ TEST_F(DamagedRecords, SalvageCopiesTheMemoFile)
         all.push_back(k);
     }
     const Bytes table =
-        with_byte(table3_with(0x83, slots, {}, memo_records(all), 12, Bytes{0x1A}), 97 + 5 * 21, 'X');
+        with_byte(table3_with(c.version, slots, {}, memo_records(all), 12, Bytes{0x1A}), 97 + 5 * 21, 'X');
+    const std::string memo = std::string("T") + c.extension;
+    const std::string new_memo = std::string("NEW") + c.extension;
     write("T.DBF", table);
-    write("T.DBT", dbt_iii());
+    write(memo, c.memo);
 
     const RunResult salvage = run(tabrescue_path(), {"--salvage", "NEW", "T"});
     EXPECT_EQ(salvage.status, 0);
@@ -320,25 +333,30 @@ TEST_F(DamagedRecords, SalvageCopiesTheMemoFile)
               "\t  11 records whole, 1 left out in 1 stretch\n"
               "\tWriting NEW.DBF ....\n"
               "\tWriting NEW.DBF.rejects ....\n"
-              "\tWriting NEW.DBT ....\n"
+              "\tWriting " + new_memo + " ....\n"
               "\tChecking NEW.DBF ....\n"
               "\n"
               "\t        verdict: sound\n"
               "\t11 records kept, 1 left out in 1 stretch: NEW.DBF.rejects\n");
     std::vector<int> kept = all;
     kept.erase(kept.begin() + 5);
-    EXPECT_BYTES_EQ(read("NEW.DBF"), table3_with(0x83, slots, {}, memo_records(kept), 11, Bytes{0x1A}));
-    EXPECT_BYTES_EQ(read("NEW.DBT"), dbt_iii());
-    EXPECT_BYTES_EQ(read("T.DBT"), dbt_iii());
+    EXPECT_BYTES_EQ(read("NEW.DBF"), table3_with(c.version, slots, {}, memo_records(kept), 11, Bytes{0x1A}));
+    EXPECT_BYTES_EQ(read(new_memo), c.memo);
+    EXPECT_BYTES_EQ(read(memo), c.memo);
 
     std::filesystem::remove(path("NEW.DBF"));
     std::filesystem::remove(path("NEW.DBF.rejects"));
     const RunResult again = run(tabrescue_path(), {"--salvage", "NEW", "T"});
     EXPECT_EQ(again.status, 2);
     EXPECT_EQ(again.out, "");
-    EXPECT_EQ(again.err, RESCUE_BANNER + "Unable to salvage into a file that is there -> NEW.DBT\n");
+    EXPECT_EQ(again.err, RESCUE_BANNER + "Unable to salvage into a file that is there -> " + new_memo + "\n");
     EXPECT_FALSE(exists("NEW.DBF"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SalvageMemo,
+                         ::testing::Values(MemoKind{"dbase_iii", 0x83, ".DBT", dbt_iii(), 1},
+                                           MemoKind{"foxpro", 0xF5, ".FPT", fpt_64(), 8}),
+                         LabelName{});
 
 TEST_F(DamagedRecords, SalvageOfASoundTableCopiesItWhole)
 {

@@ -109,7 +109,8 @@ const std::string LOST_THREE =
     "WARNING - Field descriptors 1 to 3 are lost: they covered bytes 1 to 28 of each record of 40 bytes; the 3 "
     "descriptors behind them survive\n";
 
-// tabcheck's page from the intro on, for an intro of these lines.
+// tabcheck's page from the intro on, for an intro of these lines; the records
+// lie at header size 225, record size 40 in every case.
 std::string check_page(const std::string& intro, const std::string& survivors)
 {
     return "\tReading header ....\n"
@@ -120,14 +121,13 @@ std::string check_page(const std::string& intro, const std::string& survivors)
            "\t      file size: 706\n"
            "\n"
            "\tFields ....\n"
-           "\t    descriptors: 0, with no header terminator behind them\n"
-           "\t  by the fields: header size 33, record size 1\n"
+           "\t    descriptors: none from the start: the first slots are lost\n"
            "\n"
            "\tFields behind a lost start ....\n" +
            survivors +
            "\n"
            "\tWalking records ....\n"
-           "\t     records at: none the sizes allow\n"
+           "\t     records at: header size 225, record size 40, by the fields above\n"
            "\n"
            "\t        verdict: not sound\n"
            "\tThe first field descriptors are lost; the rest of them and the records survive.\n"

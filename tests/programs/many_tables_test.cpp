@@ -17,6 +17,7 @@
 #include "json_fields.h"
 #include "program_pages.h"
 #include "run_program.h"
+#include "shop_fixture.h"
 #include "table_fixture.h"
 #include "table_kinds_fixture.h"
 
@@ -280,7 +281,8 @@ TEST_F(TabcheckJson, EveryLineParsesAndSaysWhatItFound)
               "1.found.start = \"terminator\"\n1.found.values_checked = 4\n1.found.values_parsed = 4\n"
               "1.kind.backlink = false\n1.kind.layout = \"dBASE III/IV\"\n1.kind.memo_fields = false\n"
               "1.kind.memo_file = \"none\"\n1.kind.version = \"dBASE III\"\n1.kind.version_byte = 3\n"
-              "1.not_a_table = null\n1.notes = []\n1.path = \"t/A.DBF\"\n1.problem = null\n1.rescue = null\n"
+              "1.not_a_table = null\n1.notes = []\n1.path = \"t/A.DBF\"\n1.problem = null\n1.records_shown = null\n"
+              "1.rescue = null\n"
               "1.state = \"sound\"\n"
               "1.stated.file_size = 174\n1.stated.header_size = 129\n1.stated.last_updated = \"2024-03-14\"\n"
               "1.stated.record_count = 2\n1.stated.record_size = 22\n"
@@ -339,6 +341,7 @@ TEST_F(TabcheckJson, EveryLineParsesAndSaysWhatItFound)
               "8.beside.undo = []\n8.exit_status = 2\n8.fields = null\n8.found = null\n8.kind = null\n"
               "8.not_a_table = \"it holds text\"\n8.notes = []\n8.path = \"t/w.dbf\"\n8.problem.reason = null\n"
               "8.problem.text = \"Unable to check a file that is no dBASE table (it holds text) -> t/w.dbf\"\n"
+              "8.records_shown = null\n"
               "8.rescue = null\n8.state = \"not_a_table\"\n8.stated = null\n8.type = \"table\"\n8.warnings = []\n");
     EXPECT_EQ(fields_under(fields, "9"),
               "9.exit_status = 2\n9.path = \"t/x\"\n9.problem.reason = \"Permission denied\"\n"
@@ -347,6 +350,49 @@ TEST_F(TabcheckJson, EveryLineParsesAndSaysWhatItFound)
               "10.exit_status = 2\n10.not_sound = 2\n10.sound = 5\n10.tables = 10\n10.type = \"summary\"\n"
               "10.unreadable_or_not_tables = 3\n");
     EXPECT_EQ(fields.count("11.type"), 0U);
+}
+
+// With --show, each table's first and last records, decoded, text in the
+// table's code page.
+TEST_F(TabcheckJson, ShowAddsTheRecordsDecoded)
+{
+    Bytes latin = table3({slot3("NAME", 'C', 8), slot3("QTY", 'N', 3)}, bytes_of(" Caf\xE9     12*\x80uro      7"), 2);
+    lay_out({{Make::file, "t/A.DBF", people_table()},
+             {Make::file, "t/B.DBF", with_byte(latin, 29, 0x03)},
+             {Make::file, "t/C.DBF", table3(people_slots(), {}, 0)},
+             {Make::file, "t/D.DBF", zero_intro(shop_with_lost_start(SHOP_HEADER))}});
+
+    const RunResult run = run_program(tabcheck_path(), {"t", "--json", "--show=1"}, dir());
+
+    EXPECT_EQ(run.err, "");
+    const JsonFields fields = json_fields(run.out);
+    EXPECT_EQ(fields_under(fields, "0.records_shown"),
+              "0.records_shown.none_because = null\n"
+              "0.records_shown.shown.0.deleted = false\n0.records_shown.shown.0.record = 1\n"
+              "0.records_shown.shown.0.values.0.field = \"NAME\"\n0.records_shown.shown.0.values.0.parses = true\n"
+              "0.records_shown.shown.0.values.0.type = \"C\"\n0.records_shown.shown.0.values.0.value = \"Alice\"\n"
+              "0.records_shown.shown.0.values.1.field = \"AGE\"\n0.records_shown.shown.0.values.1.parses = true\n"
+              "0.records_shown.shown.0.values.1.type = \"N\"\n0.records_shown.shown.0.values.1.value = \"30\"\n"
+              "0.records_shown.shown.0.values.2.field = \"BORN\"\n0.records_shown.shown.0.values.2.parses = true\n"
+              "0.records_shown.shown.0.values.2.type = \"D\"\n"
+              "0.records_shown.shown.0.values.2.value = \"1990-01-01\"\n"
+              "0.records_shown.shown.1.deleted = false\n0.records_shown.shown.1.record = 2\n"
+              "0.records_shown.shown.1.values.0.field = \"NAME\"\n0.records_shown.shown.1.values.0.parses = true\n"
+              "0.records_shown.shown.1.values.0.type = \"C\"\n0.records_shown.shown.1.values.0.value = \"Bob\"\n"
+              "0.records_shown.shown.1.values.1.field = \"AGE\"\n0.records_shown.shown.1.values.1.parses = true\n"
+              "0.records_shown.shown.1.values.1.type = \"N\"\n0.records_shown.shown.1.values.1.value = \"41\"\n"
+              "0.records_shown.shown.1.values.2.field = \"BORN\"\n0.records_shown.shown.1.values.2.parses = true\n"
+              "0.records_shown.shown.1.values.2.type = \"D\"\n"
+              "0.records_shown.shown.1.values.2.value = \"1983-05-15\"\n");
+    EXPECT_EQ(json_text_of(fields, "1.records_shown.shown.0.values.0.value"), "Caf\u00E9");
+    EXPECT_EQ(fields.at("1.records_shown.shown.0.values.1.value"), "\"12\"");
+    EXPECT_EQ(fields.at("1.records_shown.shown.1.deleted"), "true");
+    EXPECT_EQ(json_text_of(fields, "1.records_shown.shown.1.values.0.value"), "\u20ACuro");
+    EXPECT_EQ(fields.at("1.records_shown.shown.1.values.1.value"), "\"7\"");
+    EXPECT_EQ(fields_under(fields, "2.records_shown"),
+              "2.records_shown.none_because = \"no_records\"\n2.records_shown.shown = []\n");
+    EXPECT_EQ(fields_under(fields, "3.records_shown"),
+              "3.records_shown.none_because = \"no_layout\"\n3.records_shown.shown = []\n");
 }
 
 // ---- tabrescue over a tree ---------------------------------------------------------

@@ -20,6 +20,15 @@ namespace {
 
 class RecordShow : public ScratchTest {};
 
+std::string repeated(const std::string& text, std::size_t times)
+{
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 // "record N of M" and the fields' lines.
 std::string record_block(const std::string& head, const std::vector<std::pair<std::string, std::string>>& values)
 {
@@ -72,12 +81,25 @@ Bytes shop_with_marks()
     return with_byte(table, SHOP_HEADER + SHOP_RECORD, '*');
 }
 
+// One text field of 70 bytes and these records, byte 29 the language driver.
+Bytes text_table(std::uint8_t language_driver, const std::vector<std::string>& values)
+{
+    Bytes records;
+    for (std::string value : values) {
+        value.resize(70, ' ');
+        records = records + bytes_of(" " + value);
+    }
+    return with_byte(table3({slot3("NAME", 'C', 70)}, records, static_cast<std::uint32_t>(values.size())), 29,
+                     language_driver);
+}
+
 struct Shown {
     const char* label;
     Bytes table;
     std::vector<std::string> options;
     std::string records;  // the part --show adds
     Bytes memo = {};      // T.DBT beside it, where not empty
+    std::string code_page_file = {};  // T.cpg beside it, where not empty
 };
 
 class RecordShowKinds : public RecordShow, public ::testing::WithParamInterface<Shown> {};
@@ -88,6 +110,9 @@ TEST_P(RecordShowKinds, ShowsTheFirstAndLastRecords)
     write("T.DBF", c.table);
     if (!c.memo.empty()) {
         write("T.DBT", c.memo);
+    }
+    if (!c.code_page_file.empty()) {
+        write("T.cpg", bytes_of(c.code_page_file));
     }
     const RunResult plain = run_program(tabcheck_path(), {"T"}, dir());
     std::vector<std::string> arguments = c.options;
@@ -151,6 +176,23 @@ INSTANTIATE_TEST_SUITE_P(
               "\n\tRecords ....\n" + record_block("record 1 of 2", {{"NAME", "Ada"}, {"NOTE", "1"}}) +
                   record_block("record 2 of 2", {{"NAME", "Bob"}, {"NOTE", "2"}}),
               dbt_iii()},
+        // Text in the code page the language driver names, as UTF-8; where none
+        // is named, bytes that are UTF-8 as they are and the others as \xHH.
+        Shown{"code_page_1252", text_table(0x03, {"Caf\xE9 cr\xE8me", "\x80uro, \x81 none"}), {"--show"},
+              "\n\tRecords ....\n" + record_block("record 1 of 2", {{"NAME", "Caf\u00E9 cr\u00E8me"}}) +
+                  record_block("record 2 of 2", {{"NAME", "\u20ACuro, \\x81 none"}})},
+        Shown{"code_page_866", text_table(0x65, {"\x8C\xA8\xE0 \xB0\xDB"}), {"--show"},
+              "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", "\u041C\u0438\u0440 \u2591\u2588"}})},
+        Shown{"no_code_page", text_table(0x00, {"Caf\xE9", "Gr\xC3\xBC\xC3\x9F" "e \xC2\x85"}), {"--show"},
+              "\n\tRecords ....\n" + record_block("record 1 of 2", {{"NAME", "Caf\\xE9"}}) +
+                  record_block("record 2 of 2", {{"NAME", "Gr\u00FC\u00DFe \\xC2\\x85"}})},
+        Shown{"code_page_file", text_table(0x00, {"\xCC\xE8\xF0"}), {"--show"},
+              "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", "\u041C\u0438\u0440"}}), {}, "1251\n"},
+        Shown{"language_driver_before_code_page_file", text_table(0x03, {"\xCC\xE8\xF0"}), {"--show"},
+              "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", "\u00CC\u00E8\u00F0"}}), {}, "1251\n"},
+        // Cut to fit by characters, not by bytes.
+        Shown{"cut_by_characters", text_table(0x03, {std::string(70, '\xE9')}), {"--show"},
+              "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", repeated("\u00E9", 52) + "..."}})},
         Shown{"empty", table3(people_slots(), {}, 0), {"--show"},
               "\n\tRecords ....\n\t  none to show: the table holds no record\n"},
         Shown{"nothing_lines_up", zero_intro(shop_with_lost_start(SHOP_HEADER)), {"--show"},

@@ -39,6 +39,7 @@ CACHE/tabcheck-output.log. The corpus and the readers are in corpus.py, which
 tests/damage/damage_test.py shares.
 """
 import concurrent.futures
+import codecs
 import os
 import re
 import shlex
@@ -382,7 +383,7 @@ LINE = re.compile(r"^\t    (.{11,}?): (.*)$")
 
 def show_part(out):
     """record number (from 1) -> [(name, value)] from the part --show prints."""
-    text = out.decode("latin-1")
+    text = out.decode("utf-8", "surrogateescape")
     at = text.find("\n\tRecords ....\n")
     shown, current = {}, None
     if at < 0:
@@ -399,9 +400,24 @@ def show_part(out):
     return shown
 
 
+# The one-byte code pages tabcheck reads text in; in another, and where the
+# table names none, it shows the bytes as UTF-8 where they are.
+ONE_BYTE_CODECS = {"cp437", "cp737", "cp850", "cp852", "cp857", "cp860", "cp861", "cp863", "cp865", "cp866",
+                   "cp874", "cp1250", "cp1251", "cp1252", "cp1253", "cp1254", "cp1255", "cp1256", "cp1257",
+                   "mac_roman", "mac_cyrillic", "mac_latin2", "mac_greek"}
+
+
 def visible(text):
-    """As tabcheck makes bytes safe to show: control bytes as \\xHH."""
-    return "".join("\\x%02X" % ord(c) if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F else c for c in text)
+    """As tabcheck makes text safe to show: control characters, and bytes that
+    are no character (surrogate escapes here), as \\xHH."""
+    return "".join("\\x%02X" % (ord(c) - 0xDC00 if 0xDC80 <= ord(c) <= 0xDCFF else ord(c))
+                   if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or 0xDC80 <= ord(c) <= 0xDCFF else c for c in text)
+
+
+def reader_text(raw, encoding):
+    """A text field's bytes in the code page dbfread reads the table in."""
+    codec = codecs.lookup(encoding).name
+    return raw.decode(codec if codec in ONE_BYTE_CODECS else "utf-8", "surrogateescape")
 
 
 def as_shown(field, value):
@@ -411,7 +427,7 @@ def as_shown(field, value):
     if value is None:
         return ""
     if field.type == "C":
-        return visible(value)
+        return visible(value.rstrip(" \0"))
     if field.type == "L":
         return "T" if value else "F"
     if field.type == "D":
@@ -443,6 +459,8 @@ def check_show(folder, name, path):
     done = subprocess.run([PROGRAMS["tabcheck"], "--show=%d" % SHOWN, argument], cwd=folder, capture_output=True,
                           stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS)
     shown = show_part(done.stdout)
+    # dbfread's own choice of the code page, from the table's language driver.
+    encoding = dbfread.DBF(path, load=False, ignore_missing_memofile=True).encoding
     table = dbfread.DBF(path, load=False, encoding="latin-1", ignore_missing_memofile=True)
     records = []
     with open(path, "rb") as infile:
@@ -456,6 +474,9 @@ def check_show(folder, name, path):
             for field in table.fields:
                 raw = record[at:at + field.length]
                 at += field.length
+                if field.type == "C":
+                    values.append(reader_text(raw, encoding) if raw.strip(b" \0") else None)
+                    continue
                 try:
                     values.append(parser.parse(field, raw) if field.type in SHOWN_TYPES else None)
                 except ValueError:

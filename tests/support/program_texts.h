@@ -60,7 +60,7 @@ inline std::string check_help()
            "  --json        a JSON object for each table, as the manual describes them,\n"
            "                and no banner\n"
            "  --show[=N]    also show the first and the last N records (3 without N),\n"
-           "                one \"NAME: value\" line per field\n"
+           "                one \"NAME: value\" line per field, or with --json in the object\n"
            "  -h, --help    print this help\n"
            "  --version     print the version\n"
            "  --            ends the options: a table after it may begin with -\n"

@@ -104,6 +104,13 @@ Bytes dbt_iv()
            Bytes(498, 0);
 }
 
+Bytes fpt_64(std::uint32_t next_free)
+{
+    return Bytes{0, 0, 0, static_cast<std::uint8_t>(next_free), 0, 0, 0, 64} + Bytes(504, 0) +
+           Bytes{0, 0, 0, 1, 0, 0, 0, 5} + bytes_of("first") + Bytes(51, 0) + Bytes{0, 0, 0, 1, 0, 0, 0, 6} +
+           bytes_of("second") + Bytes(50, 0);
+}
+
 // A dBASE II table: NAME C 20 and PRICE N 9 2 in 32 slots, nine records.
 Bytes ii_slots()
 {

@@ -46,6 +46,9 @@ Bytes dbt_iii();
 
 Bytes dbt_iv();
 
+// A FoxPro memo file of 64-byte blocks, its memos "first" and "second" in blocks 8 and 9.
+Bytes fpt_64(std::uint32_t next_free = 10);
+
 // A dBASE II table: NAME C 20 and PRICE N 9 2 in 32 slots, nine records.
 Bytes ii_slots();
 

@@ -47,6 +47,44 @@ TEST(CodePage, CpgTextsGiveTheMarkWritersPutForThem)
     }
 }
 
+struct EncodingCase {
+    const char* label;
+    std::uint8_t language_driver;
+    const char* code_page_file;  // nullptr: none beside the table
+    const char* bytes;
+    const char* text;  // as UTF-8
+};
+
+// The language driver first, then the .cpg; a byte a page has no character
+// for, and every byte where no one-byte page is known, stays as it is.
+TEST(CodePage, TextIsReadInTheTablesCodePage)
+{
+    for (const EncodingCase& c : {
+             EncodingCase{"437", 0x01, nullptr, "\x80\xE1\xDB", "\u00C7\u00DF\u2588"},
+             EncodingCase{"1252", 0x03, nullptr, "\x80 \xE9 \x81", "\u20AC \u00E9 \x81"},
+             EncodingCase{"1252_another_mark", 0x57, nullptr, "\xE9", "\u00E9"},
+             EncodingCase{"1251", 0xC9, nullptr, "\xCC\xE8\xF0", "\u041C\u0438\u0440"},
+             EncodingCase{"866", 0x65, nullptr, "\x8C\xA8\xE0", "\u041C\u0438\u0440"},
+             EncodingCase{"macintosh_roman", 0x04, nullptr, "\x8E", "\u00E9"},
+             EncodingCase{"ascii_alike_in_all", 0x03, nullptr, "Abc 123\x01", "Abc 123\x01"},
+             EncodingCase{"several_bytes_a_character", 0x7B, nullptr, "\x82\xA0", "\x82\xA0"},
+             EncodingCase{"no_mark", 0x00, nullptr, "\xE9", "\xE9"},
+             EncodingCase{"no_known_mark", 0xEE, "1251", "\xE9", "\xE9"},
+             EncodingCase{"code_page_file", 0x00, "1251", "\xCC\xE8\xF0", "\u041C\u0438\u0440"},
+             EncodingCase{"code_page_file_utf8", 0x00, "UTF-8", "\xC3\xA9", "\xC3\xA9"},
+             EncodingCase{"driver_before_code_page_file", 0x03, "1251", "\xCC", "\u00CC"},
+         }) {
+        SCOPED_TRACE(c.label);
+        CodePageFile file;
+        if (c.code_page_file != nullptr) {
+            file = read_code_page_text(c.code_page_file);
+        }
+        EXPECT_EQ(decoded_text(c.bytes, text_encoding(c.language_driver, file)), c.text);
+    }
+    EXPECT_TRUE(text_encoding(0x00, read_code_page_text("utf-8")).utf8);
+    EXPECT_FALSE(text_encoding(0x00, read_code_page_text("1252")).utf8);
+}
+
 TEST(CompanionNames, TakeTheCaseOfTheTablesExtension)
 {
     EXPECT_EQ(companion_name("ORDERS.DBF", ".DBT"), "ORDERS.DBT");

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+# Writes diagnosis/code_page_tables.cpp: for each one-byte code page that a
+# table's language driver mark names, the character of each byte from 0x80
+# up, as python3's codecs decode them (the same codecs the readers of the
+# tests use). Run from the project's root when a code page is added.
+import codecs
+import sys
+
+# (code page, name of the Macintosh pages, codec)
+PAGES = [
+    (437, None, "cp437"), (737, None, "cp737"), (850, None, "cp850"), (852, None, "cp852"),
+    (857, None, "cp857"), (860, None, "cp860"), (861, None, "cp861"), (863, None, "cp863"),
+    (865, None, "cp865"), (866, None, "cp866"), (874, None, "cp874"), (1250, None, "cp1250"),
+    (1251, None, "cp1251"), (1252, None, "cp1252"), (1253, None, "cp1253"), (1254, None, "cp1254"),
+    (1255, None, "cp1255"), (1256, None, "cp1256"), (1257, None, "cp1257"),
+    (0, "Macintosh Roman", "mac_roman"), (0, "Macintosh Cyrillic", "mac_cyrillic"),
+    (0, "Macintosh Central European", "mac_latin2"), (0, "Macintosh Greek", "mac_greek"),
+]
+
+
+def upper_half(codec):
+    points = []
+    for byte in range(0x80, 0x100):
+        try:
+            points.append(ord(bytes([byte]).decode(codec)))
+        except UnicodeDecodeError:
+            points.append(0)
+    return points
+
+
+out = [
+    "// Written by scripts/code-page-tables.py; change that, not this.",
+    "#include \"code_page_tables.h\"",
+    "",
+    "namespace tabkit {",
+    "",
+    "const CodePageTable CODE_PAGE_TABLES[] = {",
+]
+for page, name, codec in PAGES:
+    points = upper_half(codec)
+    out.append("    {%d, %s, {" % (page, '"%s"' % name if name else "nullptr"))
+    for row in range(0, 128, 8):
+        out.append("        " + " ".join("0x%04X," % p for p in points[row:row + 8]))
+    out.append("    }},")
+out += ["};", "", "const std::size_t CODE_PAGE_TABLE_COUNT = sizeof CODE_PAGE_TABLES / sizeof CODE_PAGE_TABLES[0];", "",
+        "}  // namespace tabkit", ""]
+with open(sys.argv[1] if len(sys.argv) > 1 else "diagnosis/code_page_tables.cpp", "w") as f:
+    f.write("\n".join(out))
