@@ -146,7 +146,8 @@ bool rule(std::int64_t first_part, std::int64_t first_whole, std::int64_t other_
            (most(other_part, other_whole) && (either || !contradicted(first_part, first_whole)));
 }
 
-Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCounts>& tail, bool marker)
+Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCounts>& tail,
+                const std::vector<RecordField>& fields, bool marker)
 {
     const bool tail_first = !marker && rules_shown(tail) > rules_shown(head);
     const std::vector<FieldCounts>& one = tail_first ? tail : head;
@@ -157,7 +158,11 @@ Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCou
         const FieldCounts& h = one[k];
         const FieldCounts& t = other[k];
         alignment.right[k] = rule(h.right, h.values, t.right, t.values, marker) ? 1 : 0;
-        alignment.left[k] = rule(h.left, h.values, t.left, t.values, marker) ? 1 : 0;
+        // Numbers are aligned to the right; they reach the left edge only where
+        // they are wide, as a count that grows does towards the end: one end
+        // alone does not make that a rule.
+        const bool number = fields[k].type == 'N' || fields[k].type == 'F';
+        alignment.left[k] = rule(h.left, h.values, t.left, t.values, marker && !number) ? 1 : 0;
         alignment.never_nul[k] = rule(h.records - h.nuls, h.records, t.records - t.nuls, t.records, marker) ? 1 : 0;
         // Writers that pad with NULs do so in many records, damage in a few.
         alignment.nul_seen[k] = (h.records >= 8 && h.nuls * 4 >= h.records) || (t.records >= 8 && t.nuls * 4 >= t.records)
@@ -181,7 +186,7 @@ Alignment learn_alignment(Window& window, std::uint32_t header_size, std::uint32
         last.push_back(window.end - (r + 1) * static_cast<std::int64_t>(record_size));
     }
     return adopt(count_values(window, first, record_size, fields), count_values(window, last, record_size, fields),
-                 marker);
+                 fields, marker);
 }
 
 struct Reader {
@@ -251,6 +256,61 @@ std::int64_t run_at(Reader& reader, std::int64_t at)
     return run;
 }
 
+// The values of number, date and logical fields that are not blank, in `run` records from `at` on.
+std::int64_t typed_values_at(Reader& reader, std::int64_t at, std::int64_t run)
+{
+    std::int64_t values = 0;
+    for (std::int64_t r = 0; r < run; ++r) {
+        const auto record = bytes_at(reader.window, at + r * static_cast<std::int64_t>(reader.record_size),
+                                     reader.record_size);
+        for (const RecordField& field : reader.fields) {
+            if (record.empty() || field.offset + field.length > record.size() ||
+                std::string_view("NFDL").find(field.type) == std::string_view::npos) {
+                continue;
+            }
+            const auto value = record.subspan(field.offset, field.length);
+            values += std::all_of(value.begin(), value.end(), blank) ? 0 : 1;
+        }
+    }
+    return values;
+}
+
+struct Candidate {
+    std::int64_t at;
+    std::int64_t run;
+    std::int64_t typed_values;
+};
+
+// Of far more, by `part`: at least CLEAR_RUN and four times every other's.
+template <typename Part>
+const Candidate* far_ahead(const std::vector<Candidate>& candidates, Part part)
+{
+    const Candidate* best = &candidates.front();
+    for (const Candidate& c : candidates) {
+        best = part(c) > part(*best) ? &c : best;
+    }
+    for (const Candidate& c : candidates) {
+        if (&c != best && (part(*best) < CLEAR_RUN || part(*best) < 4 * part(c))) {
+            return nullptr;
+        }
+    }
+    return best;
+}
+
+// Where the records are in step again, of places less than a record apart;
+// `none` where nothing tells.
+std::int64_t clear_candidate(const std::vector<Candidate>& candidates, std::int64_t none)
+{
+    if (candidates.size() == 1) {
+        return candidates.front().at;
+    }
+    if (const Candidate* c = far_ahead(candidates, [](const Candidate& x) { return x.run; })) {
+        return c->at;
+    }
+    const Candidate* c = far_ahead(candidates, [](const Candidate& x) { return x.typed_values; });
+    return c != nullptr && c->run >= CLEAR_RUN ? c->at : none;
+}
+
 bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
 {
     for (std::int64_t k = 0; k < length; k += static_cast<std::int64_t>(WINDOW)) {
@@ -261,6 +321,14 @@ bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
         }
     }
     return true;
+}
+
+// A block of zeros begins at `at`, behind a record whose last byte is none:
+// the stretch's first bytes are zeros (a few, as random bytes hardly are).
+bool zeros_behind_whole(Window& window, std::int64_t at, std::int64_t length)
+{
+    const auto before = bytes_at(window, at - 1, 1);
+    return !before.empty() && before[0] != 0 && all_zeros(window, at, std::min<std::int64_t>(length, 4));
 }
 
 }  // namespace
@@ -357,27 +425,19 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
             }
         }
         // Records in step at two places less than a record apart: the one whose
-        // records run on far longer is theirs, the other a chance; where none
-        // does, nothing tells which is theirs, so nothing behind is kept.
+        // records run on far longer is theirs, the other a chance; else the one
+        // whose numbers, dates and logicals hold far more values (a reading
+        // shifted into the blanks of text passes with those fields blank);
+        // where neither tells, nothing behind is kept.
         if (next < window.end && !own) {
-            std::int64_t best = next;
-            std::int64_t best_run = run_at(reader, next);
-            std::int64_t other_run = 0;
-            for (std::int64_t other = next + 1; other < next + record_size && other < window.end; ++other) {
-                if (!in_step_at(reader, other)) {
-                    continue;
-                }
-                const std::int64_t run = run_at(reader, other);
-                if (run > best_run) {
-                    other_run = std::max(other_run, best_run);
-                    best = other;
-                    best_run = run;
-                } else {
-                    other_run = std::max(other_run, run);
+            std::vector<Candidate> candidates;
+            for (std::int64_t other = next; other < next + record_size && other < window.end; ++other) {
+                if (other == next || in_step_at(reader, other)) {
+                    const std::int64_t run = run_at(reader, other);
+                    candidates.push_back({other, run, typed_values_at(reader, other, run)});
                 }
             }
-            const bool clear = other_run == 0 || (best_run >= CLEAR_RUN && best_run >= 4 * other_run);
-            next = clear ? best : window.end;
+            next = clear_candidate(candidates, window.end);
         }
         // Back from there, records that read whole at the new step as well as
         // at the old one: nothing tells which the damage began behind, so
@@ -399,10 +459,45 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         }
         // The kept record and the first one at the new step overlap: either may
         // be the damaged one, so neither is kept.
+        bool after_left_out = false;
         if (dropped && back == next && next < window.end) {
+            next += record_size;
+            after_left_out = true;
+        }
+        // Bytes inserted, lost or overwritten may reach into the whole records
+        // next to the stretch where no check sees it, and those are not kept
+        // either. Bytes inserted into the record before, or overwritten at its
+        // end, leave it reading whole (its last bytes pushed on, random bytes
+        // in its text); only zeros show where they begin (a record that ends
+        // in no NUL is whole). Bytes lost from it would show as the new step
+        // overlapping it. Bytes inserted into the first record at the new step
+        // leave it reading whole too, where they are few and near its start.
+        // Part of a record at the end is a cut behind whole records; a byte or
+        // two there are more likely inserted.
+        const std::int64_t length = next - at;
+        const auto size = static_cast<std::int64_t>(record_size);
+        const std::int64_t over = length % size;
+        const bool inserted = over != 0 && over * 2 <= size;
+        const bool lost = over != 0 && !inserted;
+        const bool cut = next >= window.end && length > 2 && length < size;
+        bool whole_before = false;
+        bool whole_after = false;
+        if (!dropped && behind_kept && !cut && !(lost && next < window.end) && !zeros_behind_whole(window, at, length)) {
+            whole_before = true;
+            at -= record_size;
+            --read;
+            --found.kept_records;
+            if (--found.kept.back().count == 0) {
+                found.kept.pop_back();
+            }
+        }
+        if (!after_left_out && inserted && next + size <= window.end) {
+            whole_after = true;
             next += record_size;
         }
         leave_out(at, next, next >= window.end);
+        found.stretches.back().whole_before = whole_before;
+        found.stretches.back().whole_after = whole_after;
         at = next;
     }
     if (!found.stretches.empty() && found.stretches.back().at_end && found.stretches.back().length % record_size != 0) {
@@ -454,7 +549,7 @@ std::int64_t out_of_step_inside(const RecordStretches& found)
     const Stretch& first = found.stretches.front();
     for (const KeptRun& run : found.kept) {
         if (run.offset > first.offset && run.count >= IN_STEP_RECORDS) {
-            return first.first_record;
+            return first.first_record + (first.whole_before ? 1 : 0);
         }
     }
     return -1;
@@ -497,6 +592,10 @@ std::vector<std::string> stretch_lines(const RecordStretches& found)
     total.append(grouped(found.left_out_records)).append(" left out in ");
     total.append(counted(static_cast<std::int64_t>(found.stretches.size()), "stretch", "stretches")).append("\n");
     lines.push_back(total);
+    if (std::any_of(found.stretches.begin(), found.stretches.end(), [](const Stretch& s) { return s.whole_before || s.whole_after; })) {
+        lines.push_back("\t  (a record that reads whole next to damage is left out with it: the damage\n");
+        lines.push_back("\t  may reach into it where nothing shows)\n");
+    }
     return lines;
 }
 

@@ -25,6 +25,10 @@ struct Stretch {
     std::int64_t records = 0;       // the records it takes the place of, at least 1
     bool zeros = false;             // every byte 0
     bool at_end = false;            // the table ends in it: no records fit behind it
+    // It takes in the record before it, or the one behind it, that reads
+    // whole next to damage that may reach into it unseen.
+    bool whole_before = false;
+    bool whole_after = false;
 };
 
 // A run of whole records, `count` of them from `offset` on.
@@ -72,8 +76,9 @@ std::int64_t out_of_step_inside(const RecordStretches& found);
 std::string stretch_words(const Stretch& stretch, std::uint32_t record_size);
 
 // The lines both programs print: each stretch (the first 20 of them), then
-// "96 records whole, 4 left out in 3 stretches"; each line whole, its tab and
-// line feed included.
+// "96 records whole, 4 left out in 3 stretches", and why records that read
+// whole are left out where they are; each line whole, its tab and line feed
+// included.
 std::vector<std::string> stretch_lines(const RecordStretches& found);
 
 }  // namespace tabkit

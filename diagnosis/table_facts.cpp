@@ -58,7 +58,7 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
             const std::int64_t behind = stretch.offset + stretch.length;
             if (!stretch.at_end && (behind - layout.header_size) % layout.record_size != 0) {
                 placement.out_of_step_bytes = placement.walk.partial_size;
-                placement.out_of_step_record = stretch.first_record;
+                placement.out_of_step_record = stretch.first_record + (stretch.whole_before ? 1 : 0);
                 placement.certain = false;
                 break;
             }

@@ -72,6 +72,7 @@ CORPUS = []                   # the headers that cases lay over other tables, se
 PROMISES = ["CASE WRONG", "FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED", "UNDO FAILED",
             "CHANGED BY TABCHECK", "RAW CONTROL BYTES", "CRASH", "HANG", "MEMO CHANGED",
             "REBUILD WRONG", "SALVAGE CHANGED THE TABLE", "SALVAGE LOST BYTES", "SALVAGE MISREAD",
+            "SALVAGE KEPT DAMAGE",
             "FALSE SOUND AFTER SALVAGE"]
 # The readers that --rebuild's surviving fields are judged by.
 REBUILD_JUDGES = ("dbfread", "python3-dbf")
@@ -363,6 +364,11 @@ def check_table(job):
                     broke("SALVAGE MISREAD", "the kept record at %d lies over the surviving record at %d" % (p, q))
                     return
         by_offset = {q: a for q, a, _ in case.survivors}
+        for n, p in enumerate(kept):
+            if p not in by_offset:
+                broke("SALVAGE KEPT DAMAGE", "kept record %d, at %d, holds bytes the damage changed, inserted or "
+                      "removed" % (n + 1, p))
+                return
         r["survivors"] = len(case.survivors)
         r["survivors kept"] = sum(1 for p in kept if p in by_offset)
         if status == 0:

@@ -97,6 +97,11 @@ const std::string FLAGS_REFUSAL =
     "\tNo rescue it is sure of: records begin with neither a blank nor \"*\":\n"
     "\tthey are damaged themselves, or lie elsewhere.\n" +
     SALVAGE_STEPS + SOUND_TABLE_STEPS;
+// Behind the stretches, where one takes in a record that reads whole.
+const std::string WHOLE_NEXT_TO_DAMAGE =
+    "\t  (a record that reads whole next to damage is left out with it: the damage\n"
+    "\t  may reach into it where nothing shows)\n";
+
 const std::string OUT_OF_STEP_REFUSAL =
     "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
     "\twhere bytes are inserted; no header rescue mends that, and no record is\n"
@@ -184,10 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "are inserted, lost or overwritten\n",
                 "\t   record flags: 12 in use, 0 deleted, 0 neither\n"
                 "\t         values: 41% of 48 sampled parse\n",
-                "\t  record 4, bytes 345 to 386: bytes that fit no record: 2 bytes inserted\n"
-                "\t  11 records whole, 1 left out in 1 stretch\n",
-                OUT_OF_STEP_ADVICE, "", OUT_OF_STEP_REFUSAL, {3},
-                rejected(shop_with_bytes_inserted(), 345, 42, "bytes that fit no record: 2 bytes inserted")},
+                // Records 3 and 5 read whole, yet the bytes may have gone into either.
+                "\t  records 3 to 5, bytes 305 to 426: bytes that fit no record: 2 bytes inserted\n"
+                "\t  9 records whole, 3 left out in 1 stretch\n" + WHOLE_NEXT_TO_DAMAGE,
+                OUT_OF_STEP_ADVICE, "", OUT_OF_STEP_REFUSAL, {2, 3, 4},
+                rejected(shop_with_bytes_inserted(), 305, 122, "bytes that fit no record: 2 bytes inserted")},
         Damaged{"zeros_over_records", with_bytes(shop_table(), SHOP_HEADER + 5 * SHOP_RECORD, Bytes(60, 0)),
                 "WARNING - 2 records begin with neither a blank nor \"*\", the first is record 6\n",
                 "\t   record flags: 10 in use, 0 deleted, 2 neither\n",
@@ -329,18 +335,19 @@ TEST_P(SalvageMemo, SalvageCopiesTheMemoFile)
     EXPECT_EQ(salvage.out,
               "\tReading table ....\n\n\t        verdict: not sound\n"
               "\n\tSalvage, at header size 97 and record size 21 ....\n"
-              "\t  record 6, bytes 202 to 222: bytes that fit no record\n"
-              "\t  11 records whole, 1 left out in 1 stretch\n"
-              "\tWriting NEW.DBF ....\n"
-              "\tWriting NEW.DBF.rejects ....\n"
-              "\tWriting " + new_memo + " ....\n"
-              "\tChecking NEW.DBF ....\n"
-              "\n"
-              "\t        verdict: sound\n"
-              "\t11 records kept, 1 left out in 1 stretch: NEW.DBF.rejects\n");
+              "\t  records 5 to 6, bytes 181 to 222: bytes that fit no record\n"
+              "\t  10 records whole, 2 left out in 1 stretch\n" + WHOLE_NEXT_TO_DAMAGE +
+                  "\tWriting NEW.DBF ....\n"
+                  "\tWriting NEW.DBF.rejects ....\n"
+                  "\tWriting " + new_memo + " ....\n"
+                  "\tChecking NEW.DBF ....\n"
+                  "\n"
+                  "\t        verdict: sound\n"
+                  "\t10 records kept, 2 left out in 1 stretch: NEW.DBF.rejects\n");
+    // Record 5 reads whole, yet the damage to record 6 may have begun in its text.
     std::vector<int> kept = all;
-    kept.erase(kept.begin() + 5);
-    EXPECT_BYTES_EQ(read("NEW.DBF"), table3_with(c.version, slots, {}, memo_records(kept), 11, Bytes{0x1A}));
+    kept.erase(kept.begin() + 4, kept.begin() + 6);
+    EXPECT_BYTES_EQ(read("NEW.DBF"), table3_with(c.version, slots, {}, memo_records(kept), 10, Bytes{0x1A}));
     EXPECT_BYTES_EQ(read(new_memo), c.memo);
     EXPECT_BYTES_EQ(read(memo), c.memo);
 
@@ -357,6 +364,95 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SalvageMemo,
                          ::testing::Values(MemoKind{"dbase_iii", 0x83, ".DBT", dbt_iii(), 1},
                                            MemoKind{"foxpro", 0xF5, ".FPT", fpt_64(), 8}),
                          LabelName{});
+
+// Tables where a reading shifted by the inserted byte reads whole as well, or
+// where one end's records show a rule the other end's break: the salvage
+// comes back in step behind the byte, and the damaged record and those next
+// to it go to the rejects, not into the new table.
+struct Shifted {
+    const char* label;
+    std::vector<Bytes> slots;
+    std::vector<std::string> records;
+    std::size_t inserted_in;  // the record, from 0
+    std::size_t inserted_at;  // its byte
+    std::string stretch;      // the stretch's line
+    std::size_t first_left_out;
+    std::size_t left_out;
+};
+
+class SalvageShifted : public DamagedRecords, public ::testing::WithParamInterface<Shifted> {};
+
+TEST_P(SalvageShifted, ComesBackInStepAndKeepsNoDamagedRecord)
+{
+    const Shifted& c = GetParam();
+    const auto records_of = [&c](std::size_t skip_from, std::size_t skipped) {
+        Bytes records;
+        for (std::size_t k = 0; k < c.records.size(); ++k) {
+            if (k < skip_from || k >= skip_from + skipped) {
+                records = records + bytes_of(c.records[k]);
+            }
+        }
+        return records;
+    };
+    const Bytes sound = table3(c.slots, records_of(0, 0), static_cast<std::uint32_t>(c.records.size()));
+    const std::size_t header = 32 + 32 * c.slots.size() + 1;
+    const std::size_t size = c.records.front().size();
+    const Bytes damaged = with_inserted(sound, header + c.inserted_in * size + c.inserted_at, bytes_of("x"));
+    write("T.DBF", damaged);
+
+    const RunResult salvage = run(tabrescue_path(), {"--salvage", "NEW", "T"});
+
+    EXPECT_EQ(salvage.status, 0);
+    const std::string kept = std::to_string(c.records.size() - c.left_out);
+    const std::string left_out = std::to_string(c.left_out);
+    EXPECT_EQ(salvage.out.substr(salvage.out.find("\n\tSalvage")),
+              "\n\tSalvage, at header size " + std::to_string(header) + " and record size " + std::to_string(size) +
+                  " ....\n" + c.stretch + "\t  " + kept + " records whole, " + left_out + " left out in 1 stretch\n" +
+                  WHOLE_NEXT_TO_DAMAGE +
+                  "\tWriting NEW.DBF ....\n\tWriting NEW.DBF.rejects ....\n\tChecking NEW.DBF ....\n\n"
+                  "\t        verdict: sound\n\t" + kept + " records kept, " + left_out +
+                  " left out in 1 stretch: NEW.DBF.rejects\n");
+    EXPECT_BYTES_EQ(read("NEW.DBF"), table3(c.slots, records_of(c.first_left_out, c.left_out),
+                                            static_cast<std::uint32_t>(c.records.size() - c.left_out)));
+    const std::size_t from = header + c.first_left_out * size;
+    EXPECT_BYTES_EQ(read("NEW.DBF.rejects"),
+                    rejected(damaged, from, c.left_out * size + 1, "bytes that fit no record: 1 byte inserted"));
+}
+
+std::vector<std::string> short_names()
+{
+    const char* const names[] = {"Oslo", "Rome", "Lima", "Kyiv", "Riga", "Baku", "Doha", "Bern"};
+    std::vector<std::string> records;
+    for (int k = 0; k < 40; ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %-20s%8d", names[k % 8], 1000 + k * 37);
+        records.emplace_back(text);
+    }
+    return records;
+}
+
+std::vector<std::string> growing_numbers()
+{
+    std::vector<std::string> records;
+    for (int k = 1; k < 140; ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %3d%3d%13.6f", k, k * 3 % 97, 1.0);
+        records.emplace_back(text);
+    }
+    return records;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SalvageShifted,
+    ::testing::Values(
+        // Read 20 bytes on, a record's blank-padded name holds the flag and the number reads blank.
+        Shifted{"reading_shifted_into_the_text", {slot3("NAME", 'C', 20), slot3("POP", 'N', 8)}, short_names(), 20,
+                12, "\t  records 21 to 22, bytes 677 to 735: bytes that fit no record: 1 byte inserted\n", 20, 2},
+        // The first numbers leave blanks at the left, the last fill their column.
+        Shifted{"numbers_that_grow", {slot3("ID", 'N', 3), slot3("NID", 'N', 3), slot3("WEIGHT", 'N', 13, 6)},
+                growing_numbers(), 100, 8,
+                "\t  records 100 to 102, bytes 2,109 to 2,169: bytes that fit no record: 1 byte inserted\n", 99, 3}),
+    LabelName{});
 
 TEST_F(DamagedRecords, SalvageOfASoundTableCopiesItWhole)
 {

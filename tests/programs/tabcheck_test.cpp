@@ -327,19 +327,17 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - A partial record of 9 bytes at the end\n",
              records_at(PEOPLE_AS_STATED, 1, "9 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
-        // So little of a record is far likelier a byte inserted among them: nothing is cut on a guess.
+        // So little of a record is far likelier a byte inserted among them: nothing is cut on a guess,
+        // and the one record may hold the byte, so no salvage keeps it.
         Kind{"one_byte_behind_the_records", cut(people_table(), 129 + 22 + 1),
              "WARNING - 1 byte too many behind the last whole record: likely inserted among the records, not a "
              "partial record\n"
              "WARNING - Stated record count 2 differs from the records present, 1\n",
              records_at(PEOPLE_AS_STATED, 1, "1 byte, likely inserted among the records",
                         "1 in use, 0 deleted, 0 neither") +
-                 "\n\tDamaged stretches, at header size 129 and record size 22 ....\n"
-                 "\t  record 2, bytes 151 to 151: bytes that fit no record, up to the end\n"
-                 "\t  1 record whole, 1 left out in 1 stretch\n" +
                  NOT_SOUND +
                  "\tThe records go out of step inside the table, as where bytes are inserted:\n"
-                 "\tno header rescue mends that, and no record is cut.\n" + SALVAGE_ADVICE + CHECK_AGAIN},
+                 "\tno header rescue mends that, and no record is cut.\n"},
         Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
              records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
@@ -492,14 +490,10 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - 1 record begins with neither a blank nor \"*\", the first is record 2\n",
              "\tWalking records ....\n"
              "\t     records at: header size 129, record size 22, as stated, but do not line up\n"
-             "\t   record flags: 0 in use, 1 deleted, 1 neither\n"
-             "\n\tDamaged stretches, at header size 129 and record size 22 ....\n"
-             "\t  record 2, bytes 151 to 172: bytes that fit no record, up to the end\n"
-             "\t  1 record whole, 1 left out in 1 stretch\n" +
+             "\t   record flags: 0 in use, 1 deleted, 1 neither\n" +
                  NOT_SOUND +
                  "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-                 "\tor the records do not lie where the header says.\n" +
-                 SALVAGE_ADVICE +
+                 "\tor the records do not lie where the header says.\n"
                  "\tWhere the header is another table's, a sound table of the same structure\n"
                  "\t(SOUND) rescues it:\n"
                  "\t\ttabrescue T.DBF SOUND\n" +
@@ -575,7 +569,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tThe field descriptors describe other records: their values do not parse.\n"
                  "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
                  "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
-        // A byte inserted in the last record: the marker moved on, no partial record to cut.
+        // A byte inserted in the last record: the marker moved on, no partial record to cut. The
+        // record before reads whole, yet the byte may have gone into it.
         Kind{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
                                             Bytes{' '}),
              "WARNING - 1 byte too many behind the last whole record: likely inserted among the records, not a "
@@ -584,8 +579,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "20 in use, 0 deleted, 0 neither") +
                  "\t         values: 97% of 40 sampled parse\n"
                  "\n\tDamaged stretches, at header size 129 and record size 22 ....\n"
-                 "\t  record 20, bytes 547 to 569: bytes that fit no record, up to the end\n"
-                 "\t  19 records whole, 1 left out in 1 stretch\n" +
+                 "\t  records 19 to 20, bytes 525 to 569: bytes that fit no record, up to the end\n"
+                 "\t  18 records whole, 2 left out in 1 stretch\n"
+                 "\t  (a record that reads whole next to damage is left out with it: the damage\n"
+                 "\t  may reach into it where nothing shows)\n" +
                  NOT_SOUND +
                  "\tThe records go out of step inside the table, as where bytes are inserted:\n"
                  "\tno header rescue mends that, and no record is cut.\n" + SALVAGE_ADVICE + CHECK_AGAIN}),

@@ -168,6 +168,23 @@ def damages(data):
     return made
 
 
+def salvage_expected(expected, rejects_path):
+    """What a salvage's NEW must hold: the expected table without the records whose bytes
+    NEW.rejects holds (a salvage leaves out whole records next to damage as well). The
+    damages here insert nothing, so the offsets in the damaged table are the expected one's;
+    the damage test checks the rejects byte for byte."""
+    _, _, header_size, record_size, count = layout_of(expected)
+    stretches = []
+    if os.path.exists(rejects_path):
+        text = open(rejects_path, "rb").read()
+        for m in re.finditer(rb"^at (\d+), (\d+) bytes?: ", text, re.M):
+            stretches.append((int(m.group(1)), int(m.group(2))))
+    kept = [expected[header_size + k * record_size:header_size + (k + 1) * record_size] for k in range(count)
+            if not any(at < header_size + (k + 1) * record_size and header_size + k * record_size < at + length
+                       for at, length in stretches)]
+    return with_count(expected, len(kept))[:header_size] + b"".join(kept) + expected[header_size + count * record_size:]
+
+
 def compare_rescued(rescued, expected, intro_lost):
     """None when the rescue gave back the table; else what differs."""
     layout, _, header_size, record_size, count = layout_of(expected)
@@ -266,7 +283,8 @@ def check_table(job):
                 results.append((route, "RESCUE HARMED", "the salvage changed the table", shown))
                 continue
             rescued = os.path.join(run_folder, "NEW.DBF") if salvage else table
-            problem = compare_rescued(open(rescued, "rb").read(), expected, intro_lost)
+            wanted = salvage_expected(expected, os.path.join(run_folder, "NEW.DBF.rejects")) if salvage else expected
+            problem = compare_rescued(open(rescued, "rb").read(), wanted, intro_lost)
             if memo and open(os.path.join(run_folder, os.path.basename(memo)), "rb").read() != memo_bytes:
                 problem = (problem + "; " if problem else "") + "the memo file changed"
             again, out, err = run_tabcheck(run_folder, "NEW.DBF" if salvage else name)
