@@ -214,7 +214,7 @@ bool whole_at(Reader& reader, std::int64_t at)
         const auto value = record.subspan(field.offset, field.length);
         // A NUL in a number or a date trips readers; where the writer's own records hold none, it is damage.
         const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
-        const bool typed = std::string_view("NFDL").find(field.type) != std::string_view::npos;
+        const bool typed = std::string_view("NFDLMGP").find(field.type) != std::string_view::npos;
         if (nul && (reader.alignment.never_nul[k] != 0 || (typed && reader.alignment.nul_seen[k] == 0))) {
             return false;
         }
@@ -256,7 +256,7 @@ std::int64_t run_at(Reader& reader, std::int64_t at)
     return run;
 }
 
-// The values of number, date and logical fields that are not blank, in `run` records from `at` on.
+// The values of number, date, logical and memo fields that are not blank, in `run` records from `at` on.
 std::int64_t typed_values_at(Reader& reader, std::int64_t at, std::int64_t run)
 {
     std::int64_t values = 0;
@@ -265,7 +265,7 @@ std::int64_t typed_values_at(Reader& reader, std::int64_t at, std::int64_t run)
                                      reader.record_size);
         for (const RecordField& field : reader.fields) {
             if (record.empty() || field.offset + field.length > record.size() ||
-                std::string_view("NFDL").find(field.type) == std::string_view::npos) {
+                std::string_view("NFDLMGP").find(field.type) == std::string_view::npos) {
                 continue;
             }
             const auto value = record.subspan(field.offset, field.length);
@@ -426,8 +426,8 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         }
         // Records in step at two places less than a record apart: the one whose
         // records run on far longer is theirs, the other a chance; else the one
-        // whose numbers, dates and logicals hold far more values (a reading
-        // shifted into the blanks of text passes with those fields blank);
+        // whose numbers, dates, logicals and memo pointers hold far more values
+        // (a reading shifted into the blanks of text passes with them blank);
         // where neither tells, nothing behind is kept.
         if (next < window.end && !own) {
             std::vector<Candidate> candidates;

@@ -378,6 +378,8 @@ struct Shifted {
     std::string stretch;      // the stretch's line
     std::size_t first_left_out;
     std::size_t left_out;
+    std::uint8_t version = 0x03;
+    Bytes memo = {};  // T.DBT, where not empty
 };
 
 class SalvageShifted : public DamagedRecords, public ::testing::WithParamInterface<Shifted> {};
@@ -394,11 +396,17 @@ TEST_P(SalvageShifted, ComesBackInStepAndKeepsNoDamagedRecord)
         }
         return records;
     };
-    const Bytes sound = table3(c.slots, records_of(0, 0), static_cast<std::uint32_t>(c.records.size()));
+    const auto table_of = [&c](const Bytes& records, std::size_t count) {
+        return table3_with(c.version, c.slots, {}, records, static_cast<std::uint32_t>(count), Bytes{0x1A});
+    };
+    const Bytes sound = table_of(records_of(0, 0), c.records.size());
     const std::size_t header = 32 + 32 * c.slots.size() + 1;
     const std::size_t size = c.records.front().size();
     const Bytes damaged = with_inserted(sound, header + c.inserted_in * size + c.inserted_at, bytes_of("x"));
     write("T.DBF", damaged);
+    if (!c.memo.empty()) {
+        write("T.DBT", c.memo);
+    }
 
     const RunResult salvage = run(tabrescue_path(), {"--salvage", "NEW", "T"});
 
@@ -409,11 +417,11 @@ TEST_P(SalvageShifted, ComesBackInStepAndKeepsNoDamagedRecord)
               "\n\tSalvage, at header size " + std::to_string(header) + " and record size " + std::to_string(size) +
                   " ....\n" + c.stretch + "\t  " + kept + " records whole, " + left_out + " left out in 1 stretch\n" +
                   WHOLE_NEXT_TO_DAMAGE +
-                  "\tWriting NEW.DBF ....\n\tWriting NEW.DBF.rejects ....\n\tChecking NEW.DBF ....\n\n"
+                  "\tWriting NEW.DBF ....\n\tWriting NEW.DBF.rejects ....\n" +
+                  (c.memo.empty() ? "" : "\tWriting NEW.DBT ....\n") + "\tChecking NEW.DBF ....\n\n"
                   "\t        verdict: sound\n\t" + kept + " records kept, " + left_out +
                   " left out in 1 stretch: NEW.DBF.rejects\n");
-    EXPECT_BYTES_EQ(read("NEW.DBF"), table3(c.slots, records_of(c.first_left_out, c.left_out),
-                                            static_cast<std::uint32_t>(c.records.size() - c.left_out)));
+    EXPECT_BYTES_EQ(read("NEW.DBF"), table_of(records_of(c.first_left_out, c.left_out), c.records.size() - c.left_out));
     const std::size_t from = header + c.first_left_out * size;
     EXPECT_BYTES_EQ(read("NEW.DBF.rejects"),
                     rejected(damaged, from, c.left_out * size + 1, "bytes that fit no record: 1 byte inserted"));
@@ -426,6 +434,19 @@ std::vector<std::string> short_names()
     for (int k = 0; k < 40; ++k) {
         char text[64];
         std::snprintf(text, sizeof text, " %-20s%8d", names[k % 8], 1000 + k * 37);
+        records.emplace_back(text);
+    }
+    return records;
+}
+
+// Names padded far, then a memo pointer, as python3-dbf writes them.
+std::vector<std::string> memo_pointers()
+{
+    const char* const names[] = {"alder", "oak yew", "larch rowan", "cedar hazel pine", "rowan", "elm"};
+    std::vector<std::string> records;
+    for (int k = 0; k < 60; ++k) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %-30s%10d", names[k % 6], k % 2 + 1);
         records.emplace_back(text);
     }
     return records;
@@ -451,7 +472,12 @@ INSTANTIATE_TEST_SUITE_P(
         // The first numbers leave blanks at the left, the last fill their column.
         Shifted{"numbers_that_grow", {slot3("ID", 'N', 3), slot3("NID", 'N', 3), slot3("WEIGHT", 'N', 13, 6)},
                 growing_numbers(), 100, 8,
-                "\t  records 100 to 102, bytes 2,109 to 2,169: bytes that fit no record: 1 byte inserted\n", 99, 3}),
+                "\t  records 100 to 102, bytes 2,109 to 2,169: bytes that fit no record: 1 byte inserted\n", 99, 3},
+        // A reading shifted into the names' blanks passes too, its memo pointer blank.
+        Shifted{"reading_shifted_over_memo_pointers", {slot3("NAME", 'C', 30), slot3("NOTE", 'M', 10)},
+                memo_pointers(), 40, 25,
+                "\t  records 41 to 42, bytes 1,737 to 1,819: bytes that fit no record: 1 byte inserted\n", 40, 2,
+                0x83, dbt_iii()}),
     LabelName{});
 
 TEST_F(DamagedRecords, SalvageOfASoundTableCopiesItWhole)
