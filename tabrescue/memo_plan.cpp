@@ -234,25 +234,18 @@ std::string companions_refused(const TableFacts& facts, const Verdict& verdict, 
 
 std::uint8_t lost_intro_flags(const TableFacts& facts, std::uint8_t version, std::string& why)
 {
-    std::uint8_t flags = 0;
-    if (structural_index_beside(facts.companions.files, version)) {
-        for (const CompanionFile& file : facts.companions.files) {
-            const bool fits = (file.kind == CompanionKind::cdx && index_family(version) != IndexFamily::mdx) ||
-                              (file.kind == CompanionKind::mdx && index_family(version) != IndexFamily::cdx);
-            if (fits) {
-                why = file.name + " lies beside the table: its structural index";
-                break;
-            }
+    if (!structural_index_beside(facts.companions.files, version)) {
+        return 0;
+    }
+    for (const CompanionFile& file : facts.companions.files) {
+        const bool fits = (file.kind == CompanionKind::cdx && index_family(version) != IndexFamily::mdx) ||
+                          (file.kind == CompanionKind::mdx && index_family(version) != IndexFamily::cdx);
+        if (fits) {
+            why = file.name + " lies beside the table: its structural index";
+            break;
         }
-        flags |= STRUCTURAL_INDEX_FLAG;
     }
-    // Visual FoxPro marks a table with memo fields as one with a memo file;
-    // readers that go by the mark look for none without it.
-    if (is_backlink_version(version) && facts.list.memo_fields && facts.memo.format == MemoFormat::fpt) {
-        why.append(why.empty() ? "" : "; ").append(facts.memo.name).append(" lies beside the table: its memo file");
-        flags |= VISUAL_FOXPRO_MEMO_FLAG;
-    }
-    return flags;
+    return STRUCTURAL_INDEX_FLAG;
 }
 
 std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why)

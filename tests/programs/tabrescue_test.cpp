@@ -41,13 +41,11 @@ Bytes foxpro_memo_table()
     return table3_with(0x30, memo_slots(), Bytes(263, 0), memo_records(), 2, {});
 }
 
-// Visual FoxPro's own memo fields: 4 bytes, the block number in binary; the
-// table flag 0x02 says it has a memo file, as Visual FoxPro writes it.
+// Visual FoxPro's own memo fields: 4 bytes, the block number in binary.
 Bytes visual_foxpro_memo_table()
 {
     const Bytes records = bytes_of(" Ann       ") + Bytes{1, 0, 0, 0} + bytes_of(" Bob       ") + Bytes{2, 0, 0, 0};
-    return with_byte(table3_with(0x30, {slot3("NAME", 'C', 10), slot3("NOTE", 'M', 4)}, Bytes(263, 0), records, 2, {}),
-                     28, 0x02);
+    return table3_with(0x30, {slot3("NAME", 'C', 10), slot3("NOTE", 'M', 4)}, Bytes(263, 0), records, 2, {});
 }
 
 // Blocks of 512 bytes, as old FoxPro writes them: "first" and "second" in
