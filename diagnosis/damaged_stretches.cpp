@@ -59,6 +59,7 @@ struct Alignment {
     std::vector<char> left;
     std::vector<char> never_nul;    // none holds a NUL in it
     std::vector<char> nul_seen;     // NULs in it are the writer's, not damage
+    std::vector<char> filled;       // a number never blank at either end
 };
 
 struct FieldCounts {
@@ -153,7 +154,8 @@ Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCou
     const std::vector<FieldCounts>& one = tail_first ? tail : head;
     const std::vector<FieldCounts>& other = tail_first ? head : tail;
     const std::size_t n = head.size();
-    Alignment alignment{std::vector<char>(n), std::vector<char>(n), std::vector<char>(n), std::vector<char>(n)};
+    Alignment alignment{std::vector<char>(n), std::vector<char>(n), std::vector<char>(n), std::vector<char>(n),
+                        std::vector<char>(n)};
     for (std::size_t k = 0; k < n; ++k) {
         const FieldCounts& h = one[k];
         const FieldCounts& t = other[k];
@@ -168,6 +170,12 @@ Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCou
         alignment.nul_seen[k] = (h.records >= 8 && h.nuls * 4 >= h.records) || (t.records >= 8 && t.nuls * 4 >= t.records)
                                     ? 1
                                     : 0;
+        // A number that both ends' records always hold: a reading shifted into
+        // the blanks of text leaves it blank.
+        alignment.filled[k] = number && h.records == h.values && t.records == t.values && most(h.values, h.records) &&
+                                      most(t.values, t.records)
+                                  ? 1
+                                  : 0;
     }
     return alignment;
 }
@@ -219,8 +227,12 @@ bool whole_at(Reader& reader, std::int64_t at)
             return false;
         }
         // A blank value is no damage: real tables leave whole columns blank in
-        // stretches of records (a zeroed block shows by its NULs instead).
+        // stretches of records (a zeroed block shows by its NULs instead); but
+        // not a number that the records at both ends hold, every one of them.
         if (std::all_of(value.begin(), value.end(), blank)) {
+            if (reader.alignment.filled[k] != 0) {
+                return false;
+            }
             continue;
         }
         if ((reader.alignment.right[k] != 0 && blank(value.back())) ||

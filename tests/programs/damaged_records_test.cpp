@@ -452,6 +452,18 @@ std::vector<std::string> memo_pointers()
     return records;
 }
 
+// Numbers in every record, behind names left blank in a run of records.
+std::vector<std::string> blank_names()
+{
+    std::vector<std::string> records;
+    for (int k = 0; k < 60; ++k) {
+        char text[128];
+        std::snprintf(text, sizeof text, " %12.5f%-60s%12.5f", k * 1.25, k < 20 || k >= 50 ? "Lake" : "", k * 7.5);
+        records.emplace_back(text);
+    }
+    return records;
+}
+
 std::vector<std::string> growing_numbers()
 {
     std::vector<std::string> records;
@@ -473,6 +485,10 @@ INSTANTIATE_TEST_SUITE_P(
         Shifted{"numbers_that_grow", {slot3("ID", 'N', 3), slot3("NID", 'N', 3), slot3("WEIGHT", 'N', 13, 6)},
                 growing_numbers(), 100, 8,
                 "\t  records 100 to 102, bytes 2,109 to 2,169: bytes that fit no record: 1 byte inserted\n", 99, 3},
+        // Readings shifted into the blank names pass too, with the numbers blank.
+        Shifted{"readings_shifted_into_blank_names",
+                {slot3("AREA", 'N', 12, 5), slot3("NAME", 'C', 60), slot3("DEPTH", 'N', 12, 5)}, blank_names(), 30, 20,
+                "\t  records 31 to 32, bytes 2,679 to 2,849: bytes that fit no record: 1 byte inserted\n", 30, 2},
         // A reading shifted into the names' blanks passes too, its memo pointer blank.
         Shifted{"reading_shifted_over_memo_pointers", {slot3("NAME", 'C', 30), slot3("NOTE", 'M', 10)},
                 memo_pointers(), 40, 25,
