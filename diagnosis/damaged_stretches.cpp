@@ -220,7 +220,8 @@ bool whole_at(Reader& reader, std::int64_t at)
             break;
         }
         const auto value = record.subspan(field.offset, field.length);
-        // A NUL in a number or a date trips readers; where the writer's own records hold none, it is damage.
+        // A NUL in a number, a date or a memo pointer trips readers; where the
+        // writer's own records hold none, it is damage.
         const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
         const bool typed = std::string_view("NFDLMGP").find(field.type) != std::string_view::npos;
         if (nul && (reader.alignment.never_nul[k] != 0 || (typed && reader.alignment.nul_seen[k] == 0))) {
@@ -363,7 +364,7 @@ RecordLayout damaged_records_layout(const TableFacts& facts, std::span<const std
         layout.record_size = facts.intro.record_size;
         wide = facts.intro.record_size != list.record_size;
     } else {
-        const bool behind_backlink = facts.intro.header_size == list.end + BACKLINK_SIZE;
+        const bool behind_backlink = record_start(list, facts.intro.header_size) == RecordStart::backlink;
         layout.header_size = list.end + (behind_backlink ? BACKLINK_SIZE : 0);
         layout.record_size = list.record_size;
     }
