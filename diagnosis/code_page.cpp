@@ -108,15 +108,8 @@ TextEncoding text_encoding(std::uint8_t language_driver, const CodePageFile& cod
     TextEncoding encoding;
     encoding.page = one_byte_page(language_driver);
     if (encoding.page == nullptr && language_driver == 0 && code_page_file.read) {
-        if (code_page_file.has_mark) {
-            encoding.page = one_byte_page(code_page_file.mark);
-        } else {
-            std::string name;
-            for (const char c : code_page_file.text) {
-                name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-            }
-            encoding.utf8 = name == "UTF-8" || name == "UTF8";
-        }
+        encoding.page = code_page_file.has_mark ? one_byte_page(code_page_file.mark) : nullptr;
+        encoding.utf8 = code_page_file.utf8;
     }
     return encoding;
 }
@@ -163,6 +156,7 @@ CodePageFile read_code_page_text(const std::string& contents)
     for (const char c : line) {
         word.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
     }
+    file.utf8 = word == "UTF-8" || word == "UTF8";
     // The number behind the prefixes writers put before it.
     for (const char* prefix : {"ANSI ", "OEM ", "CP", "WINDOWS-", "IBM"}) {
         const std::string p(prefix);

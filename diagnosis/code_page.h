@@ -18,6 +18,7 @@ struct CodePageFile {
     std::string text;          // its first line, blanks around it taken off, shown visibly
     bool has_mark = false;     // a code page mark stands for it
     std::uint8_t mark = 0;
+    bool utf8 = false;         // it names UTF-8
 };
 
 // The encoding a .cpg file names ("UTF-8", "1252", "ANSI 1252", "CP1251",

@@ -70,6 +70,12 @@ struct FieldCounts {
     std::int64_t nuls = 0;
 };
 
+// Numbers, dates, logicals and memo pointers: fields whose values have a form.
+bool typed_field(char type)
+{
+    return std::string_view("NFDLMGP").find(type) != std::string_view::npos;
+}
+
 bool values_fit(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record)
 {
     ValueScore score;
@@ -223,7 +229,7 @@ bool whole_at(Reader& reader, std::int64_t at)
         // A NUL in a number, a date or a memo pointer trips readers; where the
         // writer's own records hold none, it is damage.
         const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
-        const bool typed = std::string_view("NFDLMGP").find(field.type) != std::string_view::npos;
+        const bool typed = typed_field(field.type);
         if (nul && (reader.alignment.never_nul[k] != 0 || (typed && reader.alignment.nul_seen[k] == 0))) {
             return false;
         }
@@ -277,8 +283,7 @@ std::int64_t typed_values_at(Reader& reader, std::int64_t at, std::int64_t run)
         const auto record = bytes_at(reader.window, at + r * static_cast<std::int64_t>(reader.record_size),
                                      reader.record_size);
         for (const RecordField& field : reader.fields) {
-            if (record.empty() || field.offset + field.length > record.size() ||
-                std::string_view("NFDLMGP").find(field.type) == std::string_view::npos) {
+            if (record.empty() || field.offset + field.length > record.size() || !typed_field(field.type)) {
                 continue;
             }
             const auto value = record.subspan(field.offset, field.length);

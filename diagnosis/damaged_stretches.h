@@ -13,42 +13,11 @@
 #include <string>
 
 #include "record_fields.h"
+#include "record_stretches.h"
 #include "table_facts.h"
 #include "table_source.h"
 
 namespace tabkit {
-
-struct Stretch {
-    std::int64_t offset = 0;        // in the table
-    std::int64_t length = 0;
-    std::int64_t first_record = 0;  // from 0: the records read before it, kept or left out
-    std::int64_t records = 0;       // the records it takes the place of, at least 1
-    bool zeros = false;             // every byte 0
-    bool at_end = false;            // the table ends in it: no records fit behind it
-    // It takes in the record before it, or the one behind it, that reads
-    // whole next to damage that may reach into it unseen.
-    bool whole_before = false;
-    bool whole_after = false;
-};
-
-// A run of whole records, `count` of them from `offset` on.
-struct KeptRun {
-    std::int64_t offset = 0;
-    std::int64_t count = 0;
-};
-
-struct RecordStretches {
-    std::uint32_t header_size = 0;
-    std::uint32_t record_size = 0;
-    std::vector<KeptRun> kept;
-    std::vector<Stretch> stretches;
-    std::int64_t kept_records = 0;
-    std::int64_t left_out_records = 0;
-    bool marker = false;  // the table ends in an end-of-file marker, behind the records
-    // Bytes left over at the end, yet records read whole back from the end at
-    // another step too: bytes lost or inserted somewhere no value shows, or a cut.
-    bool end_in_step_too = false;
-};
 
 // The layout to read damaged records at: where the records were placed, or
 // the stated sizes where they agree with the descriptors, or else the

@@ -179,4 +179,13 @@ bool record_deleted(std::span<const std::uint8_t> record)
     return !record.empty() && record[0] == DELETED_FLAG;
 }
 
+std::string value_or_bytes(const RecordField& field, const FieldValue& value, std::span<const std::uint8_t> record)
+{
+    if (value.parses) {
+        return value.text;
+    }
+    return std::string(record.begin() + static_cast<long>(field.offset),
+                       record.begin() + static_cast<long>(field.offset + field.length));
+}
+
 }  // namespace tabkit

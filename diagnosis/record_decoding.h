@@ -34,6 +34,10 @@ FieldValue decode_value(const RecordField& field, std::span<const std::uint8_t> 
 // Every field of `record` (its deletion flag first) that lies inside it, in order.
 std::vector<FieldValue> decode_record(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record);
 
+// What a value is shown as: its text where it reads as its type, else the
+// field's bytes in `record` as they are, blanks and all.
+std::string value_or_bytes(const RecordField& field, const FieldValue& value, std::span<const std::uint8_t> record);
+
 // The record's deletion flag: "*".
 bool record_deleted(std::span<const std::uint8_t> record);
 

@@ -56,12 +56,8 @@ std::vector<std::string> record_lines(const std::vector<RecordField>& fields, st
     const std::vector<FieldValue> values = decode_record(fields, record);
     for (std::size_t k = 0; k < values.size(); ++k) {
         const FieldValue& value = values[k];
-        // A value that does not parse is shown as its bytes are, blanks and all.
         const RecordField& field = fields[k];
-        std::string shown = value.parses ? value.text
-                                         : std::string(record.begin() + static_cast<long>(field.offset),
-                                                       record.begin() + static_cast<long>(field.offset + field.length));
-        shown = value_shown(shown, encoding);
+        std::string shown = value_shown(value_or_bytes(field, value, record), encoding);
         const char* mark = value.parses ? "" : not_read_as(field.type);
         const std::size_t room = VALUE_COLUMNS - std::string(mark).size();
         if (characters_in(shown) > room) {

@@ -134,7 +134,7 @@ RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)
 {
     RescueChoice rescue;
     rescue.memo_file_missing = has_damage(verdict, Damage::memo_file_missing);
-    rescue.salvage_keeps_records = facts.salvage_keeps > 0;
+    rescue.salvage_keeps_records = facts.stretches && facts.stretches->kept_records > 0;
     const DescriptorList& list = facts.list;
     const RecordPlacement& placement = facts.placement;
     const auto refuse = [&](Route route, Obstacle obstacle) {

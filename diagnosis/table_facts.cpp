@@ -41,12 +41,20 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
         return;
     }
     RecordPlacement& placement = facts.placement;
+    // The stretches at the layout a salvage reads, walked once for every question below.
+    std::optional<RecordStretches> walked;
+    const RecordLayout layout = damaged_records_layout(facts, head);
+    const auto stretches = [&]() -> const RecordStretches& {
+        if (!walked) {
+            walked = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+        }
+        return *walked;
+    };
     if (placement.found && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
         placement.out_of_step_bytes == 0 && facts.list.whole) {
         // Bytes left over behind records that go out of step inside the table
         // and come back in step: bytes lost or inserted there, not a partial record.
-        const RecordLayout layout = damaged_records_layout(facts, head);
-        const RecordStretches found = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+        const RecordStretches& found = stretches();
         if (failed(source.problem)) {
             return;
         }
@@ -69,24 +77,18 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
         sizes_agree(facts.list, facts.intro.header_size, facts.intro.record_size)) {
         // Values that fail behind some record only, flags that stay in step
         // by chance: bytes inserted or lost there, not another table's header.
-        const RecordLayout layout = damaged_records_layout(facts, head);
-        const RecordStretches found = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+        const RecordStretches& found = stretches();
         if (failed(source.problem)) {
             return;
         }
         facts.values_out_of_step_record = out_of_step_inside(found);
     }
     const bool records_damaged = placement.walked && placement.walk.odd > 0;
-    if (facts.list.whole && (records_damaged || placement.out_of_step_bytes != 0 ||
-                             facts.values_out_of_step_record >= 0)) {
-        const RecordLayout layout = damaged_records_layout(facts, head);
-        if (layout.found) {
-            const RecordStretches found =
-                find_stretches(source, layout.header_size, layout.record_size, layout.fields);
-            if (failed(source.problem)) {
-                return;
-            }
-            facts.salvage_keeps = found.kept_records;
+    if (facts.list.whole && layout.found &&
+        (records_damaged || placement.out_of_step_bytes != 0 || facts.values_out_of_step_record >= 0)) {
+        facts.stretches = stretches();
+        if (failed(source.problem)) {
+            return;
         }
     }
     if (!facts.list.whole && facts.intro.layout == TableLayout::III_IV) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "memo_file.h"
 #include "record_fields.h"
 #include "record_placement.h"
+#include "record_stretches.h"
 #include "salvage_rules.h"
 #include "table_layout.h"
 #include "table_source.h"
@@ -39,9 +41,10 @@ struct TableFacts {
     // they go out of step, with whole records before it and further on back
     // in step; -1 where they do not.
     std::int64_t values_out_of_step_record = -1;
-    // Where records are damaged or out of step: the whole records a salvage
-    // would keep; -1 where none were looked for.
-    std::int64_t salvage_keeps = -1;
+    // Where records are damaged or out of step: the stretches at the layout a
+    // salvage reads them at, and the whole records it would keep; none where
+    // none were looked for.
+    std::optional<RecordStretches> stretches;
     CompanionFacts companions;  // the files beside it and what they tell
 };
 

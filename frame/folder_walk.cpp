@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "default_extension.h"
+
 namespace tabkit {
 
 namespace {
@@ -84,20 +86,45 @@ WalkStep next_in_walk(FolderWalk& walk, std::string& path, int& error)
     return WalkStep::done;
 }
 
+OperandWalk start_operand_walk(const std::vector<std::string>& operands)
+{
+    OperandWalk walk;
+    walk.operands = operands;
+    return walk;
+}
+
+WalkStep next_operand_table(OperandWalk& walk, std::string& path, int& error)
+{
+    for (;;) {
+        if (walk.in_folder) {
+            const WalkStep step = next_in_walk(walk.folder, path, error);
+            if (step != WalkStep::done) {
+                return step;
+            }
+            walk.in_folder = false;
+        }
+        if (walk.next == walk.operands.size()) {
+            return WalkStep::done;
+        }
+        const std::string& operand = walk.operands[walk.next++];
+        if (!is_folder(operand.c_str())) {
+            path = table_file_name(operand);
+            error = 0;
+            return WalkStep::table;
+        }
+        walk.folder = start_folder_walk(operand);
+        walk.in_folder = true;
+    }
+}
+
 std::int64_t count_tables(const std::vector<std::string>& operands)
 {
     std::int64_t count = 0;
-    for (const std::string& operand : operands) {
-        if (!is_folder(operand.c_str())) {
-            ++count;
-            continue;
-        }
-        FolderWalk walk = start_folder_walk(operand);
-        std::string path;
-        int error = 0;
-        while (next_in_walk(walk, path, error) != WalkStep::done) {
-            ++count;
-        }
+    OperandWalk walk = start_operand_walk(operands);
+    std::string path;
+    int error = 0;
+    while (next_operand_table(walk, path, error) != WalkStep::done) {
+        ++count;
     }
     return count;
 }

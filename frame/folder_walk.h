@@ -40,6 +40,20 @@ FolderWalk start_folder_walk(const std::string& folder);
 
 WalkStep next_in_walk(FolderWalk& walk, std::string& path, int& error);
 
+// The tables that a run's operands name, in their order: an operand that is
+// no folder as the table it names (the default extension given), a folder
+// walked.
+struct OperandWalk {
+    std::vector<std::string> operands;
+    std::size_t next = 0;
+    bool in_folder = false;
+    FolderWalk folder;
+};
+
+OperandWalk start_operand_walk(const std::vector<std::string>& operands);
+
+WalkStep next_operand_table(OperandWalk& walk, std::string& path, int& error);
+
 // The tables the operands hold, each folder walked; one that cannot be listed counts as one.
 std::int64_t count_tables(const std::vector<std::string>& operands);
 

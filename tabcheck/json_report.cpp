@@ -207,13 +207,11 @@ std::string value_object(const RecordField& field, const FieldValue& value, std:
                          const TextEncoding& encoding)
 {
     // A value that does not read as its type is given as its bytes are, as the page shows it.
-    const std::string bytes = value.parses ? value.text
-                                           : std::string(record.begin() + static_cast<long>(field.offset),
-                                                         record.begin() + static_cast<long>(field.offset + field.length));
+    const std::string bytes = decoded_text(value_or_bytes(field, value, record), encoding);
     return json_object({
         {"field", json_string(field.name)},
         {"type", json_string(std::string(1, field.type))},
-        {"value", value.blank && value.parses ? JSON_NULL : json_string(decoded_text(bytes, encoding))},
+        {"value", value.blank && value.parses ? JSON_NULL : json_string(bytes)},
         {"parses", json_bool(value.parses)},
     });
 }

@@ -4,7 +4,6 @@
 
 #include "brief_check.h"
 #include "brief_line.h"
-#include "default_extension.h"
 #include "file_pair.h"
 #include "folder_walk.h"
 #include "json_text.h"
@@ -77,29 +76,6 @@ void folder_problem(CheckRun& run, const std::string& folder, int error)
              TableState::unreadable);
 }
 
-// False once standard output fails: the rest of the lines would be lost too.
-bool check_operand(CheckRun& run, const std::string& operand)
-{
-    if (!is_folder(operand.c_str())) {
-        check_one(run, table_file_name(operand));
-        return std::ferror(stdout) == 0;
-    }
-    FolderWalk walk = start_folder_walk(operand);
-    std::string path;
-    int error = 0;
-    for (WalkStep step; (step = next_in_walk(walk, path, error)) != WalkStep::done;) {
-        if (step == WalkStep::table) {
-            check_one(run, path);
-        } else {
-            folder_problem(run, path, error);
-        }
-        if (std::ferror(stdout) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int check_many(const std::vector<std::string>& operands, CheckForm form, std::int64_t show)
@@ -112,9 +88,17 @@ int check_many(const std::vector<std::string>& operands, CheckForm form, std::in
             show_tables_done(run.progress, 0, run.total, true);
         }
     }
-    for (const std::string& operand : operands) {
-        if (!check_operand(run, operand)) {
-            break;
+    OperandWalk walk = start_operand_walk(operands);
+    std::string path;
+    int error = 0;
+    for (WalkStep step; (step = next_operand_table(walk, path, error)) != WalkStep::done;) {
+        if (step == WalkStep::table) {
+            check_one(run, path);
+        } else {
+            folder_problem(run, path, error);
+        }
+        if (std::ferror(stdout) != 0) {
+            break;  // the rest of the lines would be lost too
         }
     }
     clear_progress(run.progress);

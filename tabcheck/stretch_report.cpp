@@ -6,8 +6,7 @@
 
 namespace tabkit {
 
-void print_stretches_part(TableSource& source, const TableFacts& facts, const Verdict& verdict,
-                          std::span<const std::uint8_t> head)
+void print_stretches_part(const TableFacts& facts, const Verdict& verdict)
 {
     if (!has_damage(verdict, Damage::odd_flags) && !has_damage(verdict, Damage::out_of_step) &&
         !has_damage(verdict, Damage::values_out_of_step)) {
@@ -17,16 +16,12 @@ void print_stretches_part(TableSource& source, const TableFacts& facts, const Ve
     if (!verdict.rescue.salvage_keeps_records) {
         return;
     }
-    const RecordLayout layout = damaged_records_layout(facts, head);
-    if (!layout.found) {
+    if (!facts.stretches) {
         return;
     }
-    const RecordStretches found = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
-    if (failed(source.problem)) {
-        return;
-    }
+    const RecordStretches& found = *facts.stretches;
     std::printf("\n\tDamaged stretches, at header size %u and record size %u ....\n",
-                static_cast<unsigned>(layout.header_size), static_cast<unsigned>(layout.record_size));
+                static_cast<unsigned>(found.header_size), static_cast<unsigned>(found.record_size));
     for (const std::string& line : stretch_lines(found)) {
         std::fputs(line.c_str(), stdout);
     }

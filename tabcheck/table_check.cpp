@@ -70,11 +70,7 @@ bool judge_and_print(const std::string& name, FileProblem& problem, int& status,
 
     const Verdict verdict = judge_table(facts);
     print_findings(verdict);
-    print_stretches_part(source, facts, verdict, head);
-    if (failed(source.problem)) {
-        problem = source.problem;
-        return false;
-    }
+    print_stretches_part(facts, verdict);
     if (file_exists(undo_name(name).c_str())) {
         // A rescue not taken back: tabrescue would refuse the table until the user chooses.
         std::printf("%s\t           note: %s\n", verdict.notes.empty() ? "\n" : "", undo_beside_note(name).c_str());

@@ -6,7 +6,6 @@
 
 #include "brief_line.h"
 #include "command_word.h"
-#include "default_extension.h"
 #include "file_pair.h"
 #include "finding_report.h"
 #include "folder_walk.h"
@@ -210,30 +209,6 @@ void rescue_one(RescueRun& run, const std::string& name)
     put_line(run, brief_state(judged) + outcome.words, outcome.state, outcome.status);
 }
 
-bool rescue_operand(RescueRun& run, const std::string& operand)
-{
-    if (!is_folder(operand.c_str())) {
-        rescue_one(run, table_file_name(operand));
-        return std::ferror(stdout) == 0;
-    }
-    FolderWalk walk = start_folder_walk(operand);
-    std::string path;
-    int error = 0;
-    for (WalkStep step; (step = next_in_walk(walk, path, error)) != WalkStep::done;) {
-        if (step == WalkStep::table) {
-            rescue_one(run, path);
-        } else {
-            FileProblem problem;
-            note_problem(problem, FOLDER_REFUSAL, path, error);
-            put_line(run, brief_problem_line(problem), TableState::unreadable, 2);
-        }
-        if (std::ferror(stdout) != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 int rescue_many(const Command& command)
@@ -255,9 +230,19 @@ int rescue_many(const Command& command)
             show_tables_done(run.progress, 0, run.total, true);
         }
     }
-    for (const std::string& operand : command.operands) {
-        if (!rescue_operand(run, operand)) {
-            break;
+    OperandWalk walk = start_operand_walk(command.operands);
+    std::string path;
+    int error = 0;
+    for (WalkStep step; (step = next_operand_table(walk, path, error)) != WalkStep::done;) {
+        if (step == WalkStep::table) {
+            rescue_one(run, path);
+        } else {
+            FileProblem problem;
+            note_problem(problem, FOLDER_REFUSAL, path, error);
+            put_line(run, brief_problem_line(problem), TableState::unreadable, 2);
+        }
+        if (std::ferror(stdout) != 0) {
+            break;  // the rest of the lines would be lost too
         }
     }
     clear_progress(run.progress);
