@@ -124,6 +124,21 @@ def locked_package_tables(cache):
     return tables, missing
 
 
+
+def held_out(path):
+    """Whether a table belongs to the held-out part, which no rule is tuned on.
+
+    A table's place is fixed by a hash of its path below the cache's tables
+    folder (or its own name), so the two parts stay the same from run to run
+    and from machine to machine; about three in ten tables are held out.
+    """
+    import hashlib
+    key = path.replace(os.sep, "/")
+    marker = "/tables/"
+    if marker in key:
+        key = key.split(marker, 1)[1]
+    return hashlib.sha256(key.encode("utf-8", "surrogateescape")).digest()[0] % 10 < 3
+
 def memo_beside(path):
     folder, name = os.path.split(path)
     stem = os.path.splitext(name)[0].lower()
