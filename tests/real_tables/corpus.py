@@ -9,6 +9,7 @@ read in full.
 import codecs
 import fcntl
 import glob
+import hashlib
 import os
 import re
 import shutil
@@ -132,7 +133,6 @@ def held_out(path):
     folder (or its own name), so the two parts stay the same from run to run
     and from machine to machine; about three in ten tables are held out.
     """
-    import hashlib
     key = path.replace(os.sep, "/")
     marker = "/tables/"
     if marker in key:
