@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +62,20 @@ void fatal_with_detail(std::string_view message, std::string_view subject, std::
 {
     report_with_detail(message, subject, detail);
     end_fatally();
+}
+
+void fatal_out_of_memory()
+{
+    // Fixed texts, written as they are: building a line could need memory again.
+    std::fputs("Unable to finish the run\n  ", stderr);
+    std::fputs(std::strerror(ENOMEM), stderr);
+    std::fputs("\n", stderr);
+    close_files();
+    if (!standard_output_delivered()) {
+        write_report_line(OUTPUT_FAILED);
+    }
+    restore_console();
+    std::_Exit(EXIT_FATAL);
 }
 
 std::string reason_text(int error)

@@ -28,6 +28,13 @@ void write_report_line(std::string_view text, std::string_view subject = "");
 void report_with_detail(std::string_view message, std::string_view subject, std::string_view detail);
 [[noreturn]] void fatal_with_detail(std::string_view message, std::string_view subject, std::string_view detail);
 
+// The end of a run that ran out of memory (std::bad_alloc caught in main):
+// "Unable to finish the run" and the system's reason on standard error, the
+// run's files closed, standard output checked, status 2. The run ends without
+// flushing any other stream, so that no buffered part of a file it was
+// writing goes out after the failure.
+[[noreturn]] void fatal_out_of_memory();
+
 // The system's text for an errno value ("No such file or directory"); empty for 0.
 std::string reason_text(int error);
 

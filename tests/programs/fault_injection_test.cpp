@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -405,6 +406,74 @@ TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
         EXPECT_BYTES_EQ(read("T.DBF"), table);
     }
 }
+
+// A system out of memory, made by failing every allocation of a size or more:
+// each program says so and ends with status 2, no file changed or left behind.
+struct MemoryCase {
+    const char* label;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string size;  // the allocations of this many bytes or more fail
+    std::string banner;
+    std::string out;
+};
+
+// A name past the smallest allocation that fails: the programs build it first.
+std::string long_name(const std::string& name)
+{
+    std::string path;
+    for (int i = 0; i < 150; ++i) {
+        path += "./";
+    }
+    return path + name;
+}
+
+const std::string OUT_OF_MEMORY = "Unable to finish the run\n  Cannot allocate memory\n";
+
+class OutOfMemory : public ScratchTest, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(OutOfMemory, EndsWithStatusTwoAndNoFileTouched)
+{
+    const MemoryCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator takes the place of the shim's";
+#endif
+    if (runs_windows_programs()) {
+        GTEST_SKIP() << "the call-failing shim is preloaded into Linux programs only";
+    }
+    // 4,000 records of 60 bytes, the count saying 3: the record walk's block is the first large allocation.
+    const Bytes big = table3({slot3("NAME", 'C', 59)}, repeat(bytes_of(" " + std::string(59, 'x')), 4000), 3);
+    write("BIG.DBF", big);
+    const Bytes good = table3({slot3("NAME", 'C', 59)}, {}, 0);
+    write("GOOD.DBF", good);
+    RunOptions options;
+    options.fail_call = "malloc:" + c.size;
+
+    const RunResult run = run_program(c.program, c.arguments, dir(), options);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.banner + OUT_OF_MEMORY);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.DBF", "GOOD.DBF"}));
+    EXPECT_BYTES_EQ(read("BIG.DBF"), big);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OutOfMemory,
+    ::testing::Values(
+        MemoryCase{"tabcheck_page", tabcheck_path(), {"BIG"}, "100000", CHECK_BANNER, "\tReading header ....\n"},
+        MemoryCase{"tabcheck_brief", tabcheck_path(), {"-q", "BIG", "GOOD"}, "100000", "", ""},
+        MemoryCase{"tabrescue_yes", tabrescue_path(), {"--yes", "BIG"}, "100000", RESCUE_BANNER,
+                   "\tReading table ....\n"},
+        MemoryCase{"tabmend", tabmend_path(), {long_name("BIG"), "GOOD", "?"}, "300", MEND_BANNER, ""},
+        MemoryCase{"tabglean", tabglean_path(), {long_name("BIG"), "OUT", "3"}, "300", GLEAN_BANNER, ""}),
+    LabelName{});
 
 }  // namespace
 }  // namespace tabkit::test

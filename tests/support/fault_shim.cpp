@@ -3,6 +3,8 @@
 // other than the three standard streams; TABKIT_FAIL=NAME:N:kill kills the
 // program at that call instead. Lets the tests reach failures that no
 // real file system shows on demand, such as a seek back to the start failing.
+// TABKIT_FAIL=malloc:SIZE fails every allocation of SIZE bytes or more, as a
+// system out of memory does.
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -38,6 +40,19 @@ bool fails_now(const char* name)
     return true;
 }
 
+// The allocator under malloc, which the shim's own malloc hands on to.
+extern "C" void* __libc_malloc(std::size_t size);
+
+// True when an allocation of `size` bytes is to fail.
+bool allocation_fails(std::size_t size)
+{
+    const char* fault = std::getenv("TABKIT_FAIL");
+    if (fault == nullptr || std::strncmp(fault, "malloc:", 7) != 0) {
+        return false;
+    }
+    return size >= std::strtoull(fault + 7, nullptr, 10);
+}
+
 bool is_standard(std::FILE* stream)
 {
     return stream == stdin || stream == stdout || stream == stderr;
@@ -52,6 +67,15 @@ Function real(const char* name)
 }  // namespace
 
 extern "C" {
+
+void* malloc(std::size_t size)
+{
+    if (allocation_fails(size)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return __libc_malloc(size);
+}
 
 int fseek(std::FILE* stream, long offset, int whence)
 {
