@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tabkit {
@@ -135,7 +136,29 @@ void restore_console()
 
 std::FILE* open_file(const char* name, const char* mode)
 {
-    return std::fopen(name, mode);
+    struct stat info {};
+    // A folder keeps the refusal it always met (EISDIR, at the open or the first read).
+    if (stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        errno = NOT_A_REGULAR_FILE;
+        return nullptr;
+    }
+    const std::string_view kind(mode);
+    const int access = kind.starts_with("r+") ? O_RDWR : kind.starts_with("w") ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    // Without waiting all the same: a FIFO put in the file's place since the look opens at once, and reads as ended.
+    const int descriptor = open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    std::FILE* stream = flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1
+                            ? nullptr
+                            : fdopen(descriptor, mode);
+    if (stream == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+    }
+    return stream;
 }
 
 bool file_exists(const char* name)

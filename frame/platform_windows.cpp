@@ -200,7 +200,15 @@ void restore_console()
 
 std::FILE* open_file(const char* name, const char* mode)
 {
-    return _wfopen(wide(name).c_str(), wide(mode).c_str());
+    // NUL, CON or COM1 (with any extension) name devices, not files; their type tells them apart.
+    std::FILE* stream = _wfopen(wide(name).c_str(), wide(mode).c_str());
+    if (stream != nullptr &&
+        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) != FILE_TYPE_DISK) {
+        std::fclose(stream);
+        errno = NOT_A_REGULAR_FILE;
+        return nullptr;
+    }
+    return stream;
 }
 
 bool file_exists(const char* name)

@@ -80,6 +80,9 @@ void fatal_out_of_memory()
 
 std::string reason_text(int error)
 {
+    if (error == NOT_A_REGULAR_FILE) {
+        return "Not a regular file";
+    }
     return error == 0 ? std::string() : std::string(std::strerror(error));
 }
 
