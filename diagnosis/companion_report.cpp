@@ -61,6 +61,10 @@ std::string companion_warning_line(const DamageFinding& f)
              static_cast<unsigned>(f.a), memo_format_for_version(static_cast<std::uint8_t>(f.a)) == MemoFormat::fpt ? ".FPT" : ".DBT",
              f.file.c_str());
         break;
+    case Damage::memo_unreadable:
+        line = formatted("WARNING - %s is there and cannot be read (%s): none of its memos is checked", f.file.c_str(),
+                         reason_text(static_cast<int>(f.a)).c_str());
+        break;
     case Damage::memo_header_cut:
         line = formatted("WARNING - %s ends inside its header block, at %s: none of its memos is left", f.file.c_str(),
              counted(f.a, "byte", "bytes").c_str());
@@ -187,6 +191,11 @@ std::vector<std::string> companion_advice(const std::string& table, const Verdic
                      : f.file + " does not read as the " + kind + " memo file that the version byte calls for: a " +
                            "backup of " + called_for + " brings the memos back.",
             "\t", "\t"));
+    }
+    for (const DamageFinding& f : verdict.damages) {
+        if (f.kind == Damage::memo_unreadable) {
+            lines.push_back("\tMake " + f.file + " readable first (its permissions, its disk).\n");
+        }
     }
     if (has_damage(verdict, Damage::memo_header_cut)) {
         lines.push_back("\tOnly a backup of " + rescue.memo_name + " brings its memos back.\n");
