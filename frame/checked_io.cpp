@@ -12,8 +12,9 @@ std::FILE* open_or_fail(const std::string& name, const char* mode)
     errno = 0;
     std::FILE* stream = open_file(name.c_str(), mode);
     if (stream == nullptr && errno == NOT_A_REGULAR_FILE) {
-        // Said, as it is none of the failures the old report stands for.
-        fatal_with_detail("Unable to open -> ", name, reason_text(errno));
+        // Said, as it is none of the failures the old report stands for; the name as it is, as in every report.
+        report("Unable to open -> ", name, 1);
+        fatal("  ", reason_text(NOT_A_REGULAR_FILE));
     }
     if (stream == nullptr) {
         fatal("Unable to open -> ", name);

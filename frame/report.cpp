@@ -10,6 +10,7 @@
 
 #include "file_pair.h"
 #include "formatted_text.h"
+#include "json_text.h"
 #include "platform.h"
 
 namespace tabkit {
@@ -52,9 +53,10 @@ void report(std::string_view message, std::string_view subject, int keep_going)
 
 void report_with_detail(std::string_view message, std::string_view subject, std::string_view detail)
 {
-    write_report_line(message, subject);
+    // A name, and the ways out that name files, shown visibly: a name's bytes never drive the terminal.
+    write_report_line(message, utf8_visible(subject));
     if (!detail.empty()) {
-        write_report_line("  ", detail);
+        write_report_line("  ", utf8_visible(detail));
     }
 }
 

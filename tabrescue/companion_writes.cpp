@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "file_problem.h"
+#include "json_text.h"
 #include "platform.h"
 #include "report.h"
 #include "table_changes.h"
@@ -68,7 +69,7 @@ void check_companion_access(const std::vector<FilePlan>& plans)
     for (const FilePlan& plan : plans) {
         if (plan.made) {
             if (file_exists(plan.name.c_str())) {
-                fatal("Unable to make the memo file, a file of that name is there -> ", plan.name);
+                fatal_with_detail("Unable to make the memo file, a file of that name is there -> ", plan.name, "");
             }
             continue;
         }
@@ -92,7 +93,7 @@ void apply_companion_plans(const std::vector<FilePlan>& plans, const std::string
             const bool closed = file != nullptr && std::fclose(file) == 0;
             if (!done || !closed || flush_folder_to_disk(plan.name.c_str()) != 0) {
                 report_with_detail("Unable to write the rescue into -> ", plan.name, reason_text(error));
-                fatal("The undo file keeps what the table held -> ", undo);
+                fatal_with_detail("The undo file keeps what the table held -> ", undo, "");
             }
             continue;
         }
@@ -100,7 +101,7 @@ void apply_companion_plans(const std::vector<FilePlan>& plans, const std::string
         std::FILE* file = open_file_noting(plan.name, "r+b", problem);
         if (file == nullptr) {
             report_problem(problem);
-            fatal("The undo file keeps what the table held -> ", undo);
+            fatal_with_detail("The undo file keeps what the table held -> ", undo, "");
         }
         apply_changes(file, plan.name, undo, plan.changes);
         std::fclose(file);
@@ -149,7 +150,7 @@ std::vector<std::string> restore_companions(const std::string& table, const Undo
             if (remove_file(name.c_str()) != 0) {
                 fatal_with_detail("Unable to remove the file the rescue made -> ", name, reason_text(errno));
             }
-            done.push_back("\tRemoved " + name + ", which the rescue made\n");
+            done.push_back("\tRemoved " + utf8_visible(name) + ", which the rescue made\n");
             continue;
         }
         FileProblem problem;
@@ -159,7 +160,7 @@ std::vector<std::string> restore_companions(const std::string& table, const Undo
         }
         restore_table(file, name, file_record(companion));
         std::fclose(file);
-        done.push_back("\tRestored " + name + " as it was before the rescue\n");
+        done.push_back("\tRestored " + utf8_visible(name) + " as it was before the rescue\n");
     }
     return done;
 }

@@ -9,6 +9,7 @@
 #include "damaged_stretches.h"
 #include "file_pair.h"
 #include "file_problem.h"
+#include "json_text.h"
 #include "finding_report.h"
 #include "memo_file.h"
 #include "platform.h"
@@ -242,7 +243,7 @@ void refuse_existing_salvage(const Command& command)
     }
     for (const std::string& name : names) {
         if (file_exists(name.c_str())) {
-            fatal("Unable to salvage into a file that is there -> ", name);
+            fatal_with_detail("Unable to salvage into a file that is there -> ", name, "");
         }
     }
 }
@@ -252,7 +253,7 @@ int salvage_table(const Command& command, const JudgedTable& judged)
     print_verdict_line(is_sound(judged.verdict));
     const SalvageHeader salvage = salvage_header(command, judged);
     if (!salvage.found) {
-        std::printf("\tNo salvage it is sure of: %s.\n", salvage.why_not.c_str());
+        std::printf("\tNo salvage it is sure of: %s.\n", utf8_visible(salvage.why_not).c_str());
         return finish_run(1);
     }
     const RecordLayout& layout = salvage.layout;
@@ -271,10 +272,10 @@ int salvage_table(const Command& command, const JudgedTable& judged)
         std::fputs("\tDry run: nothing written.\n", stdout);
         return finish_run(1);
     }
-    std::printf("\tWriting %s ....\n", command.salvage_to.c_str());
+    std::printf("\tWriting %s ....\n", utf8_visible(command.salvage_to).c_str());
     write_new_table(source, command, rejects, salvage.header, found);
     if (!found.stretches.empty()) {
-        std::printf("\tWriting %s ....\n", rejects.c_str());
+        std::printf("\tWriting %s ....\n", utf8_visible(rejects).c_str());
         write_rejects(source, command, rejects, found);
     }
     // The memo fields keep their block numbers: the new table needs the memo
@@ -282,18 +283,18 @@ int salvage_table(const Command& command, const JudgedTable& judged)
     // below checks every block number against it.
     const MemoFile memo = find_memo_file(command.table);
     if (memo.format != MemoFormat::none) {
-        std::printf("\tWriting %s ....\n", memo_copy_name(command.salvage_to, memo).c_str());
+        std::printf("\tWriting %s ....\n", utf8_visible(memo_copy_name(command.salvage_to, memo)).c_str());
         write_memo_copy(command, rejects, memo);
     }
     flush_folder_to_disk(command.salvage_to.c_str());
-    std::printf("\tChecking %s ....\n", command.salvage_to.c_str());
+    std::printf("\tChecking %s ....\n", utf8_visible(command.salvage_to).c_str());
     const bool sound = new_table_sound(command.salvage_to);
     print_verdict_line(sound);
     std::printf("\t%s %s kept, %s left out in %s%s%s\n", grouped(found.kept_records).c_str(),
                 found.kept_records == 1 ? "record" : "records",
                 grouped(found.left_out_records).c_str(),
                 counted(static_cast<std::int64_t>(found.stretches.size()), "stretch", "stretches").c_str(),
-                found.stretches.empty() ? "" : ": ", found.stretches.empty() ? "" : rejects.c_str());
+                found.stretches.empty() ? "" : ": ", found.stretches.empty() ? "" : utf8_visible(rejects).c_str());
     return finish_run(sound ? 0 : 1);
 }
 

@@ -216,7 +216,7 @@ UndoRecord read_undo_file(const std::string& undo)
     std::fclose(stream);
     UndoRecord record;
     if (failed || !decode_undo(bytes, record)) {
-        fatal("Unable to read undo file, it is damaged -> ", undo);
+        fatal_with_detail("Unable to read undo file, it is damaged -> ", undo, "");
     }
     return record;
 }

@@ -5,6 +5,7 @@
 
 #include "companion_writes.h"
 #include "file_pair.h"
+#include "json_text.h"
 #include "file_problem.h"
 #include "platform.h"
 #include "program_run.h"
@@ -25,10 +26,10 @@ int undo_rescue(const std::string& table)
         fatal_problem(problem);
     }
     if (!table_holds_rescue(files.damaged, table, record)) {
-        fatal("Unable to undo, the table has changed since the rescue -> ", table);
+        fatal_with_detail("Unable to undo, the table has changed since the rescue -> ", table, "");
     }
     if (const std::string changed = companion_changed_since(table, record); !changed.empty()) {
-        fatal("Unable to undo, the file has changed since the rescue -> ", changed);
+        fatal_with_detail("Unable to undo, the file has changed since the rescue -> ", changed, "");
     }
     std::fputs("\tRestoring table ....\n", stdout);
     restore_table(files.damaged, table, record);
@@ -36,7 +37,7 @@ int undo_rescue(const std::string& table)
     if (remove_file(undo.c_str()) != 0) {
         fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
     }
-    std::printf("\tRestored %s as it was before the rescue\n", table.c_str());
+    std::printf("\tRestored %s as it was before the rescue\n", utf8_visible(table).c_str());
     for (const std::string& line : companions) {
         std::fputs(line.c_str(), stdout);
     }
