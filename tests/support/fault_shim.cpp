@@ -44,7 +44,7 @@ bool fails_now(const char* name)
     return true;
 }
 
-// The allocator under malloc, which the shim's own malloc hands on to.
+// The C library's own allocator, for the one moment the next malloc is being looked up.
 extern "C" void* __libc_malloc(std::size_t size);
 
 // True when an allocation of `size` bytes is to fail.
@@ -128,7 +128,19 @@ void* malloc(std::size_t size)
         errno = ENOMEM;
         return nullptr;
     }
-    return __libc_malloc(size);
+    // The next malloc in line: the C library's, or a sanitizer's, whose free() must meet its own blocks.
+    using Malloc = void* (*)(std::size_t);
+    static Malloc next = nullptr;
+    static bool looking_up = false;
+    if (next == nullptr) {
+        if (looking_up) {
+            return __libc_malloc(size);  // dlsym's own needs, while it finds the next one
+        }
+        looking_up = true;
+        next = real<Malloc>("malloc");
+        looking_up = false;
+    }
+    return next(size);
 }
 
 int fseek(std::FILE* stream, long offset, int whence)
