@@ -26,7 +26,12 @@ std::string shell_word(const std::string& word)
     // cmd.exe splits at blanks and takes & | < > ^ as its own unless quoted;
     // no Windows name holds a double quote, nor a control byte, which it could
     // not name: one that reached here is shown as \xHH.
-    return safe ? word : "\"" + utf8_visible(word) + "\"";
+    if (safe) {
+        return word;
+    }
+    std::string quoted = "\"";
+    quoted.append(utf8_visible(word)).push_back('"');
+    return quoted;
 }
 
 std::string argument_name(const std::string& name)

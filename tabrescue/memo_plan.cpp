@@ -199,8 +199,12 @@ std::string companions_refused(const TableFacts& facts, const Verdict& verdict, 
     for (const DamageFinding& f : verdict.damages) {
         if (f.kind == Damage::memo_unreadable) {
             // Its memos are unjudged, and a rescue of the table would end unjudged too.
-            plan.way_out = "\tOnce it can be read:\n\t\ttabrescue " + shell_word(facts.companions.table_name) +
-                           (sound.given ? " " + shell_word(sound.name) : std::string()) + "\n";
+            plan.way_out = "\tOnce it can be read:\n\t\ttabrescue ";
+            plan.way_out.append(shell_word(facts.companions.table_name));
+            if (sound.given) {
+                plan.way_out.append(" ").append(shell_word(sound.name));
+            }
+            plan.way_out.append("\n");
             return f.file + " cannot be read (" + reason_text(static_cast<int>(f.a)) +
                    "), and tabrescue changes no table whose memo file it cannot judge";
         }
