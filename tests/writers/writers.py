@@ -46,9 +46,9 @@ def pydbf_row(i, specs, dbf):
         nullable = " NULL" in spec
         width = int(re.search(r"\((\d+)", kind).group(1)) if "(" in kind else 0
         kind = kind[0]
-        if nullable and i % 4 == 1:
+        if (nullable and i % 4 == 1) or " AUTOINC" in spec:
             row.append(None)
-        elif kind == "C":
+        elif kind in "CV":
             row.append(text(i, width))
         elif kind in "NF":
             row.append((i * 37 % 10007) / 4 if "," in spec else i * 13)
@@ -121,6 +121,9 @@ def pydbf_tables(folder):
         ("vfp-cp1250", "vfp", plain, 8, (), "cp1250", None),
         ("vfp-cp1253", "vfp", plain, 8, (), "cp1253", None),
         ("vfp-cp874", "vfp", plain, 8, (), "cp874", None),
+        # Not offered by every version of the module: then named among the skipped.
+        ("vfp-varchar", "vfp", ["NAME V(20)", "CODE V(6) NULL", "QTY N(6,0)"], 8, (), None, None),
+        ("vfp-autoincrement", "vfp", ["ID I AUTOINC", "NAME C(10)"], 8, (), None, None),
     ]
     tables, skipped = [], []
     try:
@@ -283,6 +286,12 @@ def xbase64_tables(folder):
             tables.append(("xbase64:" + label, path))
         except Exception as error:
             skipped.append("xbase64:%s: %s" % (label, error))
+    # A build of the library that stores its field records as they lie in memory, pointers
+    # and all, writes every descriptor's length as 0: no table it writes is one to judge.
+    lengths = [open(path, "rb").read()[48] for _, path in tables]
+    if tables and not any(lengths):
+        return [], ["xbase64: this build of the library writes every field length as 0 (%d tables)%s; "
+                    "not usable, its tables left out" % (len(tables), "; and " + skipped[0] if skipped else "")]
     return tables, skipped
 
 
@@ -400,10 +409,10 @@ def r_tables(folder):
 # ---- LibreOffice Calc -----------------------------------------------------------------
 
 # A new mark makes the cached exports again.
-WRITTEN_WITH = ".written-v1"
-# The character sets its dBase export offers, as its filter option names them.
+WRITTEN_WITH = ".written-v2"
+# The character sets its dBase export offers, as its filter option names them (UTF-8 by its number).
 LIBREOFFICE_CHARSETS = [("ansi", "ANSI"), ("ibmpc-437", "IBMPC_437"), ("ibmpc-850", "IBMPC_850"),
-                        ("utf8", "UTF8"), ("mac", "MAC"), ("ibmpc-866", "IBMPC_866")]
+                        ("ibmpc-865", "IBMPC_865"), ("mac", "MAC"), ("utf8", "76")]
 
 
 def libreoffice_tables(folder):
