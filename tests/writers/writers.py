@@ -183,6 +183,7 @@ def perl_tables(folder):
         ("iii-memo", "-", "-", "-", 15, -1, plain + ["NOTE:M:10:0"]),
         ("iv-memo", "4", "-", "-", 12, 0, plain + ["NOTE:M:10:0"]),
         ("fpt-memo", "-", "-", "TFPTMEMO.fpt", 12, -1, plain + ["NOTE:M:10:0"]),
+        ("vfp-memo", "0x30", "0x03", "-", 10, 2, plain + ["NOTE:M:10:0"]),
         ("float", "-", "-", "-", 10, -1, ["NAME:C:12:0", "RATE:F:15:5", "N:N:4:0"]),
         ("long-char", "-", "-", "-", 6, -1, ["TEXT:C:300:0", "N:N:4:0"]),
         ("codepage-0x57", "-", "0x57", "-", 8, -1, plain),
