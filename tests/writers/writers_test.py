@@ -282,15 +282,18 @@ def judge_table(job):
 # ---- the tables ------------------------------------------------------------------------
 
 def packaged_tables(real_cache, npm_modules):
-    """(label, path) of the tables Debian and npm packages ship, and what could not be had."""
+    """(label, path, held out) of the tables Debian and npm packages ship, and what could not be had."""
     try:
         tables, missing = package_tables(real_cache, PACKAGES + [p for p in MORE_PACKAGES if p not in PACKAGES])
     except NoApt as error:
         tables, missing = [], [str(error)]
+    tables = [(label, path, held_out(path)) for label, path in tables]
     for package, relative in NPM_FIXTURES:
         path = os.path.join(npm_modules, relative)
         if os.path.exists(path):
-            tables.append(("npm-%s:%s" % (package, os.path.basename(path)), path))
+            # Placed by the package and the path within it, as the Debian packages' tables are.
+            tables.append(("npm-%s:%s" % (package, os.path.basename(path)), path,
+                           held_out("/tables/npm-%s/%s" % (package, relative))))
         else:
             missing.append("npm fixture %s (npm ci did not run)" % relative)
     return tables, missing
@@ -369,8 +372,8 @@ def main():
     os.makedirs(cache, exist_ok=True)
     tables, skipped = writers.all_tables(cache)
     shipped, missing = packaged_tables(real_cache, os.path.join(cache, "written", "npm-modules"))
-    packaged = {path for _, path in shipped}
-    tables += shipped
+    packaged = {path: held for _, path, held in shipped}
+    tables += [(label, path) for label, path, _ in shipped]
     left_out = ["%s (%d bytes)" % (label, os.path.getsize(path)) for label, path in tables
                 if os.path.getsize(path) > MAX_TABLE_BYTES]
     tables = [(label, path) for label, path in tables if os.path.getsize(path) <= MAX_TABLE_BYTES]
@@ -383,7 +386,7 @@ def main():
     with concurrent.futures.ProcessPoolExecutor(max_workers=min(4, os.cpu_count() or 1)) as pool:
         for (label, path, _), r in zip(jobs, pool.map(judge_table, jobs)):
             r["packaged"] = path in packaged
-            r["held out"] = held_out(path) if path in packaged else False
+            r["held out"] = packaged.get(path, False)
             (unread if r["left out"] else results).append(r)
 
     failed = [r for r in results if r["failures"]]
