@@ -13,7 +13,7 @@ if [ "${1:-}" != build ]; then
   needed+=(libgtest-dev dpkg-dev groff-base man-db lintian clang
            python3 shapelib python3-dbf python3-dbfread gdal-bin
            g++-mingw-w64-x86-64-win32 wine wine64
-           libdbd-xbase-perl libxbase64-dev r-cran-foreign libreoffice-calc-nogui libreoffice-base-drivers)
+           python3-pyshp libdbd-xbase-perl libxbase64-dev r-cran-foreign libreoffice-calc-nogui libreoffice-base-drivers)
   # npm comes with Node.js where that is installed from elsewhere.
   command -v npm >/dev/null || needed+=(nodejs npm)
 fi

@@ -323,6 +323,50 @@ def shapelib_tables(folder):
     return tables, skipped
 
 
+def pyshp_tables(folder):
+    """pyshp, shapelib's kin in pure Python: a shapefile's attribute table beside its shapes."""
+    try:
+        import shapefile
+    except ImportError:
+        return [], ["pyshp: python3 module shapefile not found (python3-pyshp)"]
+    import datetime
+    made = [
+        # label, shape type, fields, records, encoding
+        ("points", shapefile.POINT, [("NAME", "C", 20, 0), ("QTY", "N", 10, 2), ("RATE", "F", 14, 6),
+                                     ("BORN", "D", 8, 0), ("OK", "L", 1, 0)], 15, "utf-8"),
+        ("points-latin1", shapefile.POINT, [("NAME", "C", 20, 0), ("N", "N", 5, 0)], 6, "latin-1"),
+        ("lines-memo", shapefile.POLYLINE, [("NAME", "C", 10, 0), ("NOTE", "M", 10, 0)], 5, "utf-8"),
+        ("null-shapes", shapefile.NULL, [("ID", "N", 9, 0)], 8, "utf-8"),
+        ("empty", shapefile.POINT, [("NAME", "C", 12, 0), ("N", "N", 4, 0)], 0, "utf-8"),
+    ]
+    tables, skipped = [], []
+    for label, shape_type, fields, count, encoding in made:
+        stem = place(folder, label, "P%s" % re.sub(r"[^A-Z0-9]", "", label.upper())[:7])
+        try:
+            with shapefile.Writer(stem, shapeType=shape_type, encoding=encoding) as w:
+                for field in fields:
+                    w.field(*field)
+                for i in range(count):
+                    values = []
+                    for name, kind, width, decimals in fields:
+                        values.append(text(i, width) + ("\u00e9" if i % 3 == 0 and kind == "C" else "")
+                                      if kind == "C" else
+                                      (i * 3.25 if decimals else i * 7) if kind in "NF" else
+                                      datetime.date(1990 + i, 1 + i % 12, 1 + i % 28) if kind == "D" else
+                                      i % 2 == 0 if kind == "L" else "note %d" % i)
+                    w.record(*values)
+                    if shape_type == shapefile.POINT:
+                        w.point(i * 0.5, 40 + i * 0.25)
+                    elif shape_type == shapefile.POLYLINE:
+                        w.line([[[i, 0], [i + 1, 1], [i + 2, 0]]])
+                    else:
+                        w.null()
+            tables.append(("pyshp:" + label, stem + ".dbf"))
+        except Exception as error:
+            skipped.append("pyshp:%s: %s: %s" % (label, type(error).__name__, str(error)[:120]))
+    return tables, skipped
+
+
 # ---- GDAL/OGR ---------------------------------------------------------------------------
 
 def gdal_tables(folder):
@@ -492,7 +536,7 @@ def all_tables(cache):
             shutil.rmtree(os.path.join(written, kept))
     tables, skipped = [], []
     for writer, call in (("python3-dbf", pydbf_tables), ("perl-xbase", perl_tables), ("xbase64", xbase64_tables),
-                         ("shapelib", shapelib_tables), ("gdal", gdal_tables), ("r-foreign", r_tables),
+                         ("shapelib", shapelib_tables), ("pyshp", pyshp_tables), ("gdal", gdal_tables), ("r-foreign", r_tables),
                          ("libreoffice", libreoffice_tables),
                          ("npm", lambda f: npm_tables(f, os.path.join(written, "npm-modules")))):
         try:
