@@ -433,7 +433,7 @@ TEST_P(OutOfMemory, EndsWithStatusTwoAndNoFileTouched)
         GTEST_SKIP() << "the call-failing shim is preloaded into Linux programs only";
     }
     // 4,000 records of 60 bytes, the count saying 3: the record walk's block is the first large allocation.
-    const Bytes big = table3({slot3("NAME", 'C', 59)}, repeat(bytes_of(" " + std::string(59, 'x')), 4000), 3);
+    const Bytes big = table3({slot3("NAME", 'C', 59)}, repeat(Bytes{' '} + Bytes(59, 'x'), 4000), 3);
     write("BIG.DBF", big);
     const Bytes good = table3({slot3("NAME", 'C', 59)}, {}, 0);
     write("GOOD.DBF", good);
