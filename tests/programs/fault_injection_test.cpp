@@ -15,6 +15,7 @@
 #include "program_pages.h"
 #include "run_program.h"
 #include "table_fixture.h"
+#include "table_kinds_fixture.h"
 
 namespace tabkit::test {
 namespace {
@@ -486,6 +487,8 @@ TEST_P(NotRegularFiles, AreRefusedWithoutWaiting)
     }
     const Bytes table = people_table();
     write("T.DBF", table);
+    const Bytes count_zero = with_byte(people_table(), 4, 0);
+    write("C.DBF", count_zero);
     ASSERT_EQ(mkfifo(path("FIFO.DBF").c_str(), 0644), 0);
     ASSERT_EQ(mkfifo(path("T.DBF.undo").c_str(), 0644), 0);
     fs::create_symlink("/dev/full", path("FULL.DBF"));
@@ -498,6 +501,8 @@ TEST_P(NotRegularFiles, AreRefusedWithoutWaiting)
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
     EXPECT_BYTES_EQ(read("T.DBF"), table);
+    EXPECT_BYTES_EQ(read("C.DBF"), count_zero);
+    EXPECT_FALSE(exists("C.DBF.undo"));
     EXPECT_FALSE(exists("NEW.DBF"));
 }
 
@@ -515,6 +520,9 @@ INSTANTIATE_TEST_SUITE_P(
                        ""},
         NotRegularCase{"rescue_fifo", true, {"--yes", "FIFO"}, "", RESCUE_BANNER + not_regular("FIFO.DBF")},
         NotRegularCase{"rescue_device", true, {"--yes", "FULL"}, "", RESCUE_BANNER + not_regular("FULL.DBF")},
+        NotRegularCase{"sound_table_fifo", true, {"--yes", "C", "FIFO"}, "\tReading table ....\n",
+                       RESCUE_BANNER + "WARNING - Stated record count 0 differs from the records present, 2\n" +
+                           not_regular("FIFO.DBF")},
         NotRegularCase{"salvage_from_fifo", true, {"--salvage", "NEW", "FIFO"}, "",
                        RESCUE_BANNER + not_regular("FIFO.DBF")},
         NotRegularCase{"undo_file_fifo", true, {"--undo", "T"}, "",
