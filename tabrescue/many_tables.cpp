@@ -152,10 +152,18 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
         return left_alone(changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes applies it" : "; --yes applies them"),
                           judged.state, 1);
     }
-    if (!open_for_rescue_noting(name, undo, problem) ||
-        !write_undo_file_noting(undo, UndoRecord{judged.facts.file_size,
-                                                 size_after(judged.facts.file_size, plan.changes), plan.changes},
-                                problem)) {
+    if (!open_for_rescue_noting(name, undo, problem)) {
+        return left_alone(problem_words(problem), judged.state, 2);
+    }
+    // Held from here on; what another program changed before is caught here, and nothing is applied.
+    if (!still_as_planned(files.damaged, name, judged.facts.file_size, plan.changes, problem)) {
+        return left_alone(failed(problem) ? problem_words(problem)
+                                          : "the table has changed since it was read; nothing was changed",
+                          judged.state, 2);
+    }
+    UndoRecord record;
+    if (!undo_record_noting(files.damaged, name, judged.facts.file_size, plan.changes, {}, record, problem) ||
+        !write_undo_file_noting(undo, record, problem)) {
         return left_alone(problem_words(problem), judged.state, 2);
     }
     if (!apply_changes_noting(files.damaged, name, plan.changes, problem)) {
