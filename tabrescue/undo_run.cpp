@@ -30,6 +30,12 @@ int undo_rescue(const std::string& table)
         return finish_run(0);
     }
     const UndoRecord record = read_undo_file(undo);
+    // Whatever the undo file says, an undo writes nothing but the files a rescue writes.
+    for (const CompanionUndo& companion : record.companions) {
+        if (!is_rescue_companion(table, companion.name)) {
+            fatal("Unable to undo, the undo file names a file no rescue writes -> ", beside_table(table, companion.name));
+        }
+    }
     FileProblem problem;
     files.damaged = open_locked_table(table, "r+b", problem);
     if (files.damaged == nullptr) {
