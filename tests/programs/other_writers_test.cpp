@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -216,7 +217,8 @@ TEST_F(OtherWriters, WhileTheQuestionWaitsTheTableIsHeldAndChecked)
     }
 }
 
-// An application that appends a record at a time, each under its lock, while
+// An application that appends a record at a time as dBASE does, over the
+// end-of-file marker and in two writes, each record under its lock, while
 // `tabrescue --yes` runs again and again: every record it appended is in the
 // table at the end, whole and in order, whether the rescue ran or was refused.
 TEST_F(OtherWriters, AnAppenderRacingYesLosesNoRecord)
@@ -227,14 +229,13 @@ TEST_F(OtherWriters, AnAppenderRacingYesLosesNoRecord)
     for (int run = 0; run < RUNS; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         std::filesystem::remove(path("T.DBF.undo"));
-        // Whole records and no marker, so that every append lands on a record's place.
-        const Bytes table = with_byte(cut(people_table(), 129 + 44), 4, 0);
+        const Bytes table = with_byte(people_table(), 4, 0);
         write("T.DBF", table);
         std::atomic<bool> stop{false};
         std::atomic<int> appended{0};
         const std::string name = path("T.DBF").string();
         std::thread appender([&] {
-            const int descriptor = open(name.c_str(), O_RDWR | O_APPEND);
+            const int descriptor = open(name.c_str(), O_RDWR);
             struct flock lock {};
             lock.l_whence = SEEK_SET;
             for (int number = 0; !stop.load() && descriptor >= 0; ++number) {
@@ -242,8 +243,13 @@ TEST_F(OtherWriters, AnAppenderRacingYesLosesNoRecord)
                 if (fcntl(descriptor, F_SETLKW, &lock) != 0) {
                     break;
                 }
-                const Bytes record = appended_record(number);
-                if (::write(descriptor, record.data(), record.size()) != static_cast<ssize_t>(record.size())) {
+                struct stat info {};
+                fstat(descriptor, &info);
+                const Bytes record = appended_record(number) + Bytes{0x1A};
+                const off_t end = info.st_size - 1;  // over the marker
+                if (pwrite(descriptor, record.data(), 11, end) != 11 ||
+                    (usleep(50), pwrite(descriptor, record.data() + 11, record.size() - 11, end + 11)) !=
+                        static_cast<ssize_t>(record.size() - 11)) {
                     break;
                 }
                 appended.store(number + 1);
@@ -284,6 +290,7 @@ TEST_F(OtherWriters, AnAppenderRacingYesLosesNoRecord)
         }
     }
     EXPECT_EQ(applied + refused, RUNS);
+    EXPECT_GT(applied, 0) << "the appender held the table at every start";
 }
 
 }  // namespace
