@@ -1,5 +1,6 @@
 #include "companion_writes.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -215,7 +216,15 @@ std::vector<std::string> restore_companions(const std::string& table, const Undo
         const std::string name = beside_table(table, companion.name);
         if (companion.made) {
             if (!file_exists(name.c_str())) {
-                continue;  // a rescue cut off before it made the file
+                // A rescue cut off before it named the file: what it wrote of it goes too, and nothing else.
+                const std::string partial = name + ".partial";
+                ByteBlock part;
+                const ByteBlock& made = made_bytes(companion);
+                if (read_whole(partial, part) && part.size() <= made.size() &&
+                    std::equal(part.begin(), part.end(), made.begin()) && remove_file(partial.c_str()) == 0) {
+                    done.push_back("\tRemoved " + partial + ", which the rescue began\n");
+                }
+                continue;
             }
             if (remove_file(name.c_str()) != 0) {
                 fatal_with_detail("Unable to remove the file the rescue made -> ", name, reason_text(errno));

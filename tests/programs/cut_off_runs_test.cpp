@@ -20,7 +20,7 @@ namespace tabkit::test {
 namespace {
 
 // Twelve records with memos, the sixth damaged: a salvage writes all three files.
-Bytes memo_table()
+Bytes damaged_memo_table()
 {
     Bytes records;
     for (int k = 0; k < 12; ++k) {
@@ -79,7 +79,7 @@ bool is_partial(const std::string& name)
 // next salvage names and does not touch.
 TEST_F(CutOffRuns, ASalvageKilledAnywhereLeavesNoNewWithoutItsRest)
 {
-    const std::map<std::string, Bytes> table{{"T.DBF", memo_table()}, {"T.DBT", dbt_iii()}};
+    const std::map<std::string, Bytes> table{{"T.DBF", damaged_memo_table()}, {"T.DBT", dbt_iii()}};
     fresh_folder(table);
     ASSERT_EQ(rescue({"--salvage", "NEW", "T"}).status, 0);
     const std::map<std::string, Bytes> whole = folder();
@@ -146,7 +146,7 @@ TEST_F(CutOffRuns, ASalvageKilledAnywhereLeavesNoNewWithoutItsRest)
 // status 2, and none of its files left.
 TEST_F(CutOffRuns, ASalvageWhoseFolderCannotBeSyncedFails)
 {
-    const std::map<std::string, Bytes> table{{"T.DBF", memo_table()}, {"T.DBT", dbt_iii()}};
+    const std::map<std::string, Bytes> table{{"T.DBF", damaged_memo_table()}, {"T.DBT", dbt_iii()}};
     fresh_folder(table);
     // The three files' syncs, then the folder's.
     const RunResult run = rescue({"--salvage", "NEW", "T"}, "fsync:4");
@@ -224,6 +224,30 @@ TEST_F(CutOffRuns, ARescueKilledAtItsUndoFileLeavesOnlyAPart)
                                "Unable to rescue while a file of that name is there -> T.DBF.undo.partial\n"
                                "  it is no part of an undo file; moving it away lets the rescue write one\n");
     EXPECT_EQ(folder(), (std::map<std::string, Bytes>{{"T.DBF", damaged}, {"T.DBF.undo.partial", foreign}}));
+}
+
+// Killed while the memo file that --new-memo makes is written or named: it
+// never stands under its name cut short, and --undo removes what was written
+// of it, and nothing else.
+TEST_F(CutOffRuns, AMemoFileMadeAndCutOffIsTakenBackWhole)
+{
+    const Bytes table = memo_table(0x83);
+    // The undo file's write, sync and rename come first, then the folder's and the table's syncs.
+    for (const std::string fault : {"fwrite:2:kill", "fsync:4:kill", "rename:2:kill"}) {
+        SCOPED_TRACE(fault);
+        fresh_folder({{"T.DBF", table}});
+        EXPECT_EQ(rescue({"--yes", "--new-memo", "T"}, fault).status, -1);
+        EXPECT_FALSE(exists("T.DBT"));
+        ASSERT_TRUE(exists("T.DBF.undo"));
+        ASSERT_TRUE(exists("T.DBT.partial"));
+
+        const RunResult undo = rescue({"--undo", "T"});
+        EXPECT_EQ(undo.status, 0) << undo.err;
+        EXPECT_EQ(undo.err, RESCUE_BANNER);
+        EXPECT_EQ(undo.out, "\tRestoring table ....\n\tRestored T.DBF as it was before the rescue\n"
+                            "\tRemoved T.DBT.partial, which the rescue began\n");
+        EXPECT_EQ(folder(), (std::map<std::string, Bytes>{{"T.DBF", table}}));
+    }
 }
 
 }  // namespace
