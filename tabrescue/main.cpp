@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         fatal_problem(problem);
     }
     if (command.salvage_to.empty()) {
-        remove_cut_off_undo(undo);
+        refuse_foreign_partial_undo(undo);
     }
     std::fputs("\tReading table ....\n", stdout);
     const JudgedTable judged = judge_file(command.table);
@@ -175,6 +175,7 @@ int main(int argc, char** argv)
     // The plan holds for the bytes it was made from: any other program's change meanwhile, and nothing is applied.
     check_still_as_planned(files.damaged, command.table, facts.file_size, plan.changes);
     check_companions_as_planned(plan.companion_plans);
+    remove_cut_off_undo(undo);
     std::fputs("\tWriting undo file ....\n", stdout);
     write_undo_file(undo, undo_record(files.damaged, command.table, facts.file_size, plan.changes,
                                       companion_undo(plan.companion_plans)));

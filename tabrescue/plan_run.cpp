@@ -23,6 +23,7 @@ int apply_when_told(const Command& command, const std::string& undo, std::int64_
         return finish_run(1);
     }
     check_still_as_planned(files.damaged, command.table, file_size, changes);
+    remove_cut_off_undo(undo);
     std::fputs("\tWriting undo file ....\n", stdout);
     write_undo_file(undo, undo_record(files.damaged, command.table, file_size, changes, {}));
     std::fputs("\tWriting rescue ....\n", stdout);

@@ -265,6 +265,15 @@ bool is_left_partial_undo(const std::string& partial)
     return std::equal(start.begin(), start.begin() + static_cast<long>(common), MAGIC_START.begin());
 }
 
+void refuse_foreign_partial_undo(const std::string& undo)
+{
+    const std::string partial = partial_undo_name(undo);
+    if (file_exists(partial.c_str()) && !is_left_partial_undo(partial)) {
+        fatal_with_detail("Unable to rescue while a file of that name is there -> ", partial,
+                          "it is no part of an undo file; moving it away lets the rescue write one");
+    }
+}
+
 void remove_cut_off_undo(const std::string& undo)
 {
     if (file_exists(undo.c_str()) && undo_file_is_empty(undo)) {
@@ -278,10 +287,7 @@ void remove_cut_off_undo(const std::string& undo)
     if (!file_exists(partial.c_str())) {
         return;
     }
-    if (!is_left_partial_undo(partial)) {
-        fatal_with_detail("Unable to rescue while a file of that name is there -> ", partial,
-                          "it is no part of an undo file; moving it away lets the rescue write one");
-    }
+    refuse_foreign_partial_undo(undo);
     if (remove_file(partial.c_str()) != 0) {
         fatal_with_detail("Unable to remove undo file -> ", partial, reason_text(errno));
     }

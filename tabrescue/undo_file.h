@@ -75,10 +75,14 @@ bool undo_file_is_empty(const std::string& undo);
 // undo file does, so that nothing of another kind is taken for one.
 bool is_left_partial_undo(const std::string& partial);
 
+// A file of the partial undo file's name that is no part of an undo file
+// ends the run, before a plan is shown: it is no rescue's to remove.
+void refuse_foreign_partial_undo(const std::string& undo);
+
 // What a rescue cut off before its first change leaves, removed with a line
-// that says so: an empty undo file, a partial one. A file of the partial
-// one's name that is no part of an undo file ends the run. Called with the
-// table held, so that no other rescue of it is writing them.
+// that says so: an empty undo file, a partial one. Called with the table
+// held, so that no other rescue of it is writing them, and only once the
+// plan is to be applied, so that a run that changes nothing removes nothing.
 void remove_cut_off_undo(const std::string& undo);
 
 }  // namespace tabkit

@@ -163,6 +163,13 @@ const std::string EMPTY_UNDO_REMOVED =
 const std::string PARTIAL_UNDO_REMOVED =
     "\tRemoved T.DBF.undo.partial: a part of an undo file, left by a rescue cut off before it changed a byte\n";
 
+// The removal is said once the plan is to be applied, right before the undo file is written.
+std::string before_undo_written(std::string out, const std::string& line)
+{
+    const auto at = out.find("\tWriting undo file ....\n");
+    return at == std::string::npos ? out : out.insert(at, line);
+}
+
 // An empty undo file, as older runs left when cut off between making it and
 // writing it: the table is as before, and the program removes it and says so.
 TEST_F(CutOffRuns, AnEmptyUndoFileIsRemovedWithALine)
@@ -184,9 +191,17 @@ TEST_F(CutOffRuns, AnEmptyUndoFileIsRemovedWithALine)
     const RunResult run = rescue({"--yes", "T"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, plain.err);
-    EXPECT_EQ(run.out, EMPTY_UNDO_REMOVED + plain.out);
+    EXPECT_EQ(run.out, before_undo_written(plain.out, EMPTY_UNDO_REMOVED));
     EXPECT_BYTES_EQ(read("T.DBF"), people_table());
     EXPECT_TRUE(exists("T.DBF.undo"));
+
+    // A run that changes nothing removes nothing.
+    fresh_folder({{"T.DBF", damaged}, {"T.DBF.undo", {}}, {"T.DBF.undo.partial", bytes_of("tabre")}});
+    const RunResult dry = rescue({"--dry-run", "T"});
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(dry.out.find("Removed"), std::string::npos) << dry.out;
+    EXPECT_EQ(folder(), (std::map<std::string, Bytes>{
+                            {"T.DBF", damaged}, {"T.DBF.undo", {}}, {"T.DBF.undo.partial", bytes_of("tabre")}}));
 }
 
 // Killed while the undo file is written, synced or named: the table is as it
@@ -211,7 +226,7 @@ TEST_F(CutOffRuns, ARescueKilledAtItsUndoFileLeavesOnlyAPart)
 
         const RunResult next = rescue({"--yes", "T"});
         EXPECT_EQ(next.status, 0);
-        EXPECT_EQ(next.out, PARTIAL_UNDO_REMOVED + plain.out);
+        EXPECT_EQ(next.out, before_undo_written(plain.out, PARTIAL_UNDO_REMOVED));
         EXPECT_EQ(folder(), (std::map<std::string, Bytes>{{"T.DBF", people_table()}, {"T.DBF.undo", undo_file}}));
     }
 
