@@ -241,6 +241,39 @@ TEST_F(CutOffRuns, ARescueKilledAtItsUndoFileLeavesOnlyAPart)
     EXPECT_EQ(folder(), (std::map<std::string, Bytes>{{"T.DBF", damaged}, {"T.DBF.undo.partial", foreign}}));
 }
 
+// Over many tables the same: what a cut-off rescue left goes where a plan is
+// applied, and the table's line says so; a foreign file of the partial undo
+// file's name leaves its table alone.
+TEST_F(CutOffRuns, ManyTablesRemoveWhatACutOffRescueLeftAndSaySo)
+{
+    const Bytes damaged = with_byte(people_table(), 4, 0);
+    const Bytes foreign = bytes_of("notes of my own\n");
+    std::filesystem::create_directories(path("t"));
+    write("t/A.DBF", damaged);
+    write("t/A.DBF.undo", {});
+    write("t/B.DBF", damaged);
+    write("t/B.DBF.undo.partial", bytes_of("tabrescue undo fi"));
+    write("t/C.DBF", damaged);
+    write("t/C.DBF.undo.partial", foreign);
+    const RunResult run = rescue({"--yes", "t"});
+    const std::string count_off = ": not sound: Stated record count 0 differs from the records present, 2; ";
+    const std::string cut_off = "; removed first, left by a rescue cut off before it changed a byte: ";
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, RESCUE_BANNER);
+    EXPECT_EQ(run.out, "t/A.DBF" + count_off + "rescued, undo file t/A.DBF.undo" + cut_off + "an empty t/A.DBF.undo\n" +
+                           "t/B.DBF" + count_off + "rescued, undo file t/B.DBF.undo" + cut_off +
+                           "t/B.DBF.undo.partial\n" + "t/C.DBF" + count_off +
+                           "left alone: a file t/C.DBF.undo.partial is there, no part of an undo file\n"
+                           "3 tables: 2 sound, 1 not sound, 0 unreadable or not tables\n");
+    EXPECT_BYTES_EQ(read("t/A.DBF"), people_table());
+    EXPECT_BYTES_EQ(read("t/B.DBF"), people_table());
+    EXPECT_BYTES_EQ(read("t/C.DBF"), damaged);
+    EXPECT_FALSE(exists("t/B.DBF.undo.partial"));
+    EXPECT_BYTES_EQ(read("t/C.DBF.undo.partial"), foreign);
+    EXPECT_FALSE(exists("t/C.DBF.undo"));
+    EXPECT_GT(read("t/A.DBF.undo").size(), 0U);
+}
+
 // Killed while the memo file that --new-memo makes is written or named: it
 // never stands under its name cut short, and --undo removes what was written
 // of it, and nothing else.
