@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,132 @@ std::FILE* create_new_file(const char* name)
     return stream;
 }
 
+namespace {
+
+// open() of a regular file only: a FIFO, a socket or a device is refused
+// unopened (errno NOT_A_REGULAR_FILE), since opening a FIFO waits for a writer
+// and reading a device may never end. A folder keeps the refusal it always met
+// (EISDIR, at the open or the first read). -1 on failure.
+int open_regular(const char* name, int access)
+{
+    struct stat info {};
+    if (stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        errno = NOT_A_REGULAR_FILE;
+        return -1;
+    }
+    // Without waiting all the same: a FIFO put in the file's place since the look opens at once, and reads as ended.
+    const int descriptor = open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return -1;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
+// An open file's own lock where the host has one (Linux): a process's
+// fcntl lock would go with the first descriptor of the file it closes, and
+// judging a table opens and closes it again. These still meet the fcntl
+// locks other programs take. Elsewhere flock, which belongs to the open file too.
+int lock_whole_file(int descriptor, bool writing)
+{
+#ifdef F_OFD_SETLK
+    struct flock lock {};
+    lock.l_type = writing ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however far the file grows
+    return fcntl(descriptor, F_OFD_SETLK, &lock);
+#else
+    return flock(descriptor, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB);
+#endif
+}
+
+// The lock refused because another program holds one; any other failure
+// means the file system keeps no locks, and the file is used unlocked.
+bool held_elsewhere(int error)
+{
+    return error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
+}
+
+std::FILE* open_locked(const char* name, bool writing, bool& in_use)
+{
+    in_use = false;
+    const int descriptor = open_regular(name, writing ? O_RDWR : O_RDONLY);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    if (lock_whole_file(descriptor, writing) != 0 && held_elsewhere(errno)) {
+        const int error = errno;
+        close(descriptor);
+        in_use = true;
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, writing ? "r+b" : "rb");
+    if (stream == nullptr) {
+        close(descriptor);
+    }
+    return stream;
+}
+
+}  // namespace
+
+std::FILE* open_file_keeping_writers_out(const char* name, const char* mode, bool& in_use)
+{
+    return open_locked(name, std::string_view(mode).find('+') != std::string_view::npos, in_use);
+}
+
+std::FILE* reopen_for_writing(std::FILE* reading, const char* name, bool& in_use)
+{
+    in_use = false;
+    const int descriptor = open_regular(name, O_RDWR);
+    if (descriptor < 0) {
+        const int error = errno;
+        std::fclose(reading);
+        errno = error;
+        return nullptr;
+    }
+    // Shared beside the reading one's first, then that one closed and this made
+    // sole: at no moment is the file without a lock of this run.
+    const bool shared = lock_whole_file(descriptor, false) == 0 || !held_elsewhere(errno);
+    std::fclose(reading);
+    if (!shared || (lock_whole_file(descriptor, true) != 0 && held_elsewhere(errno))) {
+        const int error = errno;
+        close(descriptor);
+        in_use = true;
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, "r+b");
+    if (stream == nullptr) {
+        close(descriptor);
+    }
+    return stream;
+}
+
+int rename_without_replacing(const char* from, const char* to)
+{
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+#endif
+    // A second name, then the first one gone: link() refuses a name that is there.
+    if (link(from, to) == 0) {
+        return unlink(from);
+    }
+    return -1;
+}
+
 bool is_same_file(std::FILE* stream, const char* name)
 {
     struct stat open_info {};
@@ -136,23 +263,13 @@ void restore_console()
 
 std::FILE* open_file(const char* name, const char* mode)
 {
-    struct stat info {};
-    // A folder keeps the refusal it always met (EISDIR, at the open or the first read).
-    if (stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-        errno = NOT_A_REGULAR_FILE;
-        return nullptr;
-    }
     const std::string_view kind(mode);
     const int access = kind.starts_with("r+") ? O_RDWR : kind.starts_with("w") ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
-    // Without waiting all the same: a FIFO put in the file's place since the look opens at once, and reads as ended.
-    const int descriptor = open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    const int descriptor = open_regular(name, access);
     if (descriptor < 0) {
         return nullptr;
     }
-    const int flags = fcntl(descriptor, F_GETFL);
-    std::FILE* stream = flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1
-                            ? nullptr
-                            : fdopen(descriptor, mode);
+    std::FILE* stream = fdopen(descriptor, mode);
     if (stream == nullptr) {
         const int error = errno;
         close(descriptor);
