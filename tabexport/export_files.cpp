@@ -26,7 +26,7 @@ std::string refusal_of(const std::string& name, bool force)
     return "";
 }
 
-int open_output(OutputFile& out)
+int open_output(OutputFile& out, bool force)
 {
     if (to_standard_output(out)) {
         binary_standard_output();
@@ -34,6 +34,9 @@ int open_output(OutputFile& out)
         return 0;
     }
     out.part = out.name + ".part";
+    if (force && is_plain_file(out.part.c_str())) {
+        remove_file(out.part.c_str());
+    }
     out.file = create_new_file(out.part.c_str());
     if (out.file == nullptr) {
         return errno;

@@ -23,8 +23,9 @@ inline bool to_standard_output(const OutputFile& out)
 // plain file); empty where it may be written, else the "Unable to ..." text.
 std::string refusal_of(const std::string& name, bool force);
 
-// Creates NAME.part (or takes standard output); 0, or errno's value.
-int open_output(OutputFile& out);
+// Creates NAME.part (or takes standard output); 0, or errno's value. With
+// `force`, a NAME.part a run that was killed left behind is replaced.
+int open_output(OutputFile& out, bool force);
 
 // Closes it and puts it in place of NAME; 0, or errno's value, the part removed.
 int finish_output(OutputFile& out);

@@ -47,24 +47,18 @@ ExportRecords export_records(TableSource& source, std::span<const std::uint8_t> 
         records.why_not = "the records fit two layouts alike (tabcheck shows both)";
         return records;
     }
-    if (placement.found && !facts.stretches) {
-        const RecordWalk& walk = placement.walk;
+    const RecordWalk& walk = placement.walk;
+    // Records the judgement placed for certain, every flag sound and nothing
+    // behind them but the marker: every record, as the walk found them. Any
+    // other table is read as the salvage reads it, stretch by stretch.
+    if (placement.found && placement.certain && !facts.stretches && walk.odd == 0 &&
+        walk.tail != RecordTail::partial && placement.out_of_step_bytes == 0 && facts.values_out_of_step_record < 0) {
         records.found = true;
         records.header_size = walk.header_size;
         records.record_size = walk.record_size;
         records.fields = record_fields(facts.intro.layout, head, facts.list, placement.wide);
         records.runs.push_back({walk.header_size, walk.records, 1});
         records.whole_records = walk.records;
-        if (walk.tail == RecordTail::partial) {
-            Stretch partial;
-            partial.offset = records_end(walk);
-            partial.length = walk.partial_size;
-            partial.first_record = walk.records;
-            partial.records = 1;
-            partial.at_end = true;
-            records.stretches.push_back(partial);
-            records.left_out_records = 1;
-        }
         return records;
     }
     const RecordLayout layout = damaged_records_layout(facts, head);

@@ -148,6 +148,9 @@ ExportValue memo_value(ExportState& run, std::int64_t number, const RecordField&
         value.problem = true;
         return value;
     }
+    if (memo.data.empty()) {
+        return value;  // an empty memo is no value, as blank text is none
+    }
     if (field.type == 'M' && memo.text) {
         value.kind = ExportKind::text;
         value.text = text_as_utf8(memo.data, run.text.encoding);
@@ -214,9 +217,9 @@ bool export_runs(ExportState& run, TableSource& source, const ExportRecords& rec
 
 // The stretches left out, as tabrescue --salvage writes its rejects: a line
 // that says where the bytes lay in the table, the bytes as they are, a line feed.
-int write_rejects(TableSource& source, const ExportRecords& records, OutputFile& out)
+int write_rejects(TableSource& source, const ExportRecords& records, OutputFile& out, bool force)
 {
-    if (const int error = open_output(out); error != 0) {
+    if (const int error = open_output(out, force); error != 0) {
         return error;
     }
     bool written = true;
@@ -313,7 +316,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
         return EXIT_FATAL;
     }
     const TableColumns table_info = table_columns(records.fields, records.record_size, table_text_encoding(facts));
-    ExportState run{settings, table_info, {table_text_encoding(facts), settings.keep_blanks}, open_memo(facts.companions.memo),
+    ExportState run{settings, table_info, {table_text_encoding(facts), settings.keep_blanks}, open_memo(facts.companions.memo, facts.memo),
                     {}, {}};
     run.output.format = settings.format;
     run.output.crlf = settings.crlf;
@@ -333,11 +336,11 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     };
     if (!settings.problems.empty()) {
         run.problems.name = settings.problems;
-        if (const int error = open_output(run.problems); error != 0) {
+        if (const int error = open_output(run.problems, settings.force); error != 0) {
             return fail("Unable to create the problems file -> ", settings.problems + ".part", error, "");
         }
     }
-    if (const int error = open_output(data); error != 0) {
+    if (const int error = open_output(data, settings.force); error != 0) {
         return fail("Unable to create the export -> ", data.part, error, "");
     }
     if (settings.format == ExportFormat::sqlite) {
@@ -377,7 +380,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     }
     if (!settings.rejects.empty()) {
         OutputFile rejects{settings.rejects, "", nullptr};
-        if (const int error = write_rejects(source, records, rejects); error != 0) {
+        if (const int error = write_rejects(source, records, rejects, settings.force); error != 0) {
             if (error < 0) {
                 report_problem(source.problem);
                 return EXIT_FATAL;

@@ -59,21 +59,30 @@ Memo dbt_iii_memo(MemoReader& memo, std::int64_t start)
 
 }  // namespace
 
-MemoReader open_memo(const MemoCheck& memo)
+MemoReader open_memo(const MemoCheck& memo, const MemoFile& beside)
 {
     MemoReader reader;
-    if (!memo.checked || memo.format == MemoFormat::none) {
+    const bool checked = memo.checked && memo.format != MemoFormat::none;
+    if (!checked && beside.format == MemoFormat::none) {
         return reader;
     }
-    reader.file = open_file(memo.name.c_str(), "rb");
-    reader.name = memo.name;
-    reader.format = memo.format;
-    reader.block_size = memo.block_size_lost ? memo.told_block_size : memo.block_size;
+    reader.name = checked ? memo.name : beside.name;
+    reader.format = checked ? memo.format : beside.format;
+    reader.file = open_file(reader.name.c_str(), "rb");
+    if (reader.file == nullptr || get_file_size(reader.file, &reader.size) != 0) {
+        close_memo(reader);
+        return reader;
+    }
+    if (checked) {
+        reader.block_size = memo.block_size_lost ? memo.told_block_size : memo.block_size;
+    } else {
+        std::vector<std::uint8_t> header(static_cast<std::size_t>(std::min<std::int64_t>(reader.size, MEMO_HEADER_SIZE)));
+        if (read_at(reader, 0, header)) {
+            reader.block_size = stated_block_size(reader.format, header);
+        }
+    }
     if (reader.format == MemoFormat::dbt_iii) {
         reader.block_size = DBT_III_BLOCK;
-    }
-    if (reader.file != nullptr && get_file_size(reader.file, &reader.size) != 0) {
-        close_memo(reader);
     }
     return reader;
 }

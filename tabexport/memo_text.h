@@ -18,8 +18,10 @@ struct MemoReader {
     std::int64_t size = 0;
 };
 
-// The memo file the judgement found and read, opened; none where there is none.
-MemoReader open_memo(const MemoCheck& memo);
+// The memo file the judgement read, opened; where it read none (records
+// too damaged to check it against), the one beside the table, by its own
+// header. None where there is none.
+MemoReader open_memo(const MemoCheck& memo, const MemoFile& beside);
 void close_memo(MemoReader& memo);
 
 struct Memo {
