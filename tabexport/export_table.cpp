@@ -362,13 +362,13 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     const std::string shown_out = to_standard_output(data) ? "standard output" : out;
     if (!written) {
         if (to_standard_output(data)) {
-            return fail(OUTPUT_FAILED, "", 0, "");
+            return fail("", "", 0, "");  // the run's end says so, as for every program
         }
         return fail("Unable to write the export -> ", out, run.output.error, run.output.why);
     }
     if (const int error = finish_output(data); error != 0) {
         if (to_standard_output(data)) {
-            return fail(OUTPUT_FAILED, "", 0, "");
+            return fail("", "", 0, "");
         }
         return fail("Unable to write the export -> ", out, error, "");
     }

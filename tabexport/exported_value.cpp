@@ -68,8 +68,10 @@ ExportValue of_kind(ExportKind kind, std::string text)
 ExportValue number_value(std::span<const std::uint8_t> bytes)
 {
     const std::string_view s = trimmed(bytes);
-    if (s.empty()) {
-        return null_value(false);
+    // NULs in a number are damage, or a writer's that readers refuse all the same.
+    const bool nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end();
+    if (s.empty() || nul) {
+        return null_value(nul);
     }
     std::size_t at = 0;
     std::string sign;
