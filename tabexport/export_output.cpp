@@ -1,6 +1,7 @@
 #include "export_output.h"
 
 #include <cerrno>
+#include <charconv>
 
 #include "sqlite_output.h"
 
@@ -8,14 +9,23 @@ namespace tabkit {
 
 namespace {
 
-bool put_line(ExportOutput& output)
+// The rows go out a block at a time: one write for many rows.
+constexpr std::size_t ROWS_BLOCK = std::size_t{1} << 20;
+
+bool put_rows(ExportOutput& output)
 {
     if (std::fwrite(output.line.data(), 1, output.line.size(), output.file) != output.line.size()) {
         output.failed = true;
         output.error = errno;
         return false;
     }
+    output.line.clear();
     return true;
+}
+
+bool put_line(ExportOutput& output)
+{
+    return output.line.size() < ROWS_BLOCK || put_rows(output);
 }
 
 // What CSV and JSON Lines write for a value: its text, or base64 for bytes.
@@ -31,15 +41,18 @@ const std::string& shown_text(const ExportValue& value, std::string& scratch)
 void csv_row(ExportOutput& output, std::int64_t record, bool deleted, const std::vector<ExportValue>& values)
 {
     std::string& line = output.line;
-    line = std::to_string(record);
+    char number[24];
+    line.append(number, std::to_chars(std::begin(number), std::end(number), record).ptr);
     if (output.deleted_column) {
         line += deleted ? ",true" : ",false";
     }
     std::string scratch;
     for (const ExportValue& value : values) {
         line += ',';
-        if (value.kind != ExportKind::null) {
+        if (value.kind == ExportKind::text || value.kind == ExportKind::bytes) {
             append_csv_field(line, shown_text(value, scratch));
+        } else if (value.kind != ExportKind::null) {
+            line += value.text;  // numbers, dates, logicals: nothing in them to quote
         }
     }
     line += output.crlf ? "\r\n" : "\n";
@@ -48,7 +61,8 @@ void csv_row(ExportOutput& output, std::int64_t record, bool deleted, const std:
 void json_row(ExportOutput& output, std::int64_t record, bool deleted, const std::vector<ExportValue>& values)
 {
     std::string& line = output.line;
-    line = "{\"_record\":" + std::to_string(record);
+    line += "{\"_record\":";
+    line += std::to_string(record);
     if (output.deleted_column) {
         line += deleted ? ",\"_deleted\":true" : ",\"_deleted\":false";
     }
@@ -156,7 +170,7 @@ bool begin_output(ExportOutput& output, const std::string& name, const std::stri
             append_csv_field(output.line, column.name);
         }
         output.line += output.crlf ? "\r\n" : "\n";
-        return put_line(output);
+        return put_rows(output);
     }
     case ExportFormat::jsonl: return true;
     case ExportFormat::sqlite: return begin_sqlite(output, name, table);
@@ -186,7 +200,7 @@ bool end_output(ExportOutput& output)
     if (output.format == ExportFormat::sqlite) {
         return end_sqlite(output);
     }
-    if (std::fflush(output.file) != 0 || std::ferror(output.file) != 0) {
+    if (!put_rows(output) || std::fflush(output.file) != 0 || std::ferror(output.file) != 0) {
         output.failed = true;
         output.error = errno;
         return false;

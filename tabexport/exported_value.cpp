@@ -74,47 +74,68 @@ ExportValue number_value(std::span<const std::uint8_t> bytes)
         return null_value(nul);
     }
     std::size_t at = 0;
-    std::string sign;
-    if (s[at] == '+' || s[at] == '-') {
-        sign = s[at] == '-' ? "-" : "";
+    const bool minus = s[0] == '-';
+    if (s[0] == '+' || s[0] == '-') {
         ++at;
     }
-    std::string whole;
+    const std::size_t whole_from = at;
     while (at < s.size() && is_digit(s[at])) {
-        whole += s[at++];
-    }
-    std::string fraction;
-    bool point = false;
-    if (at < s.size() && s[at] == '.') {
-        point = true;
         ++at;
-        while (at < s.size() && is_digit(s[at])) {
-            fraction += s[at++];
-        }
     }
-    std::string exponent;
-    if (at < s.size() && (s[at] == 'e' || s[at] == 'E') && !(whole.empty() && fraction.empty())) {
-        exponent = "E";
+    const std::size_t whole_to = at;
+    std::size_t fraction_from = at;
+    std::size_t fraction_to = at;
+    const bool point = at < s.size() && s[at] == '.';
+    if (point) {
+        fraction_from = ++at;
+        while (at < s.size() && is_digit(s[at])) {
+            ++at;
+        }
+        fraction_to = at;
+    }
+    const bool digits = whole_to > whole_from || fraction_to > fraction_from;
+    std::size_t exponent_from = at;
+    if (at < s.size() && (s[at] == 'e' || s[at] == 'E') && digits) {
         ++at;
         if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
-            exponent += s[at++];
+            ++at;
         }
-        const std::size_t digits_from = at;
+        const std::size_t exponent_digits = at;
         while (at < s.size() && is_digit(s[at])) {
-            exponent += s[at++];
+            ++at;
         }
-        if (at == digits_from) {
+        if (at == exponent_digits) {
             return null_value(true);
         }
     }
-    if (at != s.size() || (whole.empty() && fraction.empty())) {
+    if (at != s.size() || !digits) {
         return null_value(true);
     }
-    const std::size_t nonzero = whole.find_first_not_of('0');
-    whole = nonzero == std::string::npos ? "0" : whole.substr(nonzero);
-    ExportValue value = of_kind(ExportKind::number, sign + whole + (fraction.empty() ? "" : "." + fraction) + exponent);
-    value.integer = !point && exponent.empty();
-    (void)point;
+    ExportValue value;
+    value.kind = ExportKind::number;
+    std::string& text = value.text;
+    text.reserve(s.size() + 2);
+    if (minus) {
+        text += '-';
+    }
+    std::size_t first = whole_from;
+    while (first + 1 < whole_to && s[first] == '0') {
+        ++first;  // leading zeros gone, one kept before the point
+    }
+    if (first == whole_to) {
+        text += '0';
+    } else {
+        text.append(s.substr(first, whole_to - first));
+    }
+    if (fraction_to > fraction_from) {
+        text += '.';
+        text.append(s.substr(fraction_from, fraction_to - fraction_from));
+    }
+    if (exponent_from < s.size()) {
+        text += 'E';
+        text.append(s.substr(exponent_from + 1));
+    }
+    value.integer = !point && exponent_from == s.size();
     return value;
 }
 
@@ -140,14 +161,17 @@ ExportValue date_value(std::span<const std::uint8_t> bytes)
     if (s.size() != 8 || s.find_first_not_of("0123456789") != std::string_view::npos) {
         return null_value(true);
     }
-    const int year = std::atoi(std::string(s.substr(0, 4)).c_str());
-    const int month = std::atoi(std::string(s.substr(4, 2)).c_str());
-    const int day = std::atoi(std::string(s.substr(6, 2)).c_str());
+    const auto digit = [&](std::size_t k) { return s[k] - '0'; };
+    const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    const int month = digit(4) * 10 + digit(5);
+    const int day = digit(6) * 10 + digit(7);
     if (!civil_date(year, month, day)) {
         return null_value(true);
     }
-    return of_kind(ExportKind::date, std::string(s.substr(0, 4)) + "-" + std::string(s.substr(4, 2)) + "-" +
-                                         std::string(s.substr(6, 2)));
+    ExportValue value;
+    value.kind = ExportKind::date;
+    value.text.assign(s.substr(0, 4)).append(1, '-').append(s.substr(4, 2)).append(1, '-').append(s.substr(6, 2));
+    return value;
 }
 
 ExportValue logical_value(std::span<const std::uint8_t> bytes)
