@@ -63,4 +63,13 @@ for output in glean mend; do
     fail "$output texts differ: $(diff <(tr -d '\r' <"$work/windows.$output") "$work/linux.$output")"
 done
 grep -q $'^\t   # of records: 8\r$' "$work/windows.mend" || fail "no CR LF line ends on the console"
+# tabexport writes the same CSV bytes on both sides, and Windows refuses SQLite, saying why.
+for side in windows linux; do
+  "run_$side" "$work/$side.export" tabexport CUSTOMER customer.csv || fail "$side tabexport failed"
+done
+cmp -s "$work/windows/customer.csv" "$work/linux/customer.csv" || fail "customer.csv differs from the Linux export"
+status=0
+run_windows "$work/windows.sqlite" tabexport CUSTOMER customer.sqlite || status=$?
+[ "$status" -eq 2 ] && grep -q "Unable to export to SQLite: this build has no SQLite" "$work/windows.sqlite" &&
+  [ ! -e "$work/windows/customer.sqlite" ] || fail "tabexport.exe did not refuse sqlite ($status): $(cat "$work/windows.sqlite")"
 echo "windows_zip_test: the ZIP's programs ran alone under wine and rescued as on Linux"
