@@ -117,7 +117,11 @@ void append_csv_field(std::string& line, const std::string& text)
 {
     // Quoted only where a comma, a quote or a line end would break the row;
     // empty text quoted, so that it differs from a null.
-    const bool quote = text.find_first_of(",\"\r\n") != std::string::npos || text.empty();
+    bool quote = text.empty();
+    for (std::size_t k = 0; k < text.size() && !quote; ++k) {
+        const char c = text[k];
+        quote = c == ',' || c == '"' || c == '\r' || c == '\n';
+    }
     if (!quote) {
         line += text;
         return;

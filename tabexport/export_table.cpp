@@ -169,22 +169,24 @@ bool export_record(ExportState& run, std::int64_t number, std::span<const std::u
         ++run.deleted_left_out;
         return true;
     }
-    values.clear();
-    for (const ColumnSource& source : run.table.sources) {
+    values.resize(run.table.sources.size());
+    for (std::size_t k = 0; k < run.table.sources.size(); ++k) {
+        const ColumnSource& source = run.table.sources[k];
         const RecordField& field = source.field;
         const auto bytes = record.subspan(field.offset, field.length);
+        ExportValue& value = values[k];
         if (flag_bit(record, run.table.null_flags, source.null_bit)) {
-            values.emplace_back();
+            value.kind = ExportKind::null;
+            value.text.clear();
+            value.problem = false;
             continue;
         }
-        ExportValue value =
-            exported_value(field, bytes, run.text, flag_bit(record, run.table.null_flags, source.varying_bit));
+        read_value_into(field, bytes, run.text, flag_bit(record, run.table.null_flags, source.varying_bit), value);
         if (value.problem) {
             note_value_problem(run, number, field, bytes, "");
         } else if (value.kind == ExportKind::memo) {
             value = memo_value(run, number, field, bytes, value);
         }
-        values.push_back(std::move(value));
     }
     ++run.exported;
     return write_row(run.output, number, deleted, values);

@@ -48,6 +48,14 @@ std::uint64_t little_endian(std::span<const std::uint8_t> bytes)
     return value;
 }
 
+void set_null(ExportValue& value, bool problem)
+{
+    value.kind = ExportKind::null;
+    value.text.clear();
+    value.problem = problem;
+    value.integer = false;
+}
+
 ExportValue null_value(bool problem)
 {
     ExportValue value;
@@ -65,13 +73,16 @@ ExportValue of_kind(ExportKind kind, std::string text)
 
 // A number as written: a sign, digits with a point among or behind them, an
 // exponent; given in the form JSON writes, leading zeros and a "+" gone.
-ExportValue number_value(std::span<const std::uint8_t> bytes)
+void number_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 {
     const std::string_view s = trimmed(bytes);
     // NULs in a number are damage, or a writer's that readers refuse all the same.
-    const bool nul = std::find(bytes.begin(), bytes.end(), std::uint8_t{0}) != bytes.end();
+    bool nul = false;
+    for (const std::uint8_t b : bytes) {
+        nul = nul || b == 0;
+    }
     if (s.empty() || nul) {
-        return null_value(nul);
+        return set_null(value, nul);
     }
     std::size_t at = 0;
     const bool minus = s[0] == '-';
@@ -105,16 +116,16 @@ ExportValue number_value(std::span<const std::uint8_t> bytes)
             ++at;
         }
         if (at == exponent_digits) {
-            return null_value(true);
+            return set_null(value, true);
         }
     }
     if (at != s.size() || !digits) {
-        return null_value(true);
+        return set_null(value, true);
     }
-    ExportValue value;
     value.kind = ExportKind::number;
+    value.problem = false;
     std::string& text = value.text;
-    text.reserve(s.size() + 2);
+    text.clear();
     if (minus) {
         text += '-';
     }
@@ -136,7 +147,6 @@ ExportValue number_value(std::span<const std::uint8_t> bytes)
         text.append(s.substr(exponent_from + 1));
     }
     value.integer = !point && exponent_from == s.size();
-    return value;
 }
 
 bool leap(int year)
@@ -152,41 +162,43 @@ bool civil_date(int year, int month, int day)
 }
 
 // YYYYMMDD; blanks, NULs or zeros are no date set.
-ExportValue date_value(std::span<const std::uint8_t> bytes)
+void date_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 {
     const std::string_view s = as_text(bytes);
     if (s.find_first_not_of(std::string_view(" 0\0", 3)) == std::string_view::npos) {
-        return null_value(false);
+        return set_null(value, false);
     }
     if (s.size() != 8 || s.find_first_not_of("0123456789") != std::string_view::npos) {
-        return null_value(true);
+        return set_null(value, true);
     }
     const auto digit = [&](std::size_t k) { return s[k] - '0'; };
     const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
     const int month = digit(4) * 10 + digit(5);
     const int day = digit(6) * 10 + digit(7);
     if (!civil_date(year, month, day)) {
-        return null_value(true);
+        return set_null(value, true);
     }
-    ExportValue value;
     value.kind = ExportKind::date;
+    value.problem = false;
+    value.integer = false;
     value.text.assign(s.substr(0, 4)).append(1, '-').append(s.substr(4, 2)).append(1, '-').append(s.substr(6, 2));
-    return value;
 }
 
-ExportValue logical_value(std::span<const std::uint8_t> bytes)
+void logical_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 {
     const std::string_view s = trimmed(bytes);
     if (s.empty() || s == "?") {
-        return null_value(false);
+        return set_null(value, false);
     }
-    if (s.size() == 1 && std::strchr("TtYy", s[0]) != nullptr) {
-        return of_kind(ExportKind::logical, "true");
+    const char c = s.size() == 1 ? s[0] : '\0';
+    const bool yes = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    if (!yes && c != 'F' && c != 'f' && c != 'N' && c != 'n') {
+        return set_null(value, true);
     }
-    if (s.size() == 1 && std::strchr("FfNn", s[0]) != nullptr) {
-        return of_kind(ExportKind::logical, "false");
-    }
-    return null_value(true);
+    value.kind = ExportKind::logical;
+    value.text = yes ? "true" : "false";
+    value.problem = false;
+    value.integer = false;
 }
 
 // A Julian day number as a civil date.
@@ -294,7 +306,7 @@ ExportValue memo_pointer(std::span<const std::uint8_t> bytes)
     return block == 0 ? null_value(false) : of_kind(ExportKind::memo, std::to_string(block));
 }
 
-ExportValue text_value(std::span<const std::uint8_t> bytes, const TextForm& form)
+void text_into(std::span<const std::uint8_t> bytes, const TextForm& form, ExportValue& value)
 {
     std::size_t end = bytes.size();
     if (!form.keep_blanks) {
@@ -303,9 +315,13 @@ ExportValue text_value(std::span<const std::uint8_t> bytes, const TextForm& form
         }
     }
     if (end == 0) {
-        return null_value(false);
+        return set_null(value, false);
     }
-    return of_kind(ExportKind::text, text_as_utf8(as_text(bytes.first(end)), form.encoding));
+    value.kind = ExportKind::text;
+    value.problem = false;
+    value.integer = false;
+    value.text.clear();
+    append_as_utf8(as_text(bytes.first(end)), form.encoding, value.text);
 }
 
 bool valid_utf8(std::string_view bytes)
@@ -349,19 +365,24 @@ void append_utf8(std::uint32_t code, std::string& text)
 
 }  // namespace
 
-std::string text_as_utf8(std::string_view bytes, const TextEncoding& encoding)
+void append_as_utf8(std::string_view bytes, const TextEncoding& encoding, std::string& text)
 {
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
     if (ascii || (encoding.page == nullptr && valid_utf8(bytes))) {
-        return std::string(bytes);
+        text.append(bytes);
+        return;
     }
-    std::string text;
-    text.reserve(bytes.size() * 2);
     for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
         const std::uint16_t code = byte >= 0x80 && encoding.page != nullptr ? encoding.page->upper[byte - 0x80] : 0;
         append_utf8(code != 0 ? code : byte, text);
     }
+}
+
+std::string text_as_utf8(std::string_view bytes, const TextEncoding& encoding)
+{
+    std::string text;
+    append_as_utf8(bytes, encoding, text);
     return text;
 }
 
@@ -395,14 +416,12 @@ bool is_null_flags(const RecordField& field)
     return field.type == '0';
 }
 
-ExportValue exported_value(const RecordField& field, std::span<const std::uint8_t> bytes, const TextForm& form,
-                           bool varying_length)
+namespace {
+
+ExportValue other_value(const RecordField& field, std::span<const std::uint8_t> bytes, const TextForm& form,
+                        bool varying_length)
 {
     switch (field.type) {
-    case 'N':
-    case 'F': return number_value(bytes);
-    case 'D': return date_value(bytes);
-    case 'L': return logical_value(bytes);
     case 'I':
     case '+':
     case 'Y': return binary_number(field.type, bytes);
@@ -430,11 +449,36 @@ ExportValue exported_value(const RecordField& field, std::span<const std::uint8_
         }
         TextForm exact = form;
         exact.keep_blanks = exact.keep_blanks || varying_length;
-        return text_value(held, exact);
+        ExportValue value;
+        text_into(held, exact, value);
+        return value;
     }
-    case 'C': return text_value(bytes, form);
     default: return of_kind(ExportKind::bytes, std::string(as_text(bytes)));
     }
+}
+
+}  // namespace
+
+void read_value_into(const RecordField& field, std::span<const std::uint8_t> bytes, const TextForm& form,
+                     bool varying_length, ExportValue& value)
+{
+    // The common types written into the value in place, its text's room kept from record to record.
+    switch (field.type) {
+    case 'N':
+    case 'F': return number_into(bytes, value);
+    case 'D': return date_into(bytes, value);
+    case 'L': return logical_into(bytes, value);
+    case 'C': return text_into(bytes, form, value);
+    default: value = other_value(field, bytes, form, varying_length); return;
+    }
+}
+
+ExportValue exported_value(const RecordField& field, std::span<const std::uint8_t> bytes, const TextForm& form,
+                           bool varying_length)
+{
+    ExportValue value;
+    read_value_into(field, bytes, form, varying_length, value);
+    return value;
 }
 
 }  // namespace tabkit

@@ -42,10 +42,15 @@ struct TextForm {
 ExportValue exported_value(const RecordField& field, std::span<const std::uint8_t> bytes, const TextForm& form,
                            bool varying_length = false);
 
+// The same into `value`, whose text's room is used again.
+void read_value_into(const RecordField& field, std::span<const std::uint8_t> bytes, const TextForm& form,
+                     bool varying_length, ExportValue& value);
+
 // Bytes of text as valid UTF-8: through the code page where one is told;
 // else as they are where they are UTF-8, and each byte as its Latin-1
 // character where they are not, so that no byte is lost.
 std::string text_as_utf8(std::string_view bytes, const TextEncoding& encoding);
+void append_as_utf8(std::string_view bytes, const TextEncoding& encoding, std::string& text);
 
 // The number of significant digits of a number's literal: JSON and SQLite
 // keep one of up to 15 as a number and lose nothing.
