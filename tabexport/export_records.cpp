@@ -2,6 +2,7 @@
 
 #include "damaged_stretches.h"
 #include "finding_report.h"
+#include "lost_fields.h"
 
 namespace tabkit {
 
@@ -37,10 +38,29 @@ ExportRecords export_records(TableSource& source, std::span<const std::uint8_t> 
 {
     ExportRecords records;
     const RecordPlacement& placement = facts.placement;
+    const LostStart& lost = facts.lost_start;
+    if (!facts.list.whole && lost.found) {
+        // Behind a lost start: the fields tabrescue --rebuild would rebuild, then the surviving ones.
+        RebuiltFields rebuilt = rebuild_lost_fields(source, facts);
+        if (rebuilt.fields.empty()) {
+            records.why_not = "the bytes the lost field descriptors covered do not part into fields";
+            return records;
+        }
+        records.found = true;
+        records.header_size = lost.header_size;
+        records.record_size = lost.record_size;
+        records.rebuilt = rebuilt.fields.size();
+        for (RebuiltField& field : rebuilt.fields) {
+            records.fields.push_back(std::move(field.field));
+        }
+        records.fields.insert(records.fields.end(), lost.surviving.begin(), lost.surviving.end());
+        records.runs.push_back({lost.header_size, lost.records, 1});
+        records.whole_records = lost.records;
+        return records;
+    }
     if (!facts.list.whole) {
-        records.why_not = facts.lost_start.survivors
-                              ? "the first field descriptors are lost: tabrescue --rebuild rebuilds them"
-                              : "the field descriptors do not tell where the records lie";
+        records.why_not = lost.survivors ? "the first field descriptors are lost, and the records' size with them: " + lost.why
+                                         : "the field descriptors do not tell where the records lie";
         return records;
     }
     if (placement.ambiguous) {

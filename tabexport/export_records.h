@@ -1,7 +1,8 @@
 // Which records an export takes: on a sound table every record at the layout
 // the judgement places them at; on a damaged one every whole record at the
 // layout a salvage reads them at, past inserted or lost bytes and around the
-// damaged stretches, each with its number in the table. Pure but for the
+// damaged stretches, each with its number in the table; behind a lost start,
+// every record with the fields a rebuild gives and the surviving ones. Pure but for the
 // walk of the stretches where the judgement did not walk them.
 #pragma once
 
@@ -34,6 +35,7 @@ struct ExportRecords {
     std::vector<Stretch> stretches;  // what is left out, in the order of the table
     std::int64_t whole_records = 0;
     std::int64_t left_out_records = 0;
+    std::size_t rebuilt = 0;  // the first fields are a rebuild's guesses, LOST_1 on
 };
 
 // A failing read is noted in the source.

@@ -392,6 +392,11 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     }
     std::FILE* said = to_standard_output(data) ? stderr : stdout;
     std::fputs(left_out_line(name, out, run, records).c_str(), said);
+    if (records.rebuilt > 0) {
+        warn("WARNING - The first %s lost: exported as LOST_1%s, names, types and bounds guessed from the values",
+             records.rebuilt == 1 ? "field descriptor is" : (std::to_string(records.rebuilt) + " field descriptors are").c_str(),
+             records.rebuilt == 1 ? "" : (" to LOST_" + std::to_string(records.rebuilt)).c_str());
+    }
     if (run.problem_values > 0) {
         const std::string where = settings.problems.empty() ? "--problems FILE lists them" : "listed in " + settings.problems;
         warn("WARNING - %s that %s not read as %s type exported as null: %s",

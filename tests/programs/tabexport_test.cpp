@@ -351,6 +351,28 @@ TEST_F(Tabexport, MemoTextsAndAPointerThatFindsNone)
                              "file\n"));
 }
 
+// The shop table's first 128 bytes zeroed: the intro and the descriptors of
+// ITEM, PRICE and BOUGHT lost, rebuilt from the values as a rebuild does.
+TEST_F(Tabexport, BehindALostStartTheRebuiltFields)
+{
+    write("SHOP.DBF", shop_with_lost_start());
+    const RunResult r = run_program(tabexport_path(), {"SHOP", "-"}, dir());
+    EXPECT_EQ(r.status, 0);
+    std::string csv = "_record,LOST_1,LOST_2,LOST_3,PAID,QTY,CODE\n";
+    const char* items[] = {"Apples", "Pears", "Plums", "Cherries", "Figs", "Dates", "Grapes", "Lemons", "Limes",
+                           "Melons", "Olives", "Quinces"};
+    for (int k = 0; k < 12; ++k) {
+        char line[120];
+        std::snprintf(line, sizeof line, "%d,%s,%.2f,2024-01-%02d,%s,%d,K%d\n", k + 1, items[k], 1.25 * (k + 1), k + 1,
+                      k % 2 == 0 ? "true" : "false", 7 * k, 100 + k);
+        csv += line;
+    }
+    EXPECT_EQ(r.out, csv);
+    EXPECT_EQ(r.err, BANNER + "SHOP.DBF -> standard output: 12 records exported\n"
+                              "WARNING - The first 3 field descriptors are lost: exported as LOST_1 to LOST_3, names, "
+                              "types and bounds guessed from the values\n");
+}
+
 TEST_F(Tabexport, ManyTablesIntoAFolder)
 {
     std::filesystem::create_directories(path("in/sub"));
