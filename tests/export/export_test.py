@@ -11,11 +11,13 @@ field's own digits), dates, date-times, logicals, text and memo text decoded
 as the table's code page tells (dbfread's table of language drivers, python's
 codecs for a .cpg, else UTF-8 where the bytes are, Latin-1 where not).
 
-Damaged tables: the copies of the damage test's kind "records-damaged"
-(zeros, random bytes, inserted and removed bytes, a text-mode transfer). Each
-record exported must be a record that survived whole, in order, its number
-that record's number in the table, and the "left out" line must count the
-records exported.
+Damaged tables: the copies of the damage test's kinds "records-damaged"
+(zeros, random bytes, inserted and removed bytes, a text-mode transfer) and
+"sector-lost" (the first 512, 1,024 or 4,096 bytes lost: the lost fields come
+back as LOST_1, ..., and the surviving ones are compared). Each record
+exported must be a record that survived whole, in order, its number that
+record's number in the table, its values the pristine record's, and the
+"left out" line must count the records exported.
 
 Usage: export_test.py CACHE TABEXPORT
 Exit status: 0 all held, 1 a violation (all listed), 2 bad usage, 77 apt-get or
@@ -311,11 +313,13 @@ def judge_damaged(case, t, folder, pristine_rows):
     s = unseen = 0
     for obj in objects:
         number = obj["_record"]
-        got = [obj.get(n) for n in names]
+        # Behind a lost start the lost fields are LOST_1, ...: the surviving ones are compared.
+        present = [k for k, n in enumerate(names) if n in obj]
+        got = [obj[names[k]] for k in present]
         while s < len(survivors) and survivors[s] + 1 < number:
             s += 1
         whole = s < len(survivors) and survivors[s] + 1 == number
-        want = pristine_rows[1][number - 1] if 0 < number <= len(pristine_rows[1]) else None
+        want = [pristine_rows[1][number - 1][k] for k in present] if 0 < number <= len(pristine_rows[1]) else None
         if want is None or not all(same(w, g, "jsonl") for w, g in zip(want, got)):
             broke.append("record %d exported as %r, the pristine one is %r%s" % (
                 number, got, want, "" if whole else " (and no record of that number survived whole)"))
@@ -397,7 +401,7 @@ def main(arguments):
             return []
         results = []
         t = Table(data)
-        for n, case in enumerate(cases_for(label, t, [], SEED, only={"records-damaged"})):
+        for n, case in enumerate(cases_for(label, t, [], SEED, only={"records-damaged", "sector-lost"})):
             folder = os.path.join(work, "damaged", "%d-%d" % (k, n))
             os.makedirs(folder)
             memo = [f for f in os.listdir(os.path.dirname(path))
