@@ -139,6 +139,8 @@ done
 export_ratio=$(ratio "$export_best" "$cat_best")
 printf 'tabexport to CSV, %s MiB:               %s ms   cat of it: %s ms   %sx cat\n' \
   "$(( $(stat -c %s WALK.DBF) >> 20 ))" "$export_best" "$cat_best" "$export_ratio"
+export_peak=$(/usr/bin/time -f %M "$tabexport" WALK.DBF - 2>&1 >/dev/null | tail -1 || true)
+printf '  peak memory of the export:             %s KiB\n' "$export_peak"
 # The peers, once each: ogr2ogr's CSV driver, and python's csv over dbfread.
 if command -v ogr2ogr >/dev/null; then
   ogr_ms=$(runs=1 per_run ogr2ogr -f CSV /vsistdout/ WALK.DBF)
