@@ -1,6 +1,10 @@
 #!/usr/bin/python3
 """tabexport on the real-table corpus and on its damaged copies, judged by independent readers.
 
+The tables: the real-table corpus (tests/real_tables/corpus.py) and, with
+WRITERS_CACHE, the writer matrix's tables (tests/writers/writers.py: every DBF
+writer Debian and npm offer, with its options), written there.
+
 Sound tables (those dbfread and python3-dbf both read in full): each is
 exported to CSV, JSON Lines and SQLite; the CSV is read back with python's
 csv, the JSON Lines with json strictly (no NaN, numbers as decimals), the
@@ -19,7 +23,7 @@ exported must be a record that survived whole, in order, its number that
 record's number in the table, its values the pristine record's, and the
 "left out" line must count the records exported.
 
-Usage: export_test.py CACHE TABEXPORT
+Usage: export_test.py CACHE TABEXPORT [WRITERS_CACHE]
 Exit status: 0 all held, 1 a violation (all listed), 2 bad usage, 77 apt-get or
 dpkg not usable here (under CI=true that is 1).
 """
@@ -40,6 +44,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "real_tables"))
 sys.path.insert(0, os.path.join(HERE, "..", "damage"))
+sys.path.insert(0, os.path.join(HERE, "..", "writers"))
 
 from corpus import NoApt, generated_tables, layout_of, package_tables, read_in_full  # noqa: E402
 from damages import Table, cases_for  # noqa: E402
@@ -105,7 +110,7 @@ def _defined(byte, codec):
 def expected_value(value, ftype, codec):
     """A dbfread value (read as Latin-1, so that its bytes are whole) as the export should write it:
     (kind, text) with kind null, text, number, logical, bytes."""
-    if value is None or (isinstance(value, str) and value == ""):
+    if value is None or (isinstance(value, (str, bytes)) and len(value) == 0):
         return ("null", None)
     if isinstance(value, bool):
         return ("logical", "true" if value else "false")
@@ -126,8 +131,10 @@ def expected_value(value, ftype, codec):
 def dbfread_records(path, codec):
     import dbfread
     table = dbfread.DBF(path, load=True, encoding="latin-1")
-    types = [f.type for f in table.fields]
-    names = [f.name for f in table.fields]
+    # Visual FoxPro's _NullFlags is no column of the export.
+    fields = [f for f in table.fields if f.type != "0"]
+    types = [f.type for f in fields]
+    names = [f.name for f in fields]
     return names, types, [[expected_value(r[n], t, codec) for n, t in zip(names, types)] for r in table.records]
 
 
@@ -340,8 +347,8 @@ def all_rows(path):
     data = open(path, "rb").read()
     codec = text_codec(path, data)
     table = dbfread.DBF(path, load=True, encoding="latin-1")
-    names = [f.name for f in table.fields]
-    types = [f.type for f in table.fields]
+    names = [f.name for f in table.fields if f.type != "0"]
+    types = [f.type for f in table.fields if f.type != "0"]
     rows = []
     with open(path, "rb") as f:
         f.seek(table.header.headerlen)
@@ -358,7 +365,7 @@ def all_rows(path):
 
 def main(arguments):
     global TABEXPORT
-    if len(arguments) != 2:
+    if len(arguments) not in (2, 3):
         print(__doc__, file=sys.stderr)
         return 2
     cache = os.path.abspath(arguments[0])
@@ -374,7 +381,15 @@ def main(arguments):
     work = os.path.join(cache, "export")
     shutil.rmtree(work, ignore_errors=True)
     tables += generated_tables(os.path.join(work, "written"))
-    tables = [(label, path) for label, path in tables if os.path.getsize(path) <= MAX_TABLE_BYTES]
+    writer_tables = []
+    if len(arguments) == 3:
+        import writers
+        os.makedirs(arguments[2], exist_ok=True)
+        writer_tables, skipped_writers = writers.all_tables(os.path.abspath(arguments[2]))
+        for line in skipped_writers:
+            print("export test: writer skipped: " + line)
+    damage_tables = [(label, path) for label, path in tables if os.path.getsize(path) <= MAX_TABLE_BYTES]
+    tables = damage_tables + [(label, path) for label, path in writer_tables if os.path.getsize(path) <= MAX_TABLE_BYTES]
     # The readers' time limit works by a signal, in the main thread only.
     in_full = {path: read_in_full(path, open(path, "rb").read()) for _, path in tables}
 
@@ -427,7 +442,7 @@ def main(arguments):
             violations += ["%s: %s" % (label, b) for b in broke]
         cases = exported = survivors = unseen = 0
         refusals = {}
-        for results in pool.map(damaged, enumerate(tables)):
+        for results in pool.map(damaged, enumerate(damage_tables)):
             for label, kind, name, broke, e, s, why, u in results:
                 cases += 1
                 exported += e
