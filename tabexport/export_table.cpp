@@ -11,6 +11,7 @@
 #include "file_problem.h"
 #include "finding_report.h"
 #include "json_text.h"
+#include "memo_file.h"
 #include "memo_text.h"
 #include "not_a_table.h"
 #include "platform.h"
@@ -71,6 +72,34 @@ ColumnType column_type(const RecordField& field)
     }
 }
 
+std::string folded(const std::string& name)
+{
+    std::string lower = name;
+    for (char& c : lower) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    return lower;
+}
+
+// A name no column before it has, in any case (SQLite refuses two alike, and
+// a JSON reader keeps one of them): a second NAME is NAME_2, a third NAME_3.
+std::string unique_name(const std::string& name, const std::vector<ExportColumn>& before)
+{
+    const auto taken = [&](const std::string& candidate) {
+        for (const ExportColumn& column : before) {
+            if (folded(column.name) == folded(candidate)) {
+                return true;
+            }
+        }
+        return folded(candidate) == "_record" || folded(candidate) == "_deleted";
+    };
+    std::string unique = name;
+    for (int n = 2; taken(unique); ++n) {
+        unique = name + "_" + std::to_string(n);
+    }
+    return unique;
+}
+
 TableColumns table_columns(const std::vector<RecordField>& fields, std::uint32_t record_size,
                            const TextEncoding& encoding)
 {
@@ -93,7 +122,7 @@ TableColumns table_columns(const std::vector<RecordField>& fields, std::uint32_t
             source.null_bit = bit++;
         }
         table.sources.push_back(source);
-        table.columns.push_back({text_as_utf8(field.name, encoding), column_type(field)});
+        table.columns.push_back({unique_name(text_as_utf8(field.name, encoding), table.columns), column_type(field)});
     }
     return table;
 }
@@ -429,6 +458,23 @@ int export_table(const std::string& name, const std::string& out, const ExportSe
     if (table == nullptr) {
         report_problem(problem);
         return EXIT_FATAL;
+    }
+    // The table and its memo file are only read: no output may take their place.
+    const MemoFile memo = find_memo_file(name);
+    std::FILE* memo_file = memo.format == MemoFormat::none ? nullptr : open_file(memo.name.c_str(), "rb");
+    for (const std::string& file : {out, settings.rejects, settings.problems}) {
+        if (!file.empty() && file != "-" &&
+            (is_same_file(table, file.c_str()) || (memo_file != nullptr && is_same_file(memo_file, file.c_str())))) {
+            write_report_line("Unable to export into the table or its memo file -> ", file);
+            std::fclose(table);
+            if (memo_file != nullptr) {
+                std::fclose(memo_file);
+            }
+            return EXIT_FATAL;
+        }
+    }
+    if (memo_file != nullptr) {
+        std::fclose(memo_file);
     }
     const int status = export_open_table(table, name, out, settings);
     std::fclose(table);

@@ -213,6 +213,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         ExportCase{"no_table", {"MISSING", "m.csv"}, 2, "",
                    BANNER + "Unable to open -> MISSING.DBF\n  No such file or directory\n", {}},
+        ExportCase{"output_over_the_table", {"--force", "--format", "csv", "ODD", "ODD.DBF"}, 2, "",
+                   BANNER + "Unable to export into the table or its memo file -> ODD.DBF\n", {}},
         ExportCase{"rejects_with_many", {"-d", ".", "--rejects", "r", "ODD"}, 2, "",
                    BANNER + "Rejects and problems files are for one table, not with -> -d\n" + USAGE, {}}),
     LabelName());
@@ -371,6 +373,20 @@ TEST_F(Tabexport, BehindALostStartTheRebuiltFields)
     EXPECT_EQ(r.err, BANNER + "SHOP.DBF -> standard output: 12 records exported\n"
                               "WARNING - The first 3 field descriptors are lost: exported as LOST_1 to LOST_3, names, "
                               "types and bounds guessed from the values\n");
+}
+
+// Names alike in any case, and one like the export's own column: each a column of its own.
+TEST_F(Tabexport, ColumnNamesMadeUnique)
+{
+    write("TWINS.DBF", table3({slot3("CODE", 'C', 2), slot3("code", 'C', 2), slot3("_RECORD", 'C', 2)},
+                              bytes_of(" ab") + bytes_of("cd") + bytes_of("ef"), 1));
+    const RunResult r = run_program(tabexport_path(), {"TWINS", "twins.sqlite"}, dir());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, BANNER);
+    EXPECT_EQ(sqlite_read(path("twins.sqlite").string(), "SELECT * FROM TWINS"), "1|ab|cd|ef\n");
+    EXPECT_EQ(sqlite_read(path("twins.sqlite").string(), ".schema"),
+              "CREATE TABLE IF NOT EXISTS \"TWINS\" (\"_record\" INTEGER, \"CODE\" TEXT, \"code_2\" TEXT, "
+              "\"_RECORD_2\" TEXT);\n");
 }
 
 TEST_F(Tabexport, ManyTablesIntoAFolder)
