@@ -120,6 +120,23 @@ TEST(ExportedText, CodePageOrUtf8OrLatin1)
     EXPECT_EQ(exported_value(field_of('C', 4), {data, 4}, TextForm{TextEncoding{}, true}).text, "ab  ");
 }
 
+TEST(ExportedText, VaryingLengthsByTheNullFlags)
+{
+    const std::string bytes("ab  \0\x03", 6);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    // The flag set: the last byte holds the length, blanks within it kept.
+    EXPECT_EQ(exported_value(field_of('V', 6), {data, 6}, TextForm{}, true).text, "ab ");
+    const ExportValue binary = exported_value(field_of('Q', 6), {data, 6}, TextForm{}, true);
+    EXPECT_EQ(binary.kind, ExportKind::bytes);
+    EXPECT_EQ(binary.text, "ab ");
+    // Not set: the field full, read as text.
+    EXPECT_EQ(exported_value(field_of('V', 4), {data, 4}, TextForm{}, false).text, "ab");
+    // A length past the field's is no value.
+    const std::string wrong("ab\x09", 3);
+    EXPECT_TRUE(exported_value(field_of('V', 3), {reinterpret_cast<const std::uint8_t*>(wrong.data()), 3}, TextForm{}, true)
+                    .problem);
+}
+
 TEST(ExportedText, SignificantDigits)
 {
     EXPECT_EQ(significant_digits("0.10"), 1);
