@@ -59,7 +59,9 @@ int finish_output(OutputFile& out)
         remove_file(out.part.c_str());
         return error;
     }
-    if (replace_file(out.part.c_str(), out.name.c_str()) != 0) {
+    const int renamed = out.replace ? replace_file(out.part.c_str(), out.name.c_str())
+                                    : rename_without_replacing(out.part.c_str(), out.name.c_str());
+    if (renamed != 0) {
         const int error = errno;
         remove_file(out.part.c_str());
         return error;

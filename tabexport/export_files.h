@@ -12,6 +12,7 @@ struct OutputFile {
     std::string name;  // as asked for; "-" for standard output
     std::string part;  // what is written until it is whole
     std::FILE* file = nullptr;
+    bool replace = false;  // --force: a NAME that is there is replaced; else one that came meanwhile stays
 };
 
 inline bool to_standard_output(const OutputFile& out)
@@ -27,7 +28,8 @@ std::string refusal_of(const std::string& name, bool force);
 // `force`, a NAME.part a run that was killed left behind is replaced.
 int open_output(OutputFile& out, bool force);
 
-// Closes it and puts it in place of NAME; 0, or errno's value, the part removed.
+// Closes it and gives it the name NAME; 0, or errno's value (EEXIST where a
+// NAME came meanwhile and is not to be replaced), the part removed.
 int finish_output(OutputFile& out);
 
 // Closes and removes what was written.

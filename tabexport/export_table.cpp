@@ -353,7 +353,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     run.output.crlf = settings.crlf;
     run.output.deleted_column = settings.deleted;
     run.output.columns = table_info.columns;
-    OutputFile data{out, "", nullptr};
+    OutputFile data{out, "", nullptr, settings.force};
     const auto fail = [&](std::string_view message, const std::string& subject, int error, const std::string& why) {
         clear_progress(progress);
         abandon_output(run.output);
@@ -367,6 +367,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     };
     if (!settings.problems.empty()) {
         run.problems.name = settings.problems;
+        run.problems.replace = settings.force;
         if (const int error = open_output(run.problems, settings.force); error != 0) {
             return fail("Unable to create the problems file -> ", settings.problems + ".part", error, "");
         }
@@ -410,7 +411,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
         }
     }
     if (!settings.rejects.empty()) {
-        OutputFile rejects{settings.rejects, "", nullptr};
+        OutputFile rejects{settings.rejects, "", nullptr, settings.force};
         if (const int error = write_rejects(source, records, rejects, settings.force); error != 0) {
             if (error < 0) {
                 report_problem(source.problem);
