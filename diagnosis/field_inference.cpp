@@ -320,14 +320,10 @@ std::vector<std::size_t> logical_columns(const SpanColumns& m)
     return found;
 }
 
-}  // namespace
-
-std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t fields)
+// Where every row's values are marked, and the cuts dates and logicals force.
+std::vector<std::size_t> forced_cuts(const SpanColumns& columns, std::vector<int>& straddled)
 {
-    if (fields == 0 || columns.width < fields || columns.width > fields * LONGEST_FIELD || columns.rows == 0) {
-        return {};
-    }
-    std::vector<int> straddled(columns.width + 1, 0);
+    straddled.assign(columns.width + 1, 0);
     for (std::size_t r = 0; r < columns.rows; ++r) {
         mark_values(columns, r, straddled);
     }
@@ -352,6 +348,18 @@ std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t 
         }
     }
     std::sort(forced.begin(), forced.end());
+    return forced;
+}
+
+}  // namespace
+
+std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t fields)
+{
+    if (fields == 0 || columns.width < fields || columns.width > fields * LONGEST_FIELD || columns.rows == 0) {
+        return {};
+    }
+    std::vector<int> straddled;
+    std::vector<std::size_t> forced = forced_cuts(columns, straddled);
     if (forced.size() + 1 > fields) {
         forced.clear();  // more dates and logicals than lost fields: they are none
     }
@@ -403,6 +411,16 @@ std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t 
         }
     }
     return inferred;
+}
+
+std::size_t told_field_count(const SpanColumns& columns)
+{
+    if (columns.width == 0 || columns.rows == 0) {
+        return 0;
+    }
+    std::vector<int> straddled;
+    const std::vector<std::size_t> forced = forced_cuts(columns, straddled);
+    return cuts_of(columns, straddled, forced).size() + forced.size() + 1;
 }
 
 }  // namespace tabkit

@@ -81,6 +81,7 @@ const char* obstacle_code(Obstacle obstacle)
     case Obstacle::none: return "none";
     case Obstacle::descriptors_gone: return "descriptors_gone";
     case Obstacle::descriptors_lost: return "descriptors_lost";
+    case Obstacle::list_lost: return "list_lost";
     case Obstacle::ends_in_header: return "ends_in_header";
     case Obstacle::damaged_records: return "damaged_records";
     case Obstacle::lines_up_nowhere: return "lines_up_nowhere";

@@ -203,6 +203,12 @@ std::string warning_line(const DamageFinding& f)
     case Damage::index_missing:
     case Damage::shapes_lost: line = companion_warning_line(f); break;
     case Damage::descriptors_lost:
+        if (f.c == 0) {
+            line = formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost, all of them: the records of %" PRId64
+                             " bytes tell the header that held them",
+                             f.a, f.d);
+            break;
+        }
         line = formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost: they covered bytes 1 to %" PRId64
                          " of each record of %" PRId64 " bytes; the %s behind them survive",
                          f.a, f.b, f.d, counted(f.c, "descriptor", "descriptors").c_str());

@@ -146,7 +146,8 @@ RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)
         return refuse(Route::none, Obstacle::ends_in_header);
     }
     if (!list.whole && facts.lost_start.found) {
-        return refuse(Route::sound_table, Obstacle::descriptors_lost);
+        return refuse(Route::sound_table,
+                      facts.lost_start.by_records ? Obstacle::list_lost : Obstacle::descriptors_lost);
     }
     if (!list.whole) {
         return refuse(Route::sound_table, Obstacle::descriptors_gone);
@@ -191,6 +192,7 @@ bool from_evidence(const RescueChoice& rescue)
     switch (rescue.obstacle) {
     case Obstacle::descriptors_gone:
     case Obstacle::descriptors_lost:
+    case Obstacle::list_lost:
     case Obstacle::lines_up_nowhere:
     case Obstacle::lines_up_unsure:
     case Obstacle::ambiguous:

@@ -113,6 +113,7 @@ enum class Obstacle {
     memo_file_missing,    // nothing in a header brings it back
     salvage_stops_early,  // tabglean's list would stop before the last descriptor
     descriptors_lost,     // the first descriptors are lost, the rest and the records survive: --rebuild
+    list_lost,            // every descriptor is lost, the records survive and tell the list's size: --rebuild
 };
 
 // The rescue that fits the table, as the route a user can take by hand.

@@ -23,15 +23,18 @@ namespace {
 constexpr std::int64_t ROWS_READ = 4000;
 constexpr std::size_t SLOT = 32;
 
-// The lost span of an evenly spread choice of the records.
+// The lost span of an evenly spread choice of the records, of those whole:
+// records in the lost bytes hold what overwrote them.
 SpanColumns read_span(TableSource& source, const LostStart& lost, std::int64_t& rows_read)
 {
     SpanColumns columns;
     columns.width = lost.lost_bytes;
-    const std::int64_t rows = std::min(lost.records, ROWS_READ);
+    const std::int64_t whole = lost.records - lost.first_whole;
+    const std::int64_t rows = std::min(whole, ROWS_READ);
     std::vector<std::uint8_t> record(lost.record_size);
     for (std::int64_t k = 0; k < rows; ++k) {
-        const std::int64_t r = rows == lost.records ? k : k * (lost.records - 1) / std::max<std::int64_t>(1, rows - 1);
+        const std::int64_t r = lost.first_whole +
+                               (rows == whole ? k : k * (whole - 1) / std::max<std::int64_t>(1, rows - 1));
         const std::int64_t at = lost.header_size + r * static_cast<std::int64_t>(lost.record_size);
         if (!read_source(source, at, record, "Unable to read records from -> ")) {
             break;
@@ -140,6 +143,15 @@ void plan_changes(const JudgedTable& judged, const LostStart& lost, std::uint8_t
         guess.append(" at byte ").append(std::to_string(field.offset)).append(": a guess from the values");
         set_bytes(plan.changes, judged.head, SLOT + k * SLOT, slot_bytes(field, displacements), guess);
     }
+    if (lost.by_records) {
+        set_bytes(plan.changes, judged.head, lost.terminator_at, ByteBlock(1, HEADER_TERMINATOR),
+                  "the header terminator, behind the " + counted(static_cast<std::int64_t>(plan.rebuilt.size()), "field", "fields") +
+                      " the header's size of " + std::to_string(lost.header_size) + " holds");
+        if (lost.backlink) {
+            set_bytes(plan.changes, judged.head, lost.terminator_at + 1, ByteBlock(BACKLINK_SIZE, 0),
+                      "the backlink, empty: the records' binary values tell a Visual FoxPro table");
+        }
+    }
 }
 
 const char* told_words(Inference told)
@@ -162,7 +174,9 @@ RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
     if (!lost.found) {
         plan.why_not = lost.survivors    ? "the records' size cannot be told for certain: " + lost.why
                        : facts.list.whole ? std::string("no field descriptor is lost")
-                                          : std::string("no field descriptors survive behind a lost start");
+                       : lost.why.empty()  ? std::string("no field descriptors survive behind a lost start")
+                                          : "no field descriptors survive, and the records alone do not tell the header: " +
+                                                lost.why;
         return plan;
     }
     TableSource source = file_source(files.damaged, name, facts.file_size);
@@ -187,7 +201,7 @@ RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
         rebuilt.sample = sample_of(columns, rebuilt.field, table_text_encoding(facts));
         plan.rebuilt.push_back(rebuilt);
     }
-    if (lost.records > plan.rows_read) {
+    if (lost.records > plan.rows_read || lost.first_whole > 0) {
         retype_where_any_fails(source, lost, plan.rebuilt);
         if (failed(source.problem)) {
             fatal_problem(source.problem);

@@ -319,7 +319,7 @@ TEST_F(LostFields, RebuildRefusesWhatIsNoLostStart)
         {"count_zero", with_byte(shop_table(), 4, 0), 1,
          "\t        verdict: not sound\n\tNo rebuild it is sure of: no field descriptor is lost.\n"
          "\tWhat else could help: tabcheck T.DBF\n"},
-        {"everything_lost", shop_with_lost_start(SHOP_HEADER), 1,
+        {"header_overwritten", shop_with_header_overwritten(), 1,
          "\t        verdict: not sound\n"
          "\tNo rebuild it is sure of: no field descriptors survive behind a lost start.\n"
          "\tWhat else could help: tabcheck T.DBF\n"},
