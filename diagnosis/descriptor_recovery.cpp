@@ -149,6 +149,47 @@ bool turns_alike(TableSource& source, std::uint32_t header_size, std::uint32_t s
     return true;
 }
 
+// Records of `size` bytes read in `phases` turns hold, in some byte column,
+// a class of byte (blank, digit, letter, other) in far more of one turn's
+// records than of another's: turns of a multiple of the size, each holding
+// other fields, not records of it. Too few records in a turn tell nothing.
+bool turns_differ(TableSource& source, std::uint32_t first, std::uint32_t size, std::int64_t records,
+                  std::uint32_t phases)
+{
+    constexpr std::int64_t PER_TURN = 256;
+    constexpr std::int64_t FEWEST = 24;
+    const std::int64_t rows = std::min(records - records % phases, PER_TURN * phases);
+    if (rows < FEWEST * static_cast<std::int64_t>(phases)) {
+        return false;
+    }
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(phases) * size * 4, 0);
+    std::vector<std::uint8_t> record(size);
+    for (std::int64_t r = 0; r < rows; ++r) {
+        if (!read_source(source, first + r * static_cast<std::int64_t>(size), record, "Unable to read records from -> ")) {
+            return false;
+        }
+        const std::size_t phase = static_cast<std::size_t>(r % phases);
+        for (std::size_t c = 0; c < size; ++c) {
+            ++counts[(phase * size + c) * 4 + static_cast<std::size_t>(byte_class(record[c]))];
+        }
+    }
+    const double turn = static_cast<double>(rows / phases);
+    for (std::size_t c = 0; c < size; ++c) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::uint32_t least = counts[c * 4 + k];
+            std::uint32_t most = least;
+            for (std::size_t phase = 1; phase < phases; ++phase) {
+                least = std::min(least, counts[(phase * size + c) * 4 + k]);
+                most = std::max(most, counts[(phase * size + c) * 4 + k]);
+            }
+            if (static_cast<double>(most - least) > turn * 0.7) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 
 bool flag_byte(std::uint8_t c)
 {
@@ -220,7 +261,8 @@ std::vector<Start> header_starts(const ShownBytes& shown, std::int64_t first, st
             }
             const std::int64_t fields = (list_end - slot) / slot;
             const std::int64_t bytes = std::int64_t{size} - 1;
-            if (fields > III_IV_MAX_SLOTS || fields > bytes || fields * 254 < bytes) {
+            // Fields of a byte or two at most on average are no list writers write.
+            if (fields > III_IV_MAX_SLOTS || fields * 2 > bytes || fields * 254 < bytes) {
                 continue;
             }
             if (backlink) {
@@ -239,10 +281,34 @@ std::vector<Start> header_starts(const ShownBytes& shown, std::int64_t first, st
     return starts;
 }
 
-// Of header sizes the records' start leaves alike, the one whose field count
-// is nearest to the fields the values part into; none where two are as near.
-void choose_by_values(TableSource& source, std::int64_t first, std::uint32_t size, std::int64_t records,
-                      std::vector<Start>& starts)
+// How well records of `size` bytes line their values up in columns: the
+// share of bytes whose class (blank, digit, letter, other) is their column's
+// most common one, over a choice of the records.
+double column_agreement(TableSource& source, std::int64_t first, std::uint32_t size, std::int64_t records)
+{
+    constexpr std::int64_t ROWS = 512;
+    const std::int64_t rows = std::min(records, ROWS);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(size) * 4, 0);
+    std::vector<std::uint8_t> record(size);
+    for (std::int64_t k = 0; k < rows; ++k) {
+        const std::int64_t r = rows == records ? k : k * (records - 1) / std::max<std::int64_t>(1, rows - 1);
+        if (!read_source(source, first + r * static_cast<std::int64_t>(size), record, "Unable to read records from -> ")) {
+            return 0;
+        }
+        for (std::size_t c = 0; c < size; ++c) {
+            ++counts[c * 4 + static_cast<std::size_t>(byte_class(record[c]))];
+        }
+    }
+    std::uint64_t agree = 0;
+    for (std::size_t c = 0; c < size; ++c) {
+        const auto column = counts.begin() + static_cast<long>(c * 4);
+        agree += *std::max_element(column, column + 4);
+    }
+    return static_cast<double>(agree) / static_cast<double>(static_cast<std::uint64_t>(rows) * size);
+}
+
+// The number of fields the values of records of `size` bytes part into.
+std::int64_t told_fields_at(TableSource& source, std::int64_t first, std::uint32_t size, std::int64_t records)
 {
     constexpr std::int64_t ROWS = 1000;
     SpanColumns columns;
@@ -252,22 +318,26 @@ void choose_by_values(TableSource& source, std::int64_t first, std::uint32_t siz
     for (std::int64_t k = 0; k < rows; ++k) {
         const std::int64_t r = rows == records ? k : k * (records - 1) / std::max<std::int64_t>(1, rows - 1);
         if (!read_source(source, first + r * static_cast<std::int64_t>(size), record, "Unable to read records from -> ")) {
-            return;
+            return 0;
         }
         columns.bytes.insert(columns.bytes.end(), record.begin() + 1, record.end());
         ++columns.rows;
     }
-    const auto told = static_cast<std::int64_t>(told_field_count(columns));
-    const auto distance = [&](const Start& s) {
-        const std::int64_t list = s.header_size - 1 - (s.backlink ? BACKLINK_SIZE : 0);
-        return std::abs((list - static_cast<std::int64_t>(FIRST_SLOT)) / static_cast<std::int64_t>(SLOT) - told);
-    };
-    std::int64_t nearest = distance(starts.front());
-    for (const Start& s : starts) {
-        nearest = std::min(nearest, distance(s));
-    }
-    std::erase_if(starts, [&](const Start& s) { return distance(s) != nearest; });
+    return static_cast<std::int64_t>(told_field_count(columns));
 }
+
+std::int64_t fields_of(const Start& start)
+{
+    const std::int64_t list = start.header_size - 1 - (start.backlink ? std::int64_t{BACKLINK_SIZE} : 0);
+    return (list - static_cast<std::int64_t>(FIRST_SLOT)) / static_cast<std::int64_t>(SLOT);
+}
+
+struct Layout {
+    std::uint32_t size = 0;
+    std::int64_t first = 0;
+    Start start;
+    std::int64_t distance = 0;  // between the header's field count and the columns the values show
+};
 
 // The sizes and the start that records ending at `end` tell, the lost
 // bytes ending at `zeros`.
@@ -298,9 +368,17 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
         lost.why = "the records show no period of flags";
         return;
     }
+    // The finest size whose multiples' turns look alike and whose records'
+    // start leaves a header of whole descriptors; of header sizes it leaves,
+    // the one holding as many fields as the values part into, nearest.
     constexpr std::uint32_t MOST_TURNS = 4;  // multiples of a size whose turns are compared
+    std::vector<Layout> layouts;
     for (const auto& [size, first] : passing) {
         const std::int64_t records = (end - first) / size;
+        std::vector<Start> starts = header_starts(shown, first, size, zeros);
+        if (starts.empty()) {
+            continue;  // flags that blanks at one place in every record keep
+        }
         bool alike = true;
         for (const auto& [other, _] : passing) {
             if (other > size && other % size == 0 && other / size <= MOST_TURNS) {
@@ -313,51 +391,105 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
         if (!alike) {
             continue;  // the records are likelier of a multiple of it
         }
-        // A larger size that is no multiple keeps its flags by blanks that
-        // line up in these records: far fewer starts show it.
-        std::vector<Start> starts = header_starts(shown, first, size, zeros);
         if (starts.size() > 1) {
             // Binary values tell a Visual FoxPro table, its backlink; text and numbers none.
             const bool binary = binary_values(shown, end, size);
-            std::erase_if(starts, [&](const Start& s) { return s.backlink != binary; });
+            if (std::any_of(starts.begin(), starts.end(), [&](const Start& s) { return s.backlink == binary; })) {
+                std::erase_if(starts, [&](const Start& s) { return s.backlink != binary; });
+            }
         }
-        if (starts.size() > 1) {
-            choose_by_values(source, first, size, (end - first) / size, starts);
+        const std::int64_t told = told_fields_at(source, first, size, records);
+        for (const Start& start : starts) {
+            layouts.push_back({size, first, start, std::abs(fields_of(start) - told)});
         }
-        if (failed(source.problem)) {
-            return;
-        }
-        if (starts.empty()) {
-            lost.why = "the records begin where no list of whole descriptors ends";
-            continue;  // flags that blanks at one place in every record keep
-        }
-        if (starts.size() != 1) {
+        break;
+    }
+    if (failed(source.problem)) {
+        return;
+    }
+    if (layouts.empty()) {
+        lost.why = "the records begin where no list of whole descriptors ends";
+        return;
+    }
+    const Layout* chosen = &layouts.front();
+    for (const Layout& layout : layouts) {
+        chosen = layout.distance < chosen->distance ? &layout : chosen;
+    }
+    for (const Layout& layout : layouts) {
+        if (&layout != chosen && layout.distance == chosen->distance) {
             lost.why = "the records' start leaves more than one header size, and the values tell none of their "
                        "field counts";
             return;
         }
-        const RecordWalk walk = walk_records(source, static_cast<std::uint32_t>(first), size, true);
-        if (failed(source.problem) || !lines_up(walk) || walk.tail == RecordTail::partial) {
-            lost.why = "the records do not line up to the end";
+    }
+    const std::uint32_t size = chosen->size;
+    const std::int64_t first = chosen->first;
+    const std::int64_t records = (end - first) / size;
+    // A multiple of it whose turns hold other shares of blanks, digits and
+    // letters may be the records' size as well: blanks at every multiple of
+    // a fraction of the records' size keep flags at that fraction's starts.
+    constexpr std::uint32_t MOST_TURNS_TOLD = 64;
+    for (const auto& [other, other_first] : passing) {
+        if (other % size != 0 || other / size < 2 || other / size > MOST_TURNS_TOLD) {
+            continue;
+        }
+        const auto phases = other / size;
+        const bool unlike = turns_differ(source, static_cast<std::uint32_t>(first), size, records, phases) ||
+                            (phases > MOST_TURNS &&
+                             !turns_alike(source, static_cast<std::uint32_t>(first), size, records, phases));
+        if (failed(source.problem)) {
             return;
         }
-        const Start& start = starts.front();
-        lost.by_records = true;
-        lost.found = true;
-        lost.header_size = start.header_size;
-        lost.backlink = start.backlink;
-        lost.terminator_at = start.header_size - 1 - (start.backlink ? BACKLINK_SIZE : 0);
-        lost.first_slot_at = lost.terminator_at;
-        lost.lost = static_cast<std::uint16_t>((lost.terminator_at - FIRST_SLOT) / SLOT);
-        lost.record_size = size;
-        lost.first_whole = (first - start.header_size) / size;
-        lost.records = lost.first_whole + walk.records;
-        lost.lost_bytes = size - 1;
+        if (unlike) {
+            lost.why = "the records' flags line up at record sizes " + std::to_string(size) + " and " +
+                       std::to_string(other) + " alike";
+            return;
+        }
+    }
+    // A size that is no multiple of it keeps flags by blanks at every
+    // multiple of a fraction of the records' size: its columns then mix
+    // bytes of several fields. One whose columns agree as well may be the
+    // records' size instead.
+    constexpr std::size_t MOST_COMPARED = 256;
+    const double agreement = column_agreement(source, first, size, records);
+    std::size_t compared = 0;
+    for (const auto& [other, other_first] : passing) {
+        if (other == size || (other > size && other % size == 0) || (other < size && size % other == 0)) {
+            continue;
+        }
+        if (++compared > MOST_COMPARED) {
+            break;
+        }
+        if (column_agreement(source, other_first, other, (end - other_first) / other) >= agreement) {
+            lost.why = "the records' flags line up at record sizes " + std::to_string(size) + " and " +
+                       std::to_string(other) + " alike, and their values in columns alike";
+            return;
+        }
+    }
+    if (failed(source.problem)) {
         return;
     }
-    if (lost.why.empty()) {
-        lost.why = "the records' flags keep no period their values agree with";
+    if (failed(source.problem)) {
+        return;
     }
+    const RecordWalk walk = walk_records(source, static_cast<std::uint32_t>(first), size, true);
+    if (failed(source.problem) || !lines_up(walk) || walk.tail == RecordTail::partial) {
+        lost.why = "the records do not line up to the end";
+        return;
+    }
+    const Start& start = chosen->start;
+    lost.by_records = true;
+    lost.found = true;
+    lost.header_size = start.header_size;
+    lost.backlink = start.backlink;
+    lost.terminator_at = start.header_size - 1 - (start.backlink ? BACKLINK_SIZE : 0);
+    lost.first_slot_at = lost.terminator_at;
+    lost.lost = static_cast<std::uint16_t>((lost.terminator_at - FIRST_SLOT) / SLOT);
+    lost.record_size = size;
+    lost.first_whole = (first - start.header_size) / size;
+    lost.records = lost.first_whole + walk.records;
+    lost.lost_bytes = size - 1;
+    return;
 }
 
 // Nothing of the list survives: the records' period and their end tell the rest.

@@ -68,8 +68,8 @@ int rebuild_table(const Command& command, const std::string& undo, const JudgedT
     print_plan(shown);
     print_rebuilt_fields(plan);
     if (const std::int64_t lost = judged.facts.lost_start.first_whole; lost > 0) {
-        std::printf("\tThe first %s lay in the lost bytes and stay as they are; tabrescue\n"
-                    "\t--salvage NEW %s then leaves them out.\n",
+        std::printf("\tThe first %s lay in the lost bytes and stay as they are; a salvage\n"
+                    "\tleaves them out:\n\t\ttabrescue --salvage NEW %s\n",
                     counted(lost, "record", "records").c_str(), shell_word(command.table).c_str());
     }
     std::fputs(first_record.c_str(), stdout);
