@@ -57,7 +57,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "real_tables"))
 sys.path.insert(0, HERE)
 
-from corpus import CONTROL, NoApt, generated_tables, memo_beside, package_tables  # noqa: E402
+from corpus import CONTROL, NoApt, generated_tables, held_out, memo_beside, package_tables  # noqa: E402
 from damages import CLASSES, Table, cases_for  # noqa: E402
 import readers  # noqa: E402
 
@@ -419,7 +419,7 @@ def check_table(job):
         folder = os.path.join(work, "%02d-%s" % (index, case.tag))
         path = place(folder, case.damaged)
         r = {"table": label, "tag": case.tag, "kind": case.kind, "case": case.name, "violations": [],
-             "suffices": case.expected is not None}
+             "suffices": case.expected is not None, "held out": held_out(source)}
 
         def broke(promise, text):
             r["violations"].append((promise, text))
@@ -617,6 +617,15 @@ def figures(results):
         gone = [r for r in lost if not r.get("records survive")]
         columns = [r["columns"] for r in gone if "columns" in r]
         kept = [r["kept after rebuild"] for r in gone if "kept after rebuild" in r]
+        # On the tables whose records all survive a zeroed first sector, by part of the corpus.
+        sector = [r for r in lost if r["kind"].startswith("512 bytes") and r["kind"].endswith("zeroed")]
+        for part, held in (("tuned-on", False), ("held-out", True)):
+            mine = [r for r in sector if r["held out"] == held]
+            told = [r["columns"] for r in mine if "columns" in r]
+            lines.append("  first 512 bytes zeroed, %s tables: %d of %d rebuilt with the original's header and "
+                         "record size and read right; columns as the original's %d of %d" % (
+                             part, sum(1 for r in mine if r.get("rebuilt right")), len(mine),
+                             sum(c[0] for c in told), sum(c[1] for c in told)))
         lines += [
             "  cases whose header is gone as well: %d; the list rebuilt from the records alone in %d, %d of them "
             "with the original's sizes and its records read right behind the lost bytes; columns as the "
