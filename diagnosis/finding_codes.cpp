@@ -37,6 +37,7 @@ const char* damage_code(Damage kind)
     case Damage::odd_flags: return "odd_flags";
     case Damage::marker_amid_records: return "marker_amid_records";
     case Damage::memo_version: return "memo_version";
+    case Damage::memo_bit_unused: return "memo_bit_unused";
     case Damage::memo_file_missing: return "memo_file_missing";
     case Damage::language_driver: return "language_driver";
     case Damage::memo_kind: return "memo_kind";

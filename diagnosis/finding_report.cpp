@@ -192,6 +192,11 @@ std::string warning_line(const DamageFinding& f)
         line = formatted("WARNING - Memo fields, but version byte 0x%02X declares no memo file",
                          static_cast<unsigned>(f.a));
         break;
+    case Damage::memo_bit_unused:
+        line = formatted("WARNING - Version byte 0x%02X declares a memo file, yet no field is a memo field and no "
+                         "memo file is beside the table",
+                         static_cast<unsigned>(f.a));
+        break;
     case Damage::memo_file_missing:
     case Damage::memo_kind:
     case Damage::memo_header_cut:

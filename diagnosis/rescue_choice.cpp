@@ -87,7 +87,7 @@ RescueChoice choose_count_rescue(const TableFacts& facts, const Verdict& verdict
 bool intro_damaged(const Verdict& verdict)
 {
     for (const Damage kind : {Damage::unknown_version, Damage::version_other_layout, Damage::header_size_off,
-                              Damage::record_size_off, Damage::memo_version, Damage::terminator_lost,
+                              Damage::record_size_off, Damage::memo_version, Damage::memo_bit_unused, Damage::terminator_lost,
                               Damage::language_driver}) {
         if (has_damage(verdict, kind)) {
             return true;
