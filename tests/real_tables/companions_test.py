@@ -264,6 +264,13 @@ def cut_last_record(folder, table):
         f.write(data[:header_size + (count - 1) * record_size] + b"\x1a")
 
 
+def zero_intro_and_cut_inside_last(folder, table):
+    """The intro zeroed and the file cut inside its last record: the .shx tells the count."""
+    count, header_size, record_size, data = table_facts(folder, table)
+    with open(os.path.join(folder, table), "wb") as f:
+        f.write(bytes(32) + data[32:header_size + (count - 1) * record_size + record_size // 2])
+
+
 def shx_fewer(folder, table, fewer):
     shx = next(n for n in os.listdir(folder) if n.lower() == os.path.splitext(table)[0].lower() + ".shx")
     path = os.path.join(folder, shx)
@@ -371,6 +378,9 @@ def shapefile_cases(tables):
         cases += [
             (label + "-last-record-cut", build, cut_last_record, ["counts", "1 record is lost"], "lasting",
              ["1 record is lost"], lambda t: set()),
+            (label + "-intro-zeroed-last-record-cut", build, zero_intro_and_cut_inside_last,
+             ["counts", "1 record is lost"], "lasting-intro", ["remove a partial record", "1 record is lost"],
+             lambda t: {(t, at) for at in (1, 2, 3, 29)}),
             (label + "-stale-count", build, lambda f, t: patch(f, t, 4, (table_facts(f, t)[0] - 3).to_bytes(4, "little")),
              ["differs from the records present"], "exact", ["whole records behind the header"], lambda t: set()),
         ]
@@ -397,6 +407,9 @@ def check_case(case, work, programs, violations, lines):
     if status != 0:
         return fail("the pristine table is not sound: " + err.strip().replace("\n", " | "))
     pristine = snapshot(pristine_folder)
+    if outcome == "lasting-intro" and table_facts(pristine_folder, table)[2] < 2:
+        lines.append("ok   %-40s no partial record: its records are of the flag alone" % label)
+        return
     version = pristine[table][0]
     before = readers_view(os.path.join(pristine_folder, table), readers_for(version))
     for name, data in pristine.items():
@@ -454,6 +467,16 @@ def check_case(case, work, programs, violations, lines):
         if status != 1 or differences(rescued, expected) or count != table_facts(pristine_folder, table)[0] - 1:
             return fail("tabrescue exit %d, count %d: %s" % (status, count, differences(rescued, expected)))
         how = "count of the records present, the loss said"
+    elif outcome == "lasting-intro":
+        # The intro back, the partial record cut off: the records present, the loss said.
+        count, header_size, record_size, data = table_facts(pristine_folder, table)
+        expected = dict(pristine)
+        expected[table] = data[:4] + (count - 1).to_bytes(4, "little") + data[8:header_size + (count - 1) * record_size] + \
+            b"\x1a"
+        off = differences(rescued, expected, ignore(table))
+        if status != 1 or off:
+            return fail("tabrescue exit %d: %s" % (status, off))
+        how = "the intro from the evidence, the partial record cut, the loss said"
     else:  # new-memo: the table opens, its other fields as before
         made = memo_name(folder, table)
         if made is None or made in damaged:
