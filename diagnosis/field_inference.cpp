@@ -320,6 +320,35 @@ std::vector<std::size_t> logical_columns(const SpanColumns& m)
     return found;
 }
 
+// Right-aligned numbers glued to the number behind them: a column that holds
+// a digit in every record, followed by a blank in some, the number's last
+// digit, and by a digit or a sign in the rest, where the next number fills
+// its field. Inside a right-aligned number no blank follows a digit; inside
+// text, letters do somewhere. Enough records to rule out chance.
+std::vector<std::size_t> number_ends(const SpanColumns& m)
+{
+    constexpr std::size_t RECORDS_THAT_TELL = 10;
+    std::vector<std::size_t> found;
+    if (m.rows < RECORDS_THAT_TELL) {
+        return found;
+    }
+    for (std::size_t c = 0; c + 1 < m.width; ++c) {
+        bool digits = true;
+        bool blank_behind = false;
+        bool glued = false;
+        for (std::size_t r = 0; r < m.rows && digits; ++r) {
+            const std::uint8_t next = m.at(r, c + 1);
+            digits = digit(m.at(r, c)) && (blank(next) || digit(next) || next == '-' || next == '+');
+            blank_behind = blank_behind || blank(next);
+            glued = glued || !blank(next);
+        }
+        if (digits && blank_behind && glued) {
+            found.push_back(c + 1);
+        }
+    }
+    return found;
+}
+
 // Where every row's values are marked, and the cuts dates and logicals force.
 std::vector<std::size_t> forced_cuts(const SpanColumns& columns, std::vector<int>& straddled)
 {
@@ -337,6 +366,11 @@ std::vector<std::size_t> forced_cuts(const SpanColumns& columns, std::vector<int
         }
         for (std::size_t b = s + 1; b < s + 8; ++b) {
             straddled[b] = static_cast<int>(columns.rows) + 1;
+        }
+    }
+    for (const std::size_t at : number_ends(columns)) {
+        if (std::find(forced.begin(), forced.end(), at) == forced.end() && straddled[at] <= static_cast<int>(columns.rows)) {
+            forced.push_back(at);
         }
     }
     // Logicals hold letters, so they lie in no date.

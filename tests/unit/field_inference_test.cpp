@@ -93,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         Inferred{"narrower_than_the_fields", {"ab", "cd"}, 3, ""},
         Inferred{"wider_than_the_fields_can_be", {std::string(300, 'x')}, 1, ""},
         Inferred{"dates_in_more_places_than_fields", {"2024010120240102", "2023123119991231"}, 1, "N 0+16 values"},
-        Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"}),
+        Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"},
+        // A right-aligned whole number glued to a number that fills its field in some records:
+        // the first one's last digit, a digit in every record and a blank behind it in some, ends it.
+        Inferred{"right_aligned_number_glued_to_the_next",
+                 {"     1 62.500000", "     2 78.125000", "    17100.000000", "    23 40.000000",
+                  "   101  9.250000", "   112250.500000", "   150 30.000000", "   199 45.750000",
+                  "   200999.999000", "   211  1.000000"},
+                 2, "N 0+6 values, N 6+10.6 values"}),
     LabelName{});
 
 // Where no count is given (the whole list lost), the number of fields the
