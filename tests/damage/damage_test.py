@@ -274,6 +274,8 @@ def check_table(job):
                     sizes, (table.header_size, table.record_size))
             elif rebuilt[first:table.terminator + 1] != data[first:table.terminator + 1]:
                 wrong = "a surviving descriptor or the terminator changed"
+            elif any(rebuilt[table.intro + table.slot * k + 11] == 0 for k in range(lost)):
+                wrong = "a rebuilt descriptor of type 0x00, which no reader opens"
             judged = path
             if whole_list and status != 0 and not wrong:
                 # The records in the lost bytes stay until the salvage the run names leaves them out
