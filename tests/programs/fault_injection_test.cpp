@@ -464,7 +464,11 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"tabrescue_yes", tabrescue_path(), {"--yes", "BIG"}, "100000", RESCUE_BANNER,
                    "\tReading table ....\n"},
         MemoryCase{"tabmend", tabmend_path(), {long_name("BIG"), "GOOD", "?"}, "300", MEND_BANNER, ""},
-        MemoryCase{"tabglean", tabglean_path(), {long_name("BIG"), "OUT", "3"}, "300", GLEAN_BANNER, ""}),
+        MemoryCase{"tabglean", tabglean_path(), {long_name("BIG"), "OUT", "3"}, "300", GLEAN_BANNER, ""},
+        MemoryCase{"tabexport", tabexport_path(), {"BIG", "OUT.csv"}, "100000",
+                   "TABEXPORT  Kestrow  v100  Jan 02 2027\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and "
+                   "SQLite\n",
+                   ""}),
     LabelName{});
 
 // A FIFO or a device given to tabcheck or tabrescue as a table or an undo
