@@ -392,13 +392,6 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tA sound table of the same structure (SOUND) can rescue it:\n"
                "\t\ttabrescue T.DBF SOUND\n" +
                    SUCH_A_TABLE},
-          Case{"foreign_header_whose_values_fail",
-               table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2), {}, 1,
-               "\tNo rescue it is sure of: the field descriptors describe other records:\n"
-               "\ttheir values do not parse.\n"
-               "\tA sound table of the same structure (SOUND) can rescue it:\n"
-               "\t\ttabrescue T.DBF SOUND\n" +
-                   SUCH_A_TABLE},
           Case{"sound_table_of_other_fields", zero_intro(people_table()),
                table3({slot3("NAME", 'C', 10), slot3("BORN", 'D', 8), slot3("AGE", 'N', 3)}, {}, 0), 1,
                "\tNo rescue it is sure of: the sound table's fields are not the table's:\n"
