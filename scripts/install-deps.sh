@@ -9,7 +9,7 @@ set -euo pipefail
 needed=(g++ make cmake)
 if [ "${1:-}" != build ]; then
   needed+=(libgtest-dev dpkg-dev groff-base man-db lintian clang
-           python3 shapelib python3-dbf python3-dbfread gdal-bin
+           python3 shapelib python3-dbf python3-dbfread gdal-bin libdbd-xbase-perl
            g++-mingw-w64-x86-64-win32 wine wine64)
 fi
 missing=()
