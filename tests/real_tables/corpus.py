@@ -214,6 +214,21 @@ def write_perl_xbase(path, memo, count, wide):
                    capture_output=True)
 
 
+def perl_xbase_tables(folder):
+    """Tables of Perl XBase, where it is installed (scripts/install-deps.sh installs it); gives (label, path)."""
+    tables = []
+    if not perl_xbase_usable():
+        return tables
+    for label, memo, count, wide in (("plain", False, 12, False), ("memo", True, 12, False),
+                                     ("empty", False, 0, False), ("memo-empty", True, 0, False),
+                                     ("wide-300", False, 300, True)):
+        path = os.path.join(folder, "perl-" + label, "X%s.dbf" % label.replace("-", "_").upper()[:5])
+        os.makedirs(os.path.dirname(path))
+        write_perl_xbase(path, memo, count, wide)
+        tables.append(("perl-xbase:" + label, path))
+    return tables
+
+
 def iii_table(fields, records):
     """A dBASE III table as the layout has it, 32 x n + 33 bytes of header."""
     header_size = 32 + 32 * len(fields) + 1
@@ -273,16 +288,6 @@ def generated_tables(folder):
         os.makedirs(os.path.dirname(path))
         write_pydbf(path, dbf_type, layout, count, deleted)
         tables.append(("pydbf:" + label, path))
-
-    # Tables of Perl XBase, where it is installed (scripts/install-deps.sh installs it).
-    if perl_xbase_usable():
-        for label, memo, count, wide in (("plain", False, 12, False), ("memo", True, 12, False),
-                                         ("empty", False, 0, False), ("memo-empty", True, 0, False),
-                                         ("wide-300", False, 300, True)):
-            path = os.path.join(folder, "perl-" + label, "X%s.dbf" % label.replace("-", "_").upper()[:5])
-            os.makedirs(os.path.dirname(path))
-            write_perl_xbase(path, memo, count, wide)
-            tables.append(("perl-xbase:" + label, path))
 
     # Quirks of real writers, made from a plain dBASE III table.
     with open(tables[0][1], "rb") as f:

@@ -49,7 +49,7 @@ import sys
 import time
 
 from corpus import (CONTROL, PACKAGES, NoApt, generated_tables, held_out, layout_of, memo_beside, package_tables,
-                    read_in_full, with_count)
+                    perl_xbase_tables, read_in_full, with_count)
 
 PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
 
@@ -607,6 +607,7 @@ def main():
     work = os.path.join(cache, "work")
     shutil.rmtree(work, ignore_errors=True)
     tables += generated_tables(os.path.join(work, "written"))
+    tables += perl_xbase_tables(os.path.join(work, "written"))
     jobs = [(label, path, os.path.join(work, "tables", "%03d" % i)) for i, (label, path) in enumerate(tables)]
 
     workers = min(len(jobs), os.cpu_count() or 2, 8)
