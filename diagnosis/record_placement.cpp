@@ -64,13 +64,15 @@ LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool stated)
     const bool agreed = stated && sizes_agree(layouts.list, sizes.first, sizes.second);
     const bool own = !layouts.list.whole || from_descriptors(layouts.list, sizes.second);
     // Values choose between the layouts the header and the file leave open;
-    // at stated sizes the descriptors bear out, with whole records up to a
-    // clean end, values that do not parse are the records' own damage.
-    const bool borne_out = agreed && clean_end(tried.walk) && tried.walk.records > 0 &&
+    // at sizes the descriptors bear out (the stated ones, or where a lost
+    // intro leaves only the descriptors), with whole records up to a clean
+    // end, values that do not parse are the records' own damage.
+    const bool borne_out = sizes_agree(layouts.list, sizes.first, sizes.second) && tried.plausible &&
+                           clean_end(tried.walk) && tried.walk.records > 0 &&
                            (values_agree(tried.values) ||
                             !failures_condemn(layouts.source, sizes.first, sizes.second, tried.walk.records,
                                               tried.wide ? layouts.wide : layouts.narrow));
-    tried.every_fact_agrees = borne_out && tried.walk.records == layouts.stated_count;
+    tried.every_fact_agrees = agreed && borne_out && tried.walk.records == layouts.stated_count;
     tried.fits = (values_agree(tried.values) || borne_out) &&
                  (agreed || tried.walk.records > 0 || (own && clean_end(tried.walk)));
     return tried;

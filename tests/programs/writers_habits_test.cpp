@@ -178,6 +178,77 @@ INSTANTIATE_TEST_SUITE_P(
               "header says (data damage, not the header's): record 1 BORN \"19901341\"\n"}),
     LabelName{});
 
+Bytes zero_point_table()
+{
+    return people_with(people_slots(),
+                       bytes_of(" Alice     0 .19900101 Bob       0 .19830515 Cy        0 .19770202 Dan       0 .19650303"),
+                       4);
+}
+
+Bytes end_offsets_table()
+{
+    return with_displacements(people_table(), PEOPLE_LENGTHS,
+                              [](std::size_t, std::uint32_t offset, std::uint32_t length) { return offset + length - 1; });
+}
+
+struct Textbook {
+    const char* label;
+    Bytes damaged;
+    Bytes rescued;  // the writer's bytes, but for the date a lost intro leaves to tabglean's
+};
+
+class HabitTablesDamaged : public ScratchTest, public ::testing::WithParamInterface<Textbook> {};
+
+// A table with a writer's habit, damaged in a textbook way, comes back to its
+// writer's bytes: the habit is neither in the way nor mended.
+TEST_P(HabitTablesDamaged, ComeBackToTheWritersBytes)
+{
+    const Textbook& t = GetParam();
+    write("T.DBF", t.damaged);
+    const RunResult rescue = run_program(tabrescue_path(), {"--yes", "T"}, dir());
+    EXPECT_EQ(rescue.status, 0) << rescue.out << rescue.err;
+    EXPECT_BYTES_EQ(read("T.DBF"), t.rescued);
+    EXPECT_EQ(run_program(tabcheck_path(), {"T"}, dir()).status, 0);
+}
+
+const Bytes LOST_INTRO_DATE{89, 12, 25};
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, HabitTablesDamaged,
+    ::testing::Values(
+        Textbook{"end_offsets_count_zero", with_byte(end_offsets_table(), 4, 0), end_offsets_table()},
+        Textbook{"end_offsets_intro_zeroed", zero_intro(end_offsets_table()),
+                 with_bytes(end_offsets_table(), 1, LOST_INTRO_DATE)},
+        Textbook{"zero_point_values_count_zero", with_byte(zero_point_table(), 4, 0), zero_point_table()},
+        // Only the descriptors are left to tell the layout, and they tell one.
+        Textbook{"zero_point_values_intro_zeroed", zero_intro(zero_point_table()),
+                 with_bytes(zero_point_table(), 1, LOST_INTRO_DATE)},
+        Textbook{"library_types_count_zero", with_byte(library_types(), 4, 0), library_types()},
+        Textbook{"visual_foxpro_decimals_intro_zeroed", zero_intro(visual_foxpro_decimals()),
+                 with_bytes(visual_foxpro_decimals(), 1, LOST_INTRO_DATE)}),
+    LabelName{});
+
+// Values that fail in many ways over the fields, at sizes that fit the file:
+// another table's header over these records, which values do condemn.
+TEST_F(ScratchTest, ValuesThatFailEverywhereCondemnAHeaderThatFits)
+{
+    Bytes records;
+    for (const char* name : {"Alice", "Bob", "Cy", "Dan", "Eve", "Flo"}) {
+        std::string record = std::string(" ") + name;
+        record.resize(22, 'x');
+        records = records + bytes_of(record);
+    }
+    const Bytes table = table_of(0x03, {slot3("NUM", 'N', 10), slot3("DAT", 'D', 8), slot3("QTY", 'N', 3)}, {},
+                                 records, 6, 22);
+    write("T.DBF", table);
+    const RunResult check = run_program(tabcheck_path(), {"-q", "T"}, dir());
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "T.DBF: not sound: The values do not read as the field types say: 0% of 18 sampled parse; "
+                         "rescue: tabrescue T.DBF SOUND\n"
+                         "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), table);
+}
+
 // The structural index flag without its index beside the table: FoxPro
 // refuses the table, so that is the one finding, and the flag the one byte
 // the rescue changes, whatever else the table's writer left in it.
