@@ -112,9 +112,11 @@ void check_field(const TableFacts& facts, std::size_t k, std::vector<FieldProble
         problems.push_back({k, FieldFault::flags, field.flags, 0});
     }
     // Only Visual FoxPro keeps the field's offset in bytes 12 to 15; other
-    // writers leave a memory address, the field's end, or zeros there.
+    // writers leave a memory address, zeros, or the field's end there (Perl
+    // XBase, in its Visual FoxPro tables too).
     if (facts.intro.layout == TableLayout::III_IV && judges_version(facts) && is_backlink_version(facts.intro.version) &&
-        field.displacement != 0 && field.displacement != field.offset) {
+        field.displacement != 0 && field.displacement != field.offset &&
+        field.displacement != field.offset + field.length) {
         problems.push_back({k, FieldFault::displacement, field.displacement, field.offset});
     }
 }

@@ -115,6 +115,19 @@ TEST_P(WritersHabits, AreSoundAndLeftByteForByte)
 
 const std::vector<std::uint32_t> PEOPLE_LENGTHS{10, 3, 8};
 
+Bytes zero_point_table()
+{
+    return people_with(people_slots(),
+                       bytes_of(" Alice     0 .19900101 Bob       0 .19830515 Cy        0 .19770202 Dan       0 .19650303"),
+                       4);
+}
+
+Bytes end_offsets_table()
+{
+    return with_displacements(people_table(), PEOPLE_LENGTHS,
+                              [](std::size_t, std::uint32_t offset, std::uint32_t length) { return offset + length; });
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Habits, WritersHabits,
     ::testing::Values(
@@ -125,12 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                                      return 0x6B2A0F00U + 0x20U * static_cast<std::uint32_t>(k);
                                  }),
               ""},
-        // ... the field's end offset (Perl XBase) ...
-        Habit{"end_offset_in_descriptors",
-              with_displacements(people_table(), PEOPLE_LENGTHS,
-                                 [](std::size_t, std::uint32_t offset, std::uint32_t length) {
-                                     return offset + length - 1;
-                                 }),
+        // ... the offset behind the field (Perl XBase, in its Visual FoxPro tables too) ...
+        Habit{"end_offset_in_descriptors", end_offsets_table(), ""},
+        Habit{"end_offset_in_visual_foxpro_descriptors",
+              with_displacements(visual_foxpro_decimals(), {8, 8},
+                                 [](std::size_t, std::uint32_t offset, std::uint32_t length) { return offset + length; }),
               ""},
         // ... and FoxPro 2's offsets behind a character field longer than 255.
         Habit{"foxpro_offsets_behind_a_long_text", foxpro_long_text(), ""},
@@ -177,19 +189,6 @@ INSTANTIATE_TEST_SUITE_P(
               "\t           note: 1 value does not read as its field's type says, in records that lie where the "
               "header says (data damage, not the header's): record 1 BORN \"19901341\"\n"}),
     LabelName{});
-
-Bytes zero_point_table()
-{
-    return people_with(people_slots(),
-                       bytes_of(" Alice     0 .19900101 Bob       0 .19830515 Cy        0 .19770202 Dan       0 .19650303"),
-                       4);
-}
-
-Bytes end_offsets_table()
-{
-    return with_displacements(people_table(), PEOPLE_LENGTHS,
-                              [](std::size_t, std::uint32_t offset, std::uint32_t length) { return offset + length - 1; });
-}
 
 struct Textbook {
     const char* label;
@@ -254,12 +253,7 @@ TEST_F(ScratchTest, ValuesThatFailEverywhereCondemnAHeaderThatFits)
 // the rescue changes, whatever else the table's writer left in it.
 TEST_F(ScratchTest, IndexFlagWithoutItsIndexIsTheOneFindingAndTheOneByteChanged)
 {
-    const Bytes table = with_byte(with_byte(with_displacements(people_table(), PEOPLE_LENGTHS,
-                                                               [](std::size_t, std::uint32_t offset, std::uint32_t length) {
-                                                                   return offset + length - 1;
-                                                               }),
-                                            32 + 18, 0x01),
-                                  28, 0x01);
+    const Bytes table = with_byte(with_byte(end_offsets_table(), 32 + 18, 0x01), 28, 0x01);
     write("T.DBF", table);
 
     const RunResult check = run_program(tabcheck_path(), {"-q", "T"}, dir());
