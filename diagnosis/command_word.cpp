@@ -1,5 +1,7 @@
 #include "command_word.h"
 
+#include "json_text.h"
+
 namespace tabkit {
 
 namespace {
@@ -22,8 +24,14 @@ std::string shell_word(const std::string& word)
         safe = safe && (is_safe_in_shell(c) || c == '\\') && c != '%';
     }
     // cmd.exe splits at blanks and takes & | < > ^ as its own unless quoted;
-    // no Windows name holds a double quote.
-    return safe ? word : "\"" + word + "\"";
+    // no Windows name holds a double quote, nor a control byte, which it could
+    // not name: one that reached here is shown as \xHH.
+    if (safe) {
+        return word;
+    }
+    std::string quoted = "\"";
+    quoted.append(utf8_visible(word)).push_back('"');
+    return quoted;
 }
 
 std::string argument_name(const std::string& name)
@@ -48,6 +56,37 @@ bool shell_cuts_files()
 
 #else
 
+namespace {
+
+// $'...': every byte that is no text (a control byte, a byte of no UTF-8
+// character) written as \ooo, which the shell turns back into that byte, so
+// that the line shows nothing raw and its paste still names the file.
+std::string dollar_quoted(const std::string& path)
+{
+    static constexpr char OCTAL[] = "01234567";
+    std::string quoted = "$'";
+    for (std::size_t at = 0; at < path.size();) {
+        const std::size_t length = text_length_at(path, at);
+        if (length == 0) {
+            const auto byte = static_cast<unsigned char>(path[at]);
+            quoted += '\\';
+            quoted += OCTAL[byte >> 6U];
+            quoted += OCTAL[(byte >> 3U) & 7U];
+            quoted += OCTAL[byte & 7U];
+            ++at;
+            continue;
+        }
+        if (path[at] == '\'' || path[at] == '\\') {
+            quoted += '\\';
+        }
+        quoted.append(path, at, length);
+        at += length;
+    }
+    return quoted + "'";
+}
+
+}  // namespace
+
 std::string shell_word(const std::string& word)
 {
     // A leading "-" would be read as an option, quoted or not.
@@ -58,6 +97,9 @@ std::string shell_word(const std::string& word)
     }
     if (safe) {
         return path;
+    }
+    if (utf8_visible(path) != path) {
+        return dollar_quoted(path);
     }
     std::string quoted = "'";
     for (const char c : path) {

@@ -7,6 +7,7 @@ const char* companion_damage_code(Damage kind)
     switch (kind) {
     case Damage::memo_file_missing: return "memo-file-missing";
     case Damage::memo_kind: return "memo-kind";
+    case Damage::memo_unreadable: return "memo-unreadable";
     case Damage::memo_header_cut: return "memo-header-cut";
     case Damage::memo_block_size: return "memo-block-size";
     case Damage::memo_next_free: return "memo-next-free";

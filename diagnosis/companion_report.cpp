@@ -8,6 +8,7 @@
 #include "finding_report.h"
 #include "fitted_lines.h"
 #include "formatted_text.h"
+#include "json_text.h"
 #include "memo_check.h"
 #include "report.h"
 #include "visible_text.h"
@@ -47,8 +48,11 @@ std::string pointer_warning_line(const DamageFinding& f)
 
 }  // namespace
 
-std::string companion_warning_line(const DamageFinding& f)
+std::string companion_warning_line(const DamageFinding& finding)
 {
+    // The file's name as it is shown: no byte of it drives the terminal.
+    DamageFinding f = finding;
+    f.file = utf8_visible(f.file);
     std::string line;
     switch (f.kind) {
     case Damage::memo_file_missing:
@@ -60,6 +64,10 @@ std::string companion_warning_line(const DamageFinding& f)
         line = formatted("WARNING - Version byte 0x%02X calls for a %s memo file, yet the one beside the table is %s",
              static_cast<unsigned>(f.a), memo_format_for_version(static_cast<std::uint8_t>(f.a)) == MemoFormat::fpt ? ".FPT" : ".DBT",
              f.file.c_str());
+        break;
+    case Damage::memo_unreadable:
+        line = formatted("WARNING - %s is there and cannot be read (%s): none of its memos is checked", f.file.c_str(),
+                         reason_text(static_cast<int>(f.a)).c_str());
         break;
     case Damage::memo_header_cut:
         line = formatted("WARNING - %s ends inside its header block, at %s: none of its memos is left", f.file.c_str(),
@@ -126,8 +134,10 @@ std::vector<std::string> companion_advice(const std::string& table, const Verdic
 {
     const RescueChoice& rescue = verdict.rescue;
     std::vector<std::string> lines;
+    // Names as they are shown: no byte of them drives the terminal.
+    const std::string memo_name = utf8_visible(rescue.memo_name);
     const std::string word = shell_word(table);
-    const std::string lost = "What " + rescue.memo_name + " held is lost; a backup of it brings it back.";
+    const std::string lost = "What " + memo_name + " held is lost; a backup of it brings it back.";
     if (rescue.memo_file_missing && rescue.new_memo_alone) {
         lines.push_back(fitted_lines(lost + " So that the table opens, with its memo fields empty (or failing, by "
                                             "reader), tabrescue writes an empty one:",
@@ -151,10 +161,10 @@ std::vector<std::string> companion_advice(const std::string& table, const Verdic
     if (rescue.companion_mend) {
         std::vector<std::string> mends;
         if (has_damage(verdict, Damage::memo_block_size)) {
-            mends.push_back("rebuilds the header block of " + rescue.memo_name);
+            mends.push_back("rebuilds the header block of " + memo_name);
         } else if (has_damage(verdict, Damage::memo_next_free) ||
                    has_damage(verdict, Damage::memo_next_free_past_end)) {
-            mends.push_back("sets the next free block of " + rescue.memo_name);
+            mends.push_back("sets the next free block of " + memo_name);
         }
         const bool index = has_damage(verdict, Damage::index_missing);
         if (index) {
@@ -179,27 +189,32 @@ std::vector<std::string> companion_advice(const std::string& table, const Verdic
             continue;
         }
         const auto version = static_cast<std::uint8_t>(f.a);
-        const std::string called_for = expected_memo_name(table, version);
+        const std::string called_for = utf8_visible(expected_memo_name(table, version));
         const char* kind = memo_format_for_version(version) == MemoFormat::fpt ? ".FPT" : ".DBT";
         lines.push_back(fitted_lines(
-            f.b == 1 ? f.file + " reads whole as the " + kind + " memo file that the version byte calls for: named " +
+            f.b == 1 ? utf8_visible(f.file) + " reads whole as the " + kind + " memo file that the version byte calls for: named " +
                            called_for + ", it is the table's memo file again (tabrescue renames no file)."
-                     : f.file + " does not read as the " + kind + " memo file that the version byte calls for: a " +
+                       : utf8_visible(f.file) + " does not read as the " + kind + " memo file that the version byte calls for: a " +
                            "backup of " + called_for + " brings the memos back.",
             "\t", "\t"));
     }
+    for (const DamageFinding& f : verdict.damages) {
+        if (f.kind == Damage::memo_unreadable) {
+            lines.push_back("\tMake " + utf8_visible(f.file) + " readable first (its permissions, its disk).\n");
+        }
+    }
     if (has_damage(verdict, Damage::memo_header_cut)) {
-        lines.push_back("\tOnly a backup of " + rescue.memo_name + " brings its memos back.\n");
+        lines.push_back("\tOnly a backup of " + memo_name + " brings its memos back.\n");
     }
     if (has_damage(verdict, Damage::memo_pointer)) {
         lines.push_back(fitted_lines("Memo pointers that find no memo are record bytes, which no rescue changes; "
-                                     "only a backup of " + rescue.memo_name + " brings those memos back.",
+                                     "only a backup of " + memo_name + " brings those memos back.",
                                      "\t", "\t"));
     }
     for (const DamageFinding& f : verdict.damages) {
         if (f.kind == Damage::shapes_lost) {
             const bool one = f.a - f.b == 1;
-            lines.push_back(fitted_lines(f.file + " says " + counted(f.a - f.b, "record is", "records are") +
+            lines.push_back(fitted_lines(utf8_visible(f.file) + " says " + counted(f.a - f.b, "record is", "records are") +
                                              (one ? " lost: only a backup brings it back." :
                                                     " lost: only a backup brings them back."),
                                          "\t", "\t"));

@@ -34,6 +34,11 @@ void find_memo_file_damage(const TableFacts& facts, Verdict& verdict)
     if (!facts.list.whole || !facts.list.memo_fields || facts.memo.format == MemoFormat::none) {
         return;
     }
+    if (memo.read_error != 0) {
+        // Nothing of it is known: never sound, and never a file to mend or to take for another kind.
+        add(verdict, Damage::memo_unreadable, memo.read_error, 0, memo.name);
+        return;
+    }
     const std::uint8_t version = facts.intro.version;
     const MemoFormat declared = is_known_version(version) ? memo_format_for_version(version) : MemoFormat::none;
     if (declared != MemoFormat::none && (declared == MemoFormat::fpt) != (facts.memo.format == MemoFormat::fpt)) {

@@ -41,6 +41,7 @@ const char* damage_code(Damage kind)
     case Damage::memo_file_missing: return "memo_file_missing";
     case Damage::language_driver: return "language_driver";
     case Damage::memo_kind: return "memo_kind";
+    case Damage::memo_unreadable: return "memo_unreadable";
     case Damage::memo_header_cut: return "memo_header_cut";
     case Damage::memo_block_size: return "memo_block_size";
     case Damage::memo_next_free: return "memo_next_free";
@@ -102,6 +103,7 @@ const char* obstacle_code(Obstacle obstacle)
     case Obstacle::stale_slots: return "stale_slots";
     case Obstacle::record_size: return "record_size";
     case Obstacle::memo_file_missing: return "memo_file_missing";
+    case Obstacle::memo_unreadable: return "memo_unreadable";
     case Obstacle::salvage_stops_early: return "salvage_stops_early";
     }
     return "";

@@ -199,6 +199,7 @@ std::string warning_line(const DamageFinding& f)
         break;
     case Damage::memo_file_missing:
     case Damage::memo_kind:
+    case Damage::memo_unreadable:
     case Damage::memo_header_cut:
     case Damage::memo_block_size:
     case Damage::memo_next_free:

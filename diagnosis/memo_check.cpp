@@ -1,6 +1,7 @@
 #include "memo_check.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 #include "platform.h"
@@ -24,6 +25,7 @@ struct MemoBytes {
     std::int64_t size = 0;
     std::span<const std::uint8_t> head;
     bool failed = false;
+    int error = 0;  // errno's value at the failed read
 };
 
 bool memo_read(MemoBytes& bytes, std::int64_t at, std::span<std::uint8_t> out)
@@ -35,6 +37,8 @@ bool memo_read(MemoBytes& bytes, std::int64_t at, std::span<std::uint8_t> out)
     if (bytes.file != nullptr && at + static_cast<std::int64_t>(out.size()) > head_size) {
         if (seek_file(bytes.file, at) != 0 || std::fread(out.data(), 1, out.size(), bytes.file) != out.size()) {
             bytes.failed = true;
+            // Where the stream tells no reason (a file cut short as it was read), EIO stands for one.
+            bytes.error = bytes.error != 0 ? bytes.error : errno != 0 ? errno : EIO;
             return false;
         }
     }
@@ -296,8 +300,12 @@ MemoCheck check_memo(TableSource& source, const std::vector<RecordField>& fields
     if (made) {
         bytes.size = static_cast<std::int64_t>(source.memo_head.size());
     } else {
+        errno = 0;
         bytes.file = open_file(memo.c_str(), "rb");
         if (bytes.file == nullptr || get_file_size(bytes.file, &bytes.size) != 0) {
+            // It was found beside the table: one that cannot be opened (no permission, a failing
+            // disk, no regular file) is a finding, never a memo file passed over.
+            check.read_error = errno != 0 ? errno : EIO;
             if (bytes.file != nullptr) {
                 std::fclose(bytes.file);
             }
@@ -347,6 +355,9 @@ MemoCheck check_memo(TableSource& source, const std::vector<RecordField>& fields
         scan.problems.resize(std::min(scan.problems.size(), MEMO_PROBLEMS_LISTED));
         check.problems = scan.problems;
         check.checked = !bytes.failed && !failed(source.problem);
+    }
+    if (bytes.failed) {
+        check.read_error = bytes.error != 0 ? bytes.error : EIO;
     }
     if (bytes.file != nullptr) {
         std::fclose(bytes.file);

@@ -36,6 +36,9 @@ struct MemoPointerProblem {
 
 struct MemoCheck {
     bool checked = false;            // the memo file was read
+    // It is there and could not be opened or read: errno's value (EACCES, EIO,
+    // NOT_A_REGULAR_FILE), 0 where it was read or where it is not there.
+    int read_error = 0;
     std::string name;
     MemoFormat format = MemoFormat::none;  // the kind it is read as
     std::int64_t size = 0;
@@ -65,7 +68,7 @@ std::uint32_t stated_next_free(MemoFormat format, std::span<const std::uint8_t> 
 // Reads the memo file `memo` of the kind `format` and the memo fields of the
 // records that `walk` lays out. The source may stand in for the memo file's
 // first bytes or all of it (a plan's); a failing read of the table is noted
-// in the source, one of the memo file makes it unchecked.
+// in the source, one of the memo file makes it unchecked, with the reason.
 MemoCheck check_memo(TableSource& source, const std::vector<RecordField>& fields, const RecordWalk& walk,
                      const std::string& memo, MemoFormat format);
 

@@ -18,6 +18,7 @@ const char* obstacle_clause(Obstacle obstacle)
     case Obstacle::marker_amid_records:
         return "an end-of-file marker stands at a record start, yet sound records follow it";
     case Obstacle::memo_file_missing: return "the memo file is missing, which no header rescue brings back";
+    case Obstacle::memo_unreadable: return "the memo file cannot be read, so nothing of it is judged";
     case Obstacle::ambiguous: return "the records fit two layouts alike, and nothing tells which is theirs";
     case Obstacle::values_fail: return "the field descriptors describe other records: their values do not parse";
     case Obstacle::out_of_step:

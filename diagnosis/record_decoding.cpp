@@ -80,10 +80,12 @@ FieldValue binary_value(const RecordField& field, std::span<const std::uint8_t> 
         std::memcpy(&number, &raw, sizeof number);
         std::snprintf(text, sizeof text, "%.15g", number);
     } else if (field.type == 'Y' && bytes.size() == 8) {
-        const auto raw = static_cast<std::int64_t>(little_endian(bytes));
-        const std::int64_t units = raw < 0 ? -raw : raw;
-        std::snprintf(text, sizeof text, "%s%lld.%04lld", raw < 0 ? "-" : "", static_cast<long long>(units / 10000),
-                      static_cast<long long>(units % 10000));
+        // The magnitude unsigned: -2^63 has none in 64 signed bits.
+        const std::uint64_t raw = little_endian(bytes);
+        const bool negative = (raw >> 63) != 0;
+        const std::uint64_t units = negative ? 0 - raw : raw;
+        std::snprintf(text, sizeof text, "%s%llu.%04llu", negative ? "-" : "",
+                      static_cast<unsigned long long>(units / 10000), static_cast<unsigned long long>(units % 10000));
     } else if (field.type == 'T' && bytes.size() == 8) {
         value.kind = ValueKind::date;
         const auto day = static_cast<std::int64_t>(little_endian(bytes.first(4)));

@@ -80,7 +80,9 @@ RescueChoice choose_count_rescue(const TableFacts& facts, const Verdict& verdict
         set_count(rescue, walk, facts.intro.header_size, facts.intro.record_size, facts.file_size);
         return rescue;
     }
-    rescue.obstacle = rescue.memo_file_missing ? Obstacle::memo_file_missing : Obstacle::none;
+    rescue.obstacle = rescue.memo_file_missing                       ? Obstacle::memo_file_missing
+                      : has_damage(verdict, Damage::memo_unreadable) ? Obstacle::memo_unreadable
+                                                                     : Obstacle::none;
     return rescue;
 }
 

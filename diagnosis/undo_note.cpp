@@ -1,6 +1,7 @@
 #include "undo_note.h"
 
 #include "command_word.h"
+#include "json_text.h"
 
 namespace tabkit {
 
@@ -13,7 +14,7 @@ std::string undo_ways_out(const std::string& table_name)
 {
     std::string text = "tabrescue --undo ";
     text.append(shell_word(table_name)).append(" takes the rescue back; removing ");
-    text.append(undo_name(table_name)).append(" keeps it");
+    text.append(utf8_visible(undo_name(table_name))).append(" keeps it");
     return text;
 }
 

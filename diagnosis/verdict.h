@@ -50,6 +50,7 @@ enum class Damage {
     // The files beside the table (file: the one a finding concerns).
     memo_kind,               // a: the version byte, whose memo file is of another kind than the one beside;
                              // b: 1 where that file reads whole as the kind the version byte calls for
+    memo_unreadable,         // a: errno's value: the memo file is there and cannot be opened or read
     memo_header_cut,         // a: the memo file's size, less than its header block
     memo_block_size,         // a: the block size the header states, b: the one the memos tell, 0 where none
     memo_next_free,          // a: the next free block stated, b: the first block past those in use
@@ -120,6 +121,7 @@ enum class Obstacle {
     stale_slots,          // II slots behind the list would count in tabglean's record size
     record_size,          // the records are not 1 + the field lengths long
     memo_file_missing,    // nothing in a header brings it back
+    memo_unreadable,      // the memo file is there and cannot be read: nothing of it is judged
     salvage_stops_early,  // tabglean's list would stop before the last descriptor
     descriptors_lost,     // the first descriptors are lost, the rest and the records survive: --rebuild
     list_lost,            // every descriptor is lost, the records survive and tell the list's size: --rebuild

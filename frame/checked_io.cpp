@@ -1,5 +1,7 @@
 #include "checked_io.h"
 
+#include <cerrno>
+
 #include "platform.h"
 #include "report.h"
 
@@ -7,7 +9,13 @@ namespace tabkit {
 
 std::FILE* open_or_fail(const std::string& name, const char* mode)
 {
+    errno = 0;
     std::FILE* stream = open_file(name.c_str(), mode);
+    if (stream == nullptr && errno == NOT_A_REGULAR_FILE) {
+        // Said, as it is none of the failures the old report stands for; the name as it is, as in every report.
+        report("Unable to open -> ", name, 1);
+        fatal("  ", reason_text(NOT_A_REGULAR_FILE));
+    }
     if (stream == nullptr) {
         fatal("Unable to open -> ", name);
     }

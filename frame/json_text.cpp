@@ -61,21 +61,26 @@ bool is_c1_control(std::string_view bytes, std::size_t at)
 
 }  // namespace
 
+std::size_t text_length_at(std::string_view bytes, std::size_t at)
+{
+    const auto byte = static_cast<std::uint8_t>(bytes[at]);
+    if (byte >= 0x20 && byte < 0x7F) {
+        return 1;
+    }
+    const std::size_t length = byte >= 0x80 ? character_length(bytes, at) : 0;
+    return length > 0 && !is_c1_control(bytes, at) ? length : 0;
+}
+
 std::string utf8_visible(std::string_view bytes)
 {
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
-        const auto byte = static_cast<std::uint8_t>(bytes[at]);
-        if (byte >= 0x20 && byte < 0x7F) {
-            text.push_back(static_cast<char>(byte));
-            ++at;
-        } else if (const std::size_t length = byte >= 0x80 ? character_length(bytes, at) : 0;
-                   length > 0 && !is_c1_control(bytes, at)) {
+        if (const std::size_t length = text_length_at(bytes, at); length > 0) {
             text.append(bytes.substr(at, length));
             at += length;
         } else {
-            text.append(hex_escape(byte));
+            text.append(hex_escape(static_cast<std::uint8_t>(bytes[at])));
             ++at;
         }
     }

@@ -31,4 +31,9 @@ std::string json_array(const std::vector<std::string>& values);
 // character U+0080 to U+009F, which some terminals obey.
 std::string utf8_visible(std::string_view bytes);
 
+// The bytes of the character at `at` that utf8_visible keeps as they are
+// (printable ASCII, a UTF-8 character past the controls); 0 where it writes
+// the byte at `at` as \xHH.
+std::size_t text_length_at(std::string_view bytes, std::size_t at);
+
 }  // namespace tabkit

@@ -73,7 +73,14 @@ void take_arguments_as_utf8(int& argc, char**& argv);
 void use_utf8_console();
 void restore_console();
 
-// fopen, with the name as UTF-8.
+// Not an errno value: the reason open_file gives where the name is no
+// regular file.
+inline constexpr int NOT_A_REGULAR_FILE = -1;
+
+// fopen ("rb", "r+b" or "wb"), with the name as UTF-8, of a regular file only:
+// a FIFO, a socket or a device is refused unopened (errno NOT_A_REGULAR_FILE),
+// since opening a FIFO waits for a writer and reading a device may never end.
+// A folder fails as fopen fails on it.
 std::FILE* open_file(const char* name, const char* mode);
 
 // There is a file (or a folder) of that name.

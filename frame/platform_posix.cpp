@@ -114,6 +114,32 @@ std::FILE* create_new_file(const char* name)
 
 namespace {
 
+// open() of a regular file only: a FIFO, a socket or a device is refused
+// unopened (errno NOT_A_REGULAR_FILE), since opening a FIFO waits for a writer
+// and reading a device may never end. A folder keeps the refusal it always met
+// (EISDIR, at the open or the first read). -1 on failure.
+int open_regular(const char* name, int access)
+{
+    struct stat info {};
+    if (stat(name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        errno = NOT_A_REGULAR_FILE;
+        return -1;
+    }
+    // Without waiting all the same: a FIFO put in the file's place since the look opens at once, and reads as ended.
+    const int descriptor = open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return -1;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags == -1 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+        return -1;
+    }
+    return descriptor;
+}
+
 // An open file's own lock where the host has one (Linux): a process's
 // fcntl lock would go with the first descriptor of the file it closes, and
 // judging a table opens and closes it again. These still meet the fcntl
@@ -142,7 +168,7 @@ bool held_elsewhere(int error)
 std::FILE* open_locked(const char* name, bool writing, bool& in_use)
 {
     in_use = false;
-    const int descriptor = open(name, writing ? O_RDWR : O_RDONLY);
+    const int descriptor = open_regular(name, writing ? O_RDWR : O_RDONLY);
     if (descriptor < 0) {
         return nullptr;
     }
@@ -170,7 +196,7 @@ std::FILE* open_file_keeping_writers_out(const char* name, const char* mode, boo
 std::FILE* reopen_for_writing(std::FILE* reading, const char* name, bool& in_use)
 {
     in_use = false;
-    const int descriptor = open(name, O_RDWR);
+    const int descriptor = open_regular(name, O_RDWR);
     if (descriptor < 0) {
         const int error = errno;
         std::fclose(reading);
@@ -237,7 +263,19 @@ void restore_console()
 
 std::FILE* open_file(const char* name, const char* mode)
 {
-    return std::fopen(name, mode);
+    const std::string_view kind(mode);
+    const int access = kind.starts_with("r+") ? O_RDWR : kind.starts_with("w") ? O_WRONLY | O_CREAT | O_TRUNC : O_RDONLY;
+    const int descriptor = open_regular(name, access);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, mode);
+    if (stream == nullptr) {
+        const int error = errno;
+        close(descriptor);
+        errno = error;
+    }
+    return stream;
 }
 
 bool file_exists(const char* name)

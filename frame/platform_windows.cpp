@@ -151,6 +151,12 @@ std::FILE* open_file_keeping_writers_out(const char* name, const char* mode, boo
         errno = error;
         return nullptr;
     }
+    // NUL, CON or COM1 (with any extension) name devices, not files; their type tells them apart.
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))) != FILE_TYPE_DISK) {
+        _close(descriptor);
+        errno = NOT_A_REGULAR_FILE;
+        return nullptr;
+    }
     std::FILE* stream = _fdopen(descriptor, writing ? "r+b" : "rb");
     if (stream == nullptr) {
         _close(descriptor);
@@ -242,7 +248,15 @@ void restore_console()
 
 std::FILE* open_file(const char* name, const char* mode)
 {
-    return _wfopen(wide(name).c_str(), wide(mode).c_str());
+    // NUL, CON or COM1 (with any extension) name devices, not files; their type tells them apart.
+    std::FILE* stream = _wfopen(wide(name).c_str(), wide(mode).c_str());
+    if (stream != nullptr &&
+        GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))) != FILE_TYPE_DISK) {
+        std::fclose(stream);
+        errno = NOT_A_REGULAR_FILE;
+        return nullptr;
+    }
+    return stream;
 }
 
 bool file_exists(const char* name)

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "file_pair.h"
+#include "json_text.h"
 #include "platform.h"
 #include "report.h"
 
@@ -113,7 +114,7 @@ CommandArguments start_run_with_options(const ProgramTexts& texts, int& argc, ch
 void usage_error(const ProgramTexts& texts, std::string_view message, std::string_view subject)
 {
     if (!message.empty()) {
-        write_report_line(message, subject);
+        write_report_line(message, utf8_visible(subject));
     }
     fatal(texts.usage, "");
 }

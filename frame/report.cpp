@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "file_pair.h"
 #include "formatted_text.h"
+#include "json_text.h"
 #include "platform.h"
 
 namespace tabkit {
@@ -51,9 +53,10 @@ void report(std::string_view message, std::string_view subject, int keep_going)
 
 void report_with_detail(std::string_view message, std::string_view subject, std::string_view detail)
 {
-    write_report_line(message, subject);
+    // A name, and the ways out that name files, shown visibly: a name's bytes never drive the terminal.
+    write_report_line(message, utf8_visible(subject));
     if (!detail.empty()) {
-        write_report_line("  ", detail);
+        write_report_line("  ", utf8_visible(detail));
     }
 }
 
@@ -63,8 +66,25 @@ void fatal_with_detail(std::string_view message, std::string_view subject, std::
     end_fatally();
 }
 
+void fatal_out_of_memory()
+{
+    // Fixed texts, written as they are: building a line could need memory again.
+    std::fputs("Unable to finish the run\n  ", stderr);
+    std::fputs(std::strerror(ENOMEM), stderr);
+    std::fputs("\n", stderr);
+    close_files();
+    if (!standard_output_delivered()) {
+        write_report_line(OUTPUT_FAILED);
+    }
+    restore_console();
+    std::_Exit(EXIT_FATAL);
+}
+
 std::string reason_text(int error)
 {
+    if (error == NOT_A_REGULAR_FILE) {
+        return "Not a regular file";
+    }
     return error == 0 ? std::string() : std::string(std::strerror(error));
 }
 

@@ -24,9 +24,19 @@ void write_report_line(std::string_view text, std::string_view subject = "");
 
 // The report, then a line of its own, indented by two blanks, that tells more:
 // the system's reason ("  Permission denied") or the ways out. An empty detail
-// adds no line.
+// adds no line. The subject and the detail are shown as utf8_visible shows
+// them, so that no byte of a file's name reaches the terminal raw (tabcheck
+// and tabrescue; fatal() writes the subject as it is, as tabmend and tabglean
+// always have).
 void report_with_detail(std::string_view message, std::string_view subject, std::string_view detail);
 [[noreturn]] void fatal_with_detail(std::string_view message, std::string_view subject, std::string_view detail);
+
+// The end of a run that ran out of memory (std::bad_alloc caught in main):
+// "Unable to finish the run" and the system's reason on standard error, the
+// run's files closed, standard output checked, status 2. The run ends without
+// flushing any other stream, so that no buffered part of a file it was
+// writing goes out after the failure.
+[[noreturn]] void fatal_out_of_memory();
 
 // The system's text for an errno value ("No such file or directory"); empty for 0.
 std::string reason_text(int error);

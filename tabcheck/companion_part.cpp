@@ -8,6 +8,7 @@
 #include "companion_read.h"
 #include "finding_report.h"
 #include "index_files.h"
+#include "json_text.h"
 
 namespace tabkit {
 
@@ -31,7 +32,8 @@ void line(Lines& lines, const char* label, const std::string& text)
 {
     char start[24];
     std::snprintf(start, sizeof start, "\t%15s: ", label);
-    lines.push_back(std::string(start).append(text).append("\n"));
+    // Each value on one line, names and all: no byte of them drives the terminal.
+    lines.push_back(std::string(start).append(utf8_visible(text)).append("\n"));
 }
 
 void memo_lines(const TableFacts& facts, Lines& lines)

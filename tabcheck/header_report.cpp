@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "code_page.h"
+#include "json_text.h"
 #include "field_listing.h"
 #include "finding_report.h"
 #include "table_kinds.h"
@@ -29,7 +30,7 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
     const IntroFields& intro = facts.intro;
     const DescriptorList& list = facts.list;
     std::fputs("\n", stdout);
-    std::printf("\t     Table name: %s\n", name.c_str());
+    std::printf("\t     Table name: %s\n", utf8_visible(name).c_str());
     std::printf("\t         layout: %s\n", layout_name(intro.layout));
     std::printf("\t   version byte: 0x%02X\n", static_cast<unsigned>(intro.version));
     if (intro.layout == TableLayout::III_IV) {

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "many_checks.h"
 #include "platform.h"
 #include "program_run.h"
+#include "report.h"
 #include "table_check.h"
 
 namespace {
@@ -88,9 +90,7 @@ std::string shown_spelling(const tabkit::CommandArguments& arguments)
     return arguments.spelled[static_cast<std::size_t>(at - arguments.options.begin())];
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     using namespace tabkit;
     const CommandArguments arguments = start_run_with_options(TABCHECK_TEXTS, argc, argv, CHECK_OPTIONS);
@@ -113,4 +113,15 @@ int main(int argc, char** argv)
     }
     int pages = 0;
     return finish_run(check_table(operands.front(), pages, show));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        tabkit::fatal_out_of_memory();
+    }
 }

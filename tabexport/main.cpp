@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <new>
 #include <set>
 #include <string>
 
@@ -165,9 +166,7 @@ int export_many(const std::vector<std::string>& operands, const std::string& fol
     return worst;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     using namespace tabkit;
     const CommandArguments arguments = start_run_with_options(TABEXPORT_TEXTS, argc, argv, EXPORT_OPTIONS);
@@ -211,4 +210,15 @@ int main(int argc, char** argv)
         return finish_run(export_many(operands, folder, settings));
     }
     return finish_run(export_table(table_file_name(operands[0]), out, settings));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        tabkit::fatal_out_of_memory();
+    }
 }

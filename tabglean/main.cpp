@@ -1,6 +1,7 @@
 // tabglean: salvages the field descriptors of a damaged header into a new
 // header-only table that tabmend can use as its good file.
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "checked_io.h"
@@ -26,9 +27,7 @@ constexpr tabkit::ProgramTexts TABGLEAN_TEXTS{
     "                 ? = TABGLEAN Guesses fields",
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     using namespace tabkit;
     start_run(TABGLEAN_TEXTS, argc, argv);
@@ -52,4 +51,15 @@ int main(int argc, char** argv)
     complete_header(settings, totals, output_name);
 
     return finish_run(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        tabkit::fatal_out_of_memory();
+    }
 }

@@ -1,10 +1,12 @@
 // tabmend: repairs a damaged table in place with the header block of a sound
 // table of the same structure and a new record count.
+#include <new>
 #include <string>
 
 #include "file_pair.h"
 #include "header_repair.h"
 #include "program_run.h"
+#include "report.h"
 
 namespace {
 
@@ -16,9 +18,7 @@ constexpr tabkit::ProgramTexts TABMEND_TEXTS{
     "Usage:  TABMEND  Bad File  Good File  # of Records | ?",
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     using namespace tabkit;
     start_run(TABMEND_TEXTS, argc, argv);
@@ -30,4 +30,15 @@ int main(int argc, char** argv)
 
     // The header is in place by now: a lost summary must not read as a failed repair.
     return finish_run(0, "The header was written to -> " + bad_name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        tabkit::fatal_out_of_memory();
+    }
 }

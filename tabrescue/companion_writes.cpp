@@ -7,6 +7,7 @@
 
 #include "file_problem.h"
 #include "file_sums.h"
+#include "json_text.h"
 #include "platform.h"
 #include "report.h"
 #include "table_changes.h"
@@ -123,7 +124,7 @@ void check_companion_access(const std::vector<FilePlan>& plans)
     for (const FilePlan& plan : plans) {
         if (plan.made) {
             if (file_exists(plan.name.c_str())) {
-                fatal("Unable to make the memo file, a file of that name is there -> ", plan.name);
+                fatal_with_detail("Unable to make the memo file, a file of that name is there -> ", plan.name, "");
             }
             continue;
         }
@@ -161,7 +162,7 @@ void apply_companion_plans(const std::vector<FilePlan>& plans, const std::string
             }
             if (!done) {
                 report_with_detail("Unable to write the rescue into -> ", plan.name, reason_text(error));
-                fatal("The undo file keeps what the table held -> ", undo);
+                fatal_with_detail("The undo file keeps what the table held -> ", undo, "");
             }
             continue;
         }
@@ -169,7 +170,7 @@ void apply_companion_plans(const std::vector<FilePlan>& plans, const std::string
         std::FILE* file = open_file_noting(plan.name, "r+b", problem);
         if (file == nullptr) {
             report_problem(problem);
-            fatal("The undo file keeps what the table held -> ", undo);
+            fatal_with_detail("The undo file keeps what the table held -> ", undo, "");
         }
         apply_changes(file, plan.name, undo, plan.changes);
         std::fclose(file);
@@ -222,14 +223,14 @@ std::vector<std::string> restore_companions(const std::string& table, const Undo
                 const ByteBlock& made = made_bytes(companion);
                 if (read_whole(partial, part) && part.size() <= made.size() &&
                     std::equal(part.begin(), part.end(), made.begin()) && remove_file(partial.c_str()) == 0) {
-                    done.push_back("\tRemoved " + partial + ", which the rescue began\n");
+                    done.push_back("\tRemoved " + utf8_visible(partial) + ", which the rescue began\n");
                 }
                 continue;
             }
             if (remove_file(name.c_str()) != 0) {
                 fatal_with_detail("Unable to remove the file the rescue made -> ", name, reason_text(errno));
             }
-            done.push_back("\tRemoved " + name + ", which the rescue made\n");
+            done.push_back("\tRemoved " + utf8_visible(name) + ", which the rescue made\n");
             continue;
         }
         FileProblem problem;
@@ -239,7 +240,7 @@ std::vector<std::string> restore_companions(const std::string& table, const Undo
         }
         restore_table(file, name, file_record(companion, record.format));
         std::fclose(file);
-        done.push_back("\tRestored " + name + " as it was before the rescue\n");
+        done.push_back("\tRestored " + utf8_visible(name) + " as it was before the rescue\n");
     }
     return done;
 }

@@ -2,6 +2,7 @@
 // plan of byte changes, and applies it only when told, keeping every byte it
 // overwrites or removes in an undo file first.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,7 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.",
 };
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     using namespace tabkit;
     const CommandArguments arguments = start_run_with_options(TABRESCUE_TEXTS, argc, argv, rescue_options());
@@ -187,4 +186,15 @@ int main(int argc, char** argv)
     const JudgedTable after = judge_file(command.table);
     print_rescued(is_sound(after.verdict), undo, command.table);
     return finish_run(is_sound(after.verdict) ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        tabkit::fatal_out_of_memory();
+    }
 }

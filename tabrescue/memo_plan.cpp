@@ -11,6 +11,7 @@
 #include "fitted_lines.h"
 #include "index_files.h"
 #include "memo_check.h"
+#include "report.h"
 #include "rescue_plan.h"
 #include "table_kinds.h"
 #include "table_layout.h"
@@ -195,6 +196,19 @@ std::string companions_refused(const TableFacts& facts, const Verdict& verdict, 
                                RescuePlan& plan)
 {
     const RescueChoice& rescue = verdict.rescue;
+    for (const DamageFinding& f : verdict.damages) {
+        if (f.kind == Damage::memo_unreadable) {
+            // Its memos are unjudged, and a rescue of the table would end unjudged too.
+            plan.way_out = "\tOnce it can be read:\n\t\ttabrescue ";
+            plan.way_out.append(shell_word(facts.companions.table_name));
+            if (sound.given) {
+                plan.way_out.append(" ").append(shell_word(sound.name));
+            }
+            plan.way_out.append("\n");
+            return f.file + " cannot be read (" + reason_text(static_cast<int>(f.a)) +
+                   "), and tabrescue changes no table whose memo file it cannot judge";
+        }
+    }
     if (rescue.memo_file_missing && !new_memo) {
         const std::string table = shell_word(facts.companions.table_name);
         const std::string memo = sound.given && !sound.header.empty()

@@ -5,6 +5,7 @@
 #include "command_word.h"
 #include "finding_report.h"
 #include "first_record.h"
+#include "json_text.h"
 #include "plan_run.h"
 #include "program_run.h"
 #include "rebuild_plan.h"
@@ -54,7 +55,7 @@ int rebuild_table(const Command& command, const std::string& undo, const JudgedT
         }
     }
     if (!plan.sure) {
-        std::printf("\tNo rebuild it is sure of: %s.\n\tWhat else could help: tabcheck %s\n", plan.why_not.c_str(),
+        std::printf("\tNo rebuild it is sure of: %s.\n\tWhat else could help: tabcheck %s\n", utf8_visible(plan.why_not).c_str(),
                     shell_word(command.table).c_str());
         return finish_run(1);
     }

@@ -9,6 +9,7 @@
 #include "companion_report.h"
 #include "finding_report.h"
 #include "fitted_lines.h"
+#include "json_text.h"
 #include "next_steps.h"
 
 namespace tabkit {
@@ -45,14 +46,14 @@ void print_changes(const std::vector<Change>& changes)
         }
         const std::string at = "\t  at " + std::to_string(change.offset) + ": ";
         if (!change.shown.empty()) {
-            std::fputs(fitted_lines(change.reason, at, "\t\t").c_str(), stdout);
+            std::fputs(fitted_lines(utf8_visible(change.reason), at, "\t\t").c_str(), stdout);
             for (const std::string& line : change.shown) {
                 std::fputs(fitted_lines(line, "\t\t", "\t\t").c_str(), stdout);
             }
             continue;
         }
         std::fputs(fitted_lines(what, at, "\t\t").c_str(), stdout);
-        std::fputs(fitted_lines(change.reason, "\t\t", "\t\t").c_str(), stdout);
+        std::fputs(fitted_lines(utf8_visible(change.reason), "\t\t", "\t\t").c_str(), stdout);
     }
 }
 
@@ -68,7 +69,7 @@ void print_plan(const RescuePlan& plan)
     std::fputs("\n\tRescue plan ....\n", stdout);
     print_changes(plan.changes);
     for (const FilePlan& file : plan.companion_plans) {
-        std::printf("\t%s %s:\n", file.made ? "make" : "in", file.name.c_str());
+        std::printf("\t%s %s:\n", file.made ? "make" : "in", utf8_visible(file.name).c_str());
         print_changes(file.changes);
     }
     if (!plan.stale_indexes.empty()) {
@@ -79,7 +80,8 @@ void print_plan(const RescuePlan& plan)
 void print_no_rescue(const RescuePlan& plan, const std::string& table, const RescueChoice& rescue, bool sound_given)
 {
     const std::string word = shell_word(table);
-    std::fputs(fitted_lines("No rescue it is sure of: " + (plan.sure ? std::string("nothing to change") : plan.why_not) + ".",
+    // The reason names files: no byte of a name drives the terminal.
+    std::fputs(fitted_lines("No rescue it is sure of: " + (plan.sure ? std::string("nothing to change") : utf8_visible(plan.why_not)) + ".",
                             "\t", "\t")
                    .c_str(),
                stdout);
@@ -140,7 +142,7 @@ void print_nothing_changed(bool dry_run, bool asked)
 void print_rescued(bool sound, const std::string& undo, const std::string& table)
 {
     print_verdict_line(sound);
-    std::printf("\tThe undo file %s keeps what was there: tabrescue --undo %s\n", undo.c_str(),
+    std::printf("\tThe undo file %s keeps what was there: tabrescue --undo %s\n", utf8_visible(undo).c_str(),
                 shell_word(table).c_str());
 }
 

@@ -9,6 +9,7 @@
 #include "damaged_stretches.h"
 #include "file_pair.h"
 #include "file_problem.h"
+#include "json_text.h"
 #include "finding_report.h"
 #include "memo_file.h"
 #include "platform.h"
@@ -295,7 +296,7 @@ void refuse_existing_salvage(const Command& command)
     }
     for (const std::string& name : names) {
         if (file_exists(name.c_str())) {
-            fatal("Unable to salvage into a file that is there -> ", name);
+            fatal_with_detail("Unable to salvage into a file that is there -> ", name, "");
         }
     }
     for (const std::string& name : names) {
@@ -312,7 +313,7 @@ int salvage_table(const Command& command, const JudgedTable& judged)
     print_verdict_line(is_sound(judged.verdict));
     const SalvageHeader salvage = salvage_header(command, judged);
     if (!salvage.found) {
-        std::printf("\tNo salvage it is sure of: %s.\n", salvage.why_not.c_str());
+        std::printf("\tNo salvage it is sure of: %s.\n", utf8_visible(salvage.why_not).c_str());
         return finish_run(1);
     }
     const RecordLayout& layout = salvage.layout;
@@ -334,28 +335,28 @@ int salvage_table(const Command& command, const JudgedTable& judged)
     const MemoFile memo = find_memo_file(command.table);
     const SalvageNames names{command.salvage_to, rejects,
                              memo.format != MemoFormat::none ? memo_copy_name(command.salvage_to, memo) : ""};
-    std::printf("\tWriting %s ....\n", command.salvage_to.c_str());
+    std::printf("\tWriting %s ....\n", utf8_visible(command.salvage_to).c_str());
     write_new_table(source, names, salvage.header, found);
     if (!found.stretches.empty()) {
-        std::printf("\tWriting %s ....\n", rejects.c_str());
+        std::printf("\tWriting %s ....\n", utf8_visible(rejects).c_str());
         write_rejects(source, names, found);
     }
     // The memo fields keep their block numbers: the new table needs the memo
     // file as it is, or readers refuse to open it. The check of the new table
     // below checks every block number against it.
     if (!names.memo.empty()) {
-        std::printf("\tWriting %s ....\n", names.memo.c_str());
+        std::printf("\tWriting %s ....\n", utf8_visible(names.memo).c_str());
         write_memo_copy(names, memo);
     }
     put_in_place(names, !found.stretches.empty());
-    std::printf("\tChecking %s ....\n", command.salvage_to.c_str());
+    std::printf("\tChecking %s ....\n", utf8_visible(command.salvage_to).c_str());
     const bool sound = new_table_sound(command.salvage_to);
     print_verdict_line(sound);
     std::printf("\t%s %s kept, %s left out in %s%s%s\n", grouped(found.kept_records).c_str(),
                 found.kept_records == 1 ? "record" : "records",
                 grouped(found.left_out_records).c_str(),
                 counted(static_cast<std::int64_t>(found.stretches.size()), "stretch", "stretches").c_str(),
-                found.stretches.empty() ? "" : ": ", found.stretches.empty() ? "" : rejects.c_str());
+                found.stretches.empty() ? "" : ": ", found.stretches.empty() ? "" : utf8_visible(rejects).c_str());
     return finish_run(sound ? 0 : 1);
 }
 

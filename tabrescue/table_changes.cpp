@@ -88,7 +88,7 @@ void apply_changes(std::FILE* table, const std::string& name, const std::string&
     FileProblem problem;
     if (!apply_changes_noting(table, name, changes, problem)) {
         report_problem(problem);
-        fatal("The undo file keeps what the table held -> ", undo);
+        fatal_with_detail("The undo file keeps what the table held -> ", undo, "");
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "json_text.h"
 #include "platform.h"
 #include "report.h"
 
@@ -281,7 +282,7 @@ void remove_cut_off_undo(const std::string& undo)
             fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
         }
         std::printf("\tRemoved %s: it held nothing, left by a rescue cut off before it changed a byte\n",
-                    undo.c_str());
+                    utf8_visible(undo).c_str());
     }
     const std::string partial = partial_undo_name(undo);
     if (!file_exists(partial.c_str())) {
@@ -292,7 +293,7 @@ void remove_cut_off_undo(const std::string& undo)
         fatal_with_detail("Unable to remove undo file -> ", partial, reason_text(errno));
     }
     std::printf("\tRemoved %s: a part of an undo file, left by a rescue cut off before it changed a byte\n",
-                partial.c_str());
+                utf8_visible(partial).c_str());
 }
 
 UndoRecord read_undo_file(const std::string& undo)
@@ -314,7 +315,7 @@ UndoRecord read_undo_file(const std::string& undo)
     std::fclose(stream);
     UndoRecord record;
     if (failed || !decode_undo(bytes, record)) {
-        fatal("Unable to read undo file, it is damaged -> ", undo);
+        fatal_with_detail("Unable to read undo file, it is damaged -> ", undo, "");
     }
     return record;
 }

@@ -5,6 +5,7 @@
 
 #include "companion_writes.h"
 #include "file_pair.h"
+#include "json_text.h"
 #include "file_problem.h"
 #include "platform.h"
 #include "program_run.h"
@@ -26,14 +27,15 @@ int undo_rescue(const std::string& table)
         }
         std::printf("\tRemoved %s: it held nothing, left by a rescue cut off before it changed a byte;\n"
                     "\t%s is as it was before the rescue\n",
-                    undo.c_str(), table.c_str());
+                    utf8_visible(undo).c_str(), utf8_visible(table).c_str());
         return finish_run(0);
     }
     const UndoRecord record = read_undo_file(undo);
     // Whatever the undo file says, an undo writes nothing but the files a rescue writes.
     for (const CompanionUndo& companion : record.companions) {
         if (!is_rescue_companion(table, companion.name)) {
-            fatal("Unable to undo, the undo file names a file no rescue writes -> ", beside_table(table, companion.name));
+            fatal_with_detail("Unable to undo, the undo file names a file no rescue writes -> ",
+                              beside_table(table, companion.name), "");
         }
     }
     FileProblem problem;
@@ -42,10 +44,10 @@ int undo_rescue(const std::string& table)
         fatal_problem(problem);
     }
     if (!file_as_rescue_left(files.damaged, table, record)) {
-        fatal("Unable to undo, the table has changed since the rescue -> ", table);
+        fatal_with_detail("Unable to undo, the table has changed since the rescue -> ", table, "");
     }
     if (const std::string changed = companion_changed_since(table, record); !changed.empty()) {
-        fatal("Unable to undo, the file has changed since the rescue -> ", changed);
+        fatal_with_detail("Unable to undo, the file has changed since the rescue -> ", changed, "");
     }
     std::fputs("\tRestoring table ....\n", stdout);
     restore_table(files.damaged, table, record);
@@ -53,7 +55,7 @@ int undo_rescue(const std::string& table)
     if (remove_file(undo.c_str()) != 0) {
         fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
     }
-    std::printf("\tRestored %s as it was before the rescue\n", table.c_str());
+    std::printf("\tRestored %s as it was before the rescue\n", utf8_visible(table).c_str());
     for (const std::string& line : companions) {
         std::fputs(line.c_str(), stdout);
     }

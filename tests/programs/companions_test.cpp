@@ -2,6 +2,8 @@
 // an index flag, a code page or a shapefile's companions, tabcheck's words
 // and exit status with every file left as it was, then tabrescue --yes with
 // every byte of every file it touched, then --undo back to the damaged bytes.
+#include <sys/stat.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -731,6 +733,112 @@ TEST_F(CompanionSound, MemoFileMadeOfTheKindTheSoundTableCallsFor)
     EXPECT_FALSE(exists("T.FPT"));
     EXPECT_FALSE(exists("T.DBF.undo"));
 }
+
+// A memo file that is there and cannot be read: a finding with the system's
+// reason, never a sound table, and nothing changed by tabrescue.
+struct UnreadableCase {
+    const char* label;
+    Files files;
+    std::string fail_call;     // the shim's failure, or none
+    bool memo_is_fifo;         // T.FPT is a FIFO instead
+    std::string memo;          // its name
+    std::string reason;
+    std::string other_warning;  // before the finding
+    std::string check_advice;  // behind the verdict on tabcheck's page
+    std::string brief;         // the -q line behind "T.DBF: not sound: "
+    std::string rescue_why;    // tabrescue's lines behind its verdict
+};
+
+class MemoUnreadable : public ScratchTest, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(MemoUnreadable, IsAFindingAndNeverSound)
+{
+    const UnreadableCase& c = GetParam();
+    if (runs_windows_programs() && (!c.fail_call.empty() || c.memo_is_fifo)) {
+        GTEST_SKIP() << "the call-failing shim is preloaded into Linux programs only, and FIFOs are POSIX's";
+    }
+    for (const auto& [name, bytes] : c.files) {
+        write(name, bytes);
+    }
+    if (c.memo_is_fifo) {
+        ASSERT_EQ(mkfifo(path(c.memo).c_str(), 0644), 0);
+    }
+    RunOptions options;
+    options.fail_call = c.fail_call;
+    options.time_limit_seconds = 10;
+    const std::string warning = c.other_warning + "WARNING - " + c.memo + " is there and cannot be read (" + c.reason +
+                                "): none of its memos is checked\n";
+
+    const RunResult page = run_program(tabcheck_path(), {"T"}, dir(), options);
+    EXPECT_EQ(page.status, 1);
+    EXPECT_EQ(page.err, CHECK_BANNER + warning);
+    const auto from = page.out.find("\tFiles beside it ....\n");
+    ASSERT_NE(from, std::string::npos) << page.out;
+    EXPECT_EQ(page.out.substr(from),
+              "\tFiles beside it ....\n\t      memo file: " + c.memo + "\n" + NOT_SOUND + c.check_advice);
+
+    const RunResult brief = run_program(tabcheck_path(), {"-q", "T"}, dir(), options);
+    EXPECT_EQ(brief.status, 1);
+    EXPECT_EQ(brief.out,
+              "T.DBF: not sound: " + c.brief + "\n1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
+
+    const RunResult rescue = run_program(tabrescue_path(), {"--yes", "T"}, dir(), options);
+    EXPECT_EQ(rescue.status, 1);
+    EXPECT_EQ(rescue.err, RESCUE_BANNER + warning);
+    EXPECT_EQ(rescue.out, "\tReading table ....\n" + NOT_SOUND + c.rescue_why);
+    Files found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+        if (entry.is_regular_file()) {
+            found[entry.path().filename().string()] = read(entry.path().filename().string());
+        }
+    }
+    EXPECT_FILES_EQ(found, c.files);
+}
+
+// tabrescue's refusal, its first line as the reason's length lets it fill.
+std::string refused(const std::string& first_line)
+{
+    return "\tNo rescue it is sure of: " + first_line +
+           "\n\ttabrescue changes no table whose memo file it cannot judge.\n\tOnce it can be read:\n\t\ttabrescue T.DBF\n";
+}
+
+std::string make_readable(const std::string& memo)
+{
+    return "\tMake " + memo + " readable first (its permissions, its disk).\n";
+}
+
+std::string unjudged(const std::string& memo, const std::string& reason)
+{
+    return memo + " is there and cannot be read (" + reason +
+           "): none of its memos is checked; rescue: none: the memo file cannot be read, so nothing of it is judged";
+}
+
+const Files FPT_TABLE{{"T.DBF", foxpro2_memo_table()}, {"T.FPT", fpt_64()}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MemoUnreadable,
+    ::testing::Values(
+        UnreadableCase{"fpt_no_permission", FPT_TABLE, "open_named:T.FPT:13", false, "T.FPT", "Permission denied", "",
+                       make_readable("T.FPT"), unjudged("T.FPT", "Permission denied"),
+                       refused("T.FPT cannot be read (Permission denied), and")},
+        UnreadableCase{"fpt_input_output_error", FPT_TABLE, "open_named:T.FPT:5", false, "T.FPT",
+                       "Input/output error", "", make_readable("T.FPT"), unjudged("T.FPT", "Input/output error"),
+                       refused("T.FPT cannot be read (Input/output error), and")},
+        UnreadableCase{"dbt_no_permission", {{"T.DBF", memo_table(0x83)}, {"T.DBT", dbt_iii()}}, "open_named:T.DBT:13",
+                       false, "T.DBT", "Permission denied", "", make_readable("T.DBT"),
+                       unjudged("T.DBT", "Permission denied"), refused("T.DBT cannot be read (Permission denied), and")},
+        UnreadableCase{"fpt_a_fifo", {{"T.DBF", foxpro2_memo_table()}}, "", true, "T.FPT", "Not a regular file", "",
+                       make_readable("T.FPT"), unjudged("T.FPT", "Not a regular file"),
+                       refused("T.FPT cannot be read (Not a regular file), and")},
+        // A count to mend as well: the rescue of the table waits for its memo file too.
+        UnreadableCase{"with_a_count_to_mend", {{"T.DBF", with_byte(foxpro2_memo_table(), 4, 5)}, {"T.FPT", fpt_64()}},
+                       "open_named:T.FPT:13", false, "T.FPT", "Permission denied",
+                       "WARNING - Stated record count 5 differs from the records present, 2\n",
+                       COUNT_RESCUE.substr(0, COUNT_RESCUE.size() - CHECK_AGAIN.size()) + make_readable("T.FPT") +
+                           CHECK_AGAIN,
+                       "Stated record count 5 differs from the records present, 2; rescue: tabrescue T.DBF",
+                       refused("T.FPT cannot be read (Permission denied), and")}),
+    LabelName{});
 
 }  // namespace
 }  // namespace tabkit::test

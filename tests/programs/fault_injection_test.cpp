@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +15,7 @@
 #include "program_pages.h"
 #include "run_program.h"
 #include "table_fixture.h"
+#include "table_kinds_fixture.h"
 
 namespace tabkit::test {
 namespace {
@@ -44,7 +46,7 @@ enum class Scene {
     symbolic_link,    // SOFT.DBF points at BAD.DBF
     full_device,      // FULL.DBF points at /dev/full
     pipe,             // PIPE.DBF points at standard input, a pipe
-    many_slots,       // BAD.DBF holds 200 fields, more than a stream buffer; FULL.DBF as above
+    fifo,             // FIFO.DBF is a named pipe that no one writes to: opening it would wait for ever
 };
 
 struct FaultCase {
@@ -64,29 +66,12 @@ const std::map<std::string, std::string> WINDOWS_OPEN_FAILS{
     {"glean_bad_directory", "Unable to open -> DIR.DBF\n"},
 };
 
-std::string glean_lines(unsigned count)
-{
-    std::string out;
-    for (unsigned i = 1; i <= count; ++i) {
-        out += listing_line(i, std::string("F").append(std::to_string(i)), 'N', 1, 0);
-    }
-    return out;
-}
-
 class FaultInjection : public ScratchTest, public ::testing::WithParamInterface<FaultCase> {
 protected:
     RunOptions prepare(Scene setup)
     {
         RunOptions options;
-        Bytes bad = people_with_wrecked_intro();
-        if (setup == Scene::many_slots) {
-            bad = Bytes(32, 0xEE);
-            for (unsigned i = 1; i <= 200; ++i) {
-                bad = bad + slot3(std::string("F").append(std::to_string(i)), 'N', 1);
-            }
-            options.input = std::string(20, '\n');
-        }
-        write("BAD.DBF", bad);
+        write("BAD.DBF", people_with_wrecked_intro());
         write("GOOD.DBF", table3(people_slots(), {}, 0));
         switch (setup) {
         case Scene::bad_read_only:
@@ -105,8 +90,8 @@ protected:
             break;
         case Scene::hard_link: fs::create_hard_link(path("BAD.DBF"), path("HARD.DBF")); break;
         case Scene::symbolic_link: fs::create_symlink("BAD.DBF", path("SOFT.DBF")); break;
-        case Scene::many_slots:
         case Scene::full_device: fs::create_symlink("/dev/full", path("FULL.DBF")); break;
+        case Scene::fifo: EXPECT_EQ(mkfifo(path("FIFO.DBF").c_str(), 0644), 0); break;
         case Scene::pipe:
             fs::create_symlink("/dev/stdin", path("PIPE.DBF"));
             options.input_kind = InputKind::pipe;
@@ -142,7 +127,7 @@ TEST_P(FaultInjection, ReportsAndLosesNoByte)
     if (runs_windows_programs() && options.as_nobody) {
         GTEST_SKIP() << "file modes that bind another user are POSIX's";
     }
-    if (runs_windows_programs() && c.setup == Scene::pipe) {
+    if (runs_windows_programs() && (c.setup == Scene::pipe || c.setup == Scene::fifo)) {
         GTEST_SKIP() << "a pipe reached through a file name is a POSIX device";
     }
     const auto before = snapshot();
@@ -168,6 +153,11 @@ TEST_P(FaultInjection, ReportsAndLosesNoByte)
 
 const std::string GLEAN_READING = "\tReading damaged header ....\n";
 
+std::string not_regular(const std::string& name)
+{
+    return "Unable to open -> " + name + "\n  Not a regular file\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, FaultInjection,
     ::testing::Values(
@@ -180,23 +170,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unable to read header length from -> DIR.DBF\n", {}},
         FaultCase{"mend_good_unreadable", Program::tabmend, Scene::good_unreadable,
                   {"BAD", "GOOD", "?"}, "", "Unable to open -> GOOD.DBF\n", {}},
-        FaultCase{"mend_good_cannot_seek", Program::tabmend, Scene::pipe, {"BAD", "PIPE", "?"},
-                  MEND_STEPS[0], "Unable to seek BOF of -> PIPE.DBF\n", {}},
-        FaultCase{"mend_bad_on_full_device", Program::tabmend, Scene::full_device,
-                  {"FULL", "GOOD", "0"}, MEND_STEPS[0] + MEND_STEPS[1] + MEND_STEPS[2],
-                  "WARNING - Number of records may be set too high\n"
-                  "Unable to write header to -> FULL.DBF\n", {}},
+        // What is no regular file is refused at the open: a FIFO would keep it waiting for ever.
+        FaultCase{"mend_good_pipe", Program::tabmend, Scene::pipe, {"BAD", "PIPE", "?"}, "", not_regular("PIPE.DBF"),
+                  {}},
+        FaultCase{"mend_bad_device", Program::tabmend, Scene::full_device, {"FULL", "GOOD", "?"}, "",
+                  not_regular("FULL.DBF"), {}},
+        FaultCase{"mend_bad_fifo", Program::tabmend, Scene::fifo, {"FIFO", "GOOD", "?"}, "", not_regular("FIFO.DBF"),
+                  {}},
+        FaultCase{"mend_good_fifo", Program::tabmend, Scene::fifo, {"BAD", "FIFO", "?"}, "", not_regular("FIFO.DBF"),
+                  {}},
         FaultCase{"glean_bad_missing", Program::tabglean, Scene::none, {"NONE", "GOOD", "3"}, "",
                   "Unable to open -> NONE.DBF\n", {}},
         FaultCase{"glean_bad_directory", Program::tabglean, Scene::directory,
                   {"DIR", "OUT", "3"}, GLEAN_START,
                   "Unable to read field info from -> DIR.DBF\n", {{"OUT.DBF", {}}}},
-        FaultCase{"glean_bad_cannot_seek", Program::tabglean, Scene::pipe, {"PIPE", "OUT", "3"},
-                  GLEAN_READING, "Unable to seek field location in -> PIPE.DBF\n",
-                  {{"OUT.DBF", {}}}},
-        FaultCase{"glean_output_cannot_seek", Program::tabglean, Scene::pipe,
-                  {"BAD", "PIPE", "3"}, GLEAN_READING,
-                  "Unable to seek field location in -> PIPE.DBF\n", {}},
+        FaultCase{"glean_bad_pipe", Program::tabglean, Scene::pipe, {"PIPE", "OUT", "3"}, "", not_regular("PIPE.DBF"),
+                  {}},
+        FaultCase{"glean_output_pipe", Program::tabglean, Scene::pipe, {"BAD", "PIPE", "3"}, "",
+                  not_regular("PIPE.DBF"), {}},
+        FaultCase{"glean_bad_fifo", Program::tabglean, Scene::fifo, {"FIFO", "OUT", "3"}, "", not_regular("FIFO.DBF"),
+                  {}},
+        FaultCase{"glean_output_fifo", Program::tabglean, Scene::fifo, {"BAD", "FIFO", "3"}, "",
+                  not_regular("FIFO.DBF"), {}},
+        FaultCase{"glean_output_device", Program::tabglean, Scene::full_device, {"BAD", "FULL", "3", "/?"}, "",
+                  not_regular("FULL.DBF"), {}},
         FaultCase{"glean_output_directory_missing", Program::tabglean, Scene::none,
                   {"BAD", "NODIR/OUT", "3"}, "", "Unable to open -> NODIR/OUT.DBF\n", {}},
         FaultCase{"glean_output_directory_locked", Program::tabglean, Scene::locked_directory,
@@ -212,16 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         FaultCase{"glean_output_symbolic_link", Program::tabglean, Scene::symbolic_link,
                   {"BAD", "SOFT", "3"}, "", "Unable to use bad file as output file -> SOFT.DBF\n",
-                  {}},
-        // A few slots wait in the stream's buffer until the end-of-file marker goes out.
-        FaultCase{"glean_output_on_full_device", Program::tabglean, Scene::full_device,
-                  {"BAD", "FULL", "3", "/?"},
-                  GLEAN_START + people_listing(),
-                  "Unable to write EOF marker to -> FULL.DBF\n", {}},
-        // 4 KiB of slots fill the buffer: the 129th slot finds it full and cannot go out.
-        FaultCase{"glean_many_slots_on_full_device", Program::tabglean, Scene::many_slots,
-                  {"BAD", "FULL", "4", "/?"}, GLEAN_START + glean_lines(129),
-                  page_prompts(6) + "Unable to write field info to -> FULL.DBF\n", {}}),
+                  {}}),
     LabelName{});
 
 class ReadOnlyBadFile : public ScratchTest {};
@@ -299,6 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Unable to find file info on -> BAD.DBF\n", {}},
         CallFailure{"mend_seek_good_to_start", Program::tabmend, "fseek:1", {"BAD", "GOOD", "?"},
                     MEND_STEPS[0], "Unable to seek BOF of -> GOOD.DBF\n", {}},
+        CallFailure{"mend_write_header", Program::tabmend, "fwrite:1", {"BAD", "GOOD", "?"},
+                    MEND_STEPS[0] + MEND_STEPS[1] + MEND_STEPS[2], "Unable to write header to -> BAD.DBF\n", {}},
+        CallFailure{"glean_seek_output_to_fields", Program::tabglean, "fseek:2", {"BAD", "OUT", "3", "/?"},
+                    GLEAN_READING, "Unable to seek field location in -> OUT.DBF\n", {}},
         CallFailure{"glean_seek_bad_to_fields", Program::tabglean, "fseek:1", {"BAD", "OUT", "3", "/?"},
                     GLEAN_READING, "Unable to seek field location in -> BAD.DBF\n", {}},
         CallFailure{"glean_write_slot", Program::tabglean, "fwrite:2", {"BAD", "OUT", "3", "/?"},
@@ -406,6 +398,140 @@ TEST_F(TabcheckCallFailures, ReadsThatFailAreFatal)
         EXPECT_BYTES_EQ(read("T.DBF"), table);
     }
 }
+
+// A system out of memory, made by failing every allocation of a size or more:
+// each program says so and ends with status 2, no file changed or left behind.
+struct MemoryCase {
+    const char* label;
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string size;  // the allocations of this many bytes or more fail
+    std::string banner;
+    std::string out;
+};
+
+// A name past the smallest allocation that fails: the programs build it first.
+std::string long_name(const std::string& name)
+{
+    std::string path;
+    for (int i = 0; i < 150; ++i) {
+        path += "./";
+    }
+    return path + name;
+}
+
+const std::string OUT_OF_MEMORY = "Unable to finish the run\n  Cannot allocate memory\n";
+
+class OutOfMemory : public ScratchTest, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(OutOfMemory, EndsWithStatusTwoAndNoFileTouched)
+{
+    const MemoryCase& c = GetParam();
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator takes the place of the shim's";
+#endif
+    if (runs_windows_programs()) {
+        GTEST_SKIP() << "the call-failing shim is preloaded into Linux programs only";
+    }
+    // 4,000 records of 60 bytes, the count saying 3: the record walk's block is the first large allocation.
+    const Bytes big = table3({slot3("NAME", 'C', 59)}, repeat(Bytes{' '} + Bytes(59, 'x'), 4000), 3);
+    write("BIG.DBF", big);
+    const Bytes good = table3({slot3("NAME", 'C', 59)}, {}, 0);
+    write("GOOD.DBF", good);
+    RunOptions options;
+    options.fail_call = "malloc:" + c.size;
+
+    const RunResult run = run_program(c.program, c.arguments, dir(), options);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.banner + OUT_OF_MEMORY);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"BIG.DBF", "GOOD.DBF"}));
+    EXPECT_BYTES_EQ(read("BIG.DBF"), big);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OutOfMemory,
+    ::testing::Values(
+        MemoryCase{"tabcheck_page", tabcheck_path(), {"BIG"}, "100000", CHECK_BANNER, "\tReading header ....\n"},
+        MemoryCase{"tabcheck_brief", tabcheck_path(), {"-q", "BIG", "GOOD"}, "100000", "", ""},
+        MemoryCase{"tabrescue_yes", tabrescue_path(), {"--yes", "BIG"}, "100000", RESCUE_BANNER,
+                   "\tReading table ....\n"},
+        MemoryCase{"tabmend", tabmend_path(), {long_name("BIG"), "GOOD", "?"}, "300", MEND_BANNER, ""},
+        MemoryCase{"tabglean", tabglean_path(), {long_name("BIG"), "OUT", "3"}, "300", GLEAN_BANNER, ""},
+        MemoryCase{"tabexport", tabexport_path(), {"BIG", "OUT.csv"}, "100000",
+                   "TABEXPORT  Kestrow  v100  Jan 02 2027\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and "
+                   "SQLite\n",
+                   ""}),
+    LabelName{});
+
+// A FIFO or a device given to tabcheck or tabrescue as a table or an undo
+// file: refused at once, where opening a FIFO would wait for ever.
+struct NotRegularCase {
+    const char* label;
+    bool rescue;  // tabrescue, else tabcheck
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string err;  // the banner included
+};
+
+class NotRegularFiles : public ScratchTest, public ::testing::WithParamInterface<NotRegularCase> {};
+
+TEST_P(NotRegularFiles, AreRefusedWithoutWaiting)
+{
+    const NotRegularCase& c = GetParam();
+    if (runs_windows_programs()) {
+        GTEST_SKIP() << "FIFOs and /dev are POSIX's";
+    }
+    const Bytes table = people_table();
+    write("T.DBF", table);
+    const Bytes count_zero = with_byte(people_table(), 4, 0);
+    write("C.DBF", count_zero);
+    ASSERT_EQ(mkfifo(path("FIFO.DBF").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(path("T.DBF.undo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/full", path("FULL.DBF"));
+    RunOptions options;
+    options.time_limit_seconds = 10;
+
+    const RunResult run = run_program(c.rescue ? tabrescue_path() : tabcheck_path(), c.arguments, dir(), options);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_BYTES_EQ(read("T.DBF"), table);
+    EXPECT_BYTES_EQ(read("C.DBF"), count_zero);
+    EXPECT_FALSE(exists("C.DBF.undo"));
+    EXPECT_FALSE(exists("NEW.DBF"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NotRegularFiles,
+    ::testing::Values(
+        NotRegularCase{"check_fifo", false, {"FIFO"}, "", CHECK_BANNER + not_regular("FIFO.DBF")},
+        NotRegularCase{"check_device", false, {"FULL"}, "", CHECK_BANNER + not_regular("FULL.DBF")},
+        NotRegularCase{"check_brief", false, {"-q", "FIFO", "FULL", "T"},
+                       "FIFO.DBF: unreadable: Unable to open: Not a regular file\n"
+                       "FULL.DBF: unreadable: Unable to open: Not a regular file\n"
+                       "T.DBF: sound, with notes: an undo file of an earlier rescue lies beside it: tabrescue --undo "
+                       "T.DBF takes the rescue back; removing T.DBF.undo keeps it\n"
+                       "3 tables: 1 sound, 0 not sound, 2 unreadable or not tables\n",
+                       ""},
+        NotRegularCase{"rescue_fifo", true, {"--yes", "FIFO"}, "", RESCUE_BANNER + not_regular("FIFO.DBF")},
+        NotRegularCase{"rescue_device", true, {"--yes", "FULL"}, "", RESCUE_BANNER + not_regular("FULL.DBF")},
+        NotRegularCase{"sound_table_fifo", true, {"--yes", "C", "FIFO"}, "\tReading table ....\n",
+                       RESCUE_BANNER + "WARNING - Stated record count 0 differs from the records present, 2\n" +
+                           not_regular("FIFO.DBF")},
+        NotRegularCase{"salvage_from_fifo", true, {"--salvage", "NEW", "FIFO"}, "",
+                       RESCUE_BANNER + not_regular("FIFO.DBF")},
+        NotRegularCase{"undo_file_fifo", true, {"--undo", "T"}, "",
+                       RESCUE_BANNER + "Unable to open undo file -> T.DBF.undo\n  Not a regular file\n"}),
+    LabelName{});
 
 }  // namespace
 }  // namespace tabkit::test

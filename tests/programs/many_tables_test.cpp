@@ -190,13 +190,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "2 tables: 0 sound, 2 not sound, 0 unreadable or not tables\n",
                  ""},
         // A line feed or an escape in a name would break the line or drive the terminal; text stays.
+        // The command quotes the name as $'...' with the byte in octal, so that its paste names the file.
         TreeCase{"control_bytes_of_names_as_escapes",
                  {{Make::file, "t/a\nb.dbf", count_zero()},
                   {Make::file, "t/c\x1B[31m.dbf", people_table()},
                   {Make::file, "t/caf\xC3\xA9 \xE9.dbf", people_table()}},
                  {"-q", "t"}, 1,
                  "t/a\\x0Ab.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-                 "rescue: tabrescue 't/a\\x0Ab.dbf'\n"
+                 "rescue: tabrescue $'t/a\\012b.dbf'\n"
                  "t/c\\x1B[31m.dbf: sound\n"
                  "t/caf\xC3\xA9 \\xE9.dbf: sound\n"
                  "3 tables: 2 sound, 1 not sound, 0 unreadable or not tables\n",

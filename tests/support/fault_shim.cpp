@@ -4,10 +4,16 @@
 // three standard streams; TABKIT_FAIL=NAME:N:kill kills the
 // program at that call instead. Lets the tests reach failures that no
 // real file system shows on demand, such as a seek back to the start failing.
+// TABKIT_FAIL=malloc:SIZE fails every allocation of SIZE bytes or more, as a
+// system out of memory does. TABKIT_FAIL=open_named:NAME:ERRNO fails every
+// open of a path that ends in NAME with that errno value (13 EACCES, 5 EIO),
+// as a file of another user or a failing disk does to a run as root.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +45,41 @@ bool fails_now(const char* name)
     return true;
 }
 
+// The C library's own allocator, for the one moment the next malloc is being looked up.
+extern "C" void* __libc_malloc(std::size_t size);
+
+// True when an allocation of `size` bytes is to fail.
+bool allocation_fails(std::size_t size)
+{
+    const char* fault = std::getenv("TABKIT_FAIL");
+    if (fault == nullptr || std::strncmp(fault, "malloc:", 7) != 0) {
+        return false;
+    }
+    return size >= std::strtoull(fault + 7, nullptr, 10);
+}
+
+// True when opening `path` is to fail; `error` then holds the errno value.
+bool open_fails(const char* path, int& error)
+{
+    const char* fault = std::getenv("TABKIT_FAIL");
+    const char* prefix = "open_named:";
+    if (fault == nullptr || std::strncmp(fault, prefix, std::strlen(prefix)) != 0) {
+        return false;
+    }
+    const char* name = fault + std::strlen(prefix);
+    const char* colon = std::strrchr(name, ':');
+    if (colon == nullptr) {
+        return false;
+    }
+    const auto name_size = static_cast<std::size_t>(colon - name);
+    const std::size_t path_size = std::strlen(path);
+    if (path_size < name_size || std::strncmp(path + path_size - name_size, name, name_size) != 0) {
+        return false;
+    }
+    error = std::atoi(colon + 1);
+    return true;
+}
+
 bool is_standard(std::FILE* stream)
 {
     return stream == stdin || stream == stdout || stream == stderr;
@@ -53,6 +94,55 @@ Function real(const char* name)
 }  // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    int error = 0;
+    if (open_fails(path, error)) {
+        errno = error;
+        return -1;
+    }
+    va_list more;
+    va_start(more, flags);
+    const auto mode = static_cast<mode_t>(va_arg(more, int));
+    va_end(more);
+    return real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    int error = 0;
+    if (open_fails(path, error)) {
+        errno = error;
+        return -1;
+    }
+    va_list more;
+    va_start(more, flags);
+    const auto mode = static_cast<mode_t>(va_arg(more, int));
+    va_end(more);
+    return real<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
+}
+
+void* malloc(std::size_t size)
+{
+    if (allocation_fails(size)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    // The next malloc in line: the C library's, or a sanitizer's, whose free() must meet its own blocks.
+    using Malloc = void* (*)(std::size_t);
+    static Malloc next = nullptr;
+    static bool looking_up = false;
+    if (next == nullptr) {
+        if (looking_up) {
+            return __libc_malloc(size);  // dlsym's own needs, while it finds the next one
+        }
+        looking_up = true;
+        next = real<Malloc>("malloc");
+        looking_up = false;
+    }
+    return next(size);
+}
 
 int fseek(std::FILE* stream, long offset, int whence)
 {

@@ -20,7 +20,7 @@ struct RunOptions {
     InputKind input_kind = InputKind::file;
     bool as_nobody = false;           // drop root rights first, so that file modes bite
     long file_size_limit = -1;        // bytes; writes past it fail (RLIMIT_FSIZE)
-    std::string fail_call;            // "NAME:N": the N-th call of NAME fails (see fault_shim.cpp)
+    std::string fail_call;            // "NAME:N": the N-th call of NAME fails, "malloc:SIZE" every allocation of SIZE bytes or more (see fault_shim.cpp)
     // Descriptors 0, 1 and 2 closed before the program starts; a closed stream captures nothing.
     bool close_input = false;
     bool close_output = false;
