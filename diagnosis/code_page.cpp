@@ -48,17 +48,6 @@ constexpr std::pair<unsigned, std::uint8_t> WRITTEN_MARKS[] = {
     {1253, 0xCB},
 };
 
-bool mark_for_code_page(unsigned code_page, std::uint8_t& mark)
-{
-    for (const auto& [page, written] : WRITTEN_MARKS) {
-        if (page == code_page) {
-            mark = written;
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string first_line_trimmed(const std::string& contents)
 {
     std::string line = contents.substr(0, contents.find_first_of("\r\n"));
@@ -133,6 +122,37 @@ std::string decoded_text(std::string_view bytes, const TextEncoding& encoding)
     return text;
 }
 
+const CodePageTable* one_byte_table(unsigned code_page)
+{
+    for (std::size_t i = 0; i < CODE_PAGE_TABLE_COUNT; ++i) {
+        if (CODE_PAGE_TABLES[i].code_page == code_page && code_page != 0) {
+            return &CODE_PAGE_TABLES[i];
+        }
+    }
+    return nullptr;
+}
+
+bool mark_of_code_page(unsigned code_page, std::uint8_t& mark)
+{
+    for (const auto& [page, written] : WRITTEN_MARKS) {
+        if (page == code_page) {
+            mark = written;
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned code_page_of_mark(std::uint8_t mark)
+{
+    for (const MarkPage& known : MARKS) {
+        if (known.mark == mark) {
+            return known.code_page;
+        }
+    }
+    return 0;
+}
+
 std::string code_page_name(std::uint8_t mark)
 {
     if (mark == 0) {
@@ -166,7 +186,7 @@ CodePageFile read_code_page_text(const std::string& contents)
         }
     }
     if (all_digits(word)) {
-        file.has_mark = mark_for_code_page(static_cast<unsigned>(std::atoi(word.c_str())), file.mark);
+        file.has_mark = mark_of_code_page(static_cast<unsigned>(std::atoi(word.c_str())), file.mark);
     }
     return file;
 }
