@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "code_page_telling.h"
 #include "visible_text.h"
 
 namespace tabkit {
@@ -97,7 +98,11 @@ TextEncoding text_encoding(std::uint8_t language_driver, const CodePageFile& cod
     TextEncoding encoding;
     encoding.page = one_byte_page(language_driver);
     if (encoding.page == nullptr && language_driver == 0 && code_page_file.read) {
-        encoding.page = code_page_file.has_mark ? one_byte_page(code_page_file.mark) : nullptr;
+        // A page no mark stands for (ISO-8859-1, KOI8-R) reads by its name.
+        unsigned named = 0;
+        encoding.page = code_page_file.has_mark                         ? one_byte_page(code_page_file.mark)
+                        : code_page_of_name(code_page_file.text, named) ? one_byte_table(named)
+                                                                        : nullptr;
         encoding.utf8 = code_page_file.utf8;
     }
     return encoding;

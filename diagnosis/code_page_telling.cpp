@@ -52,6 +52,7 @@ struct Reading {
     std::int64_t bad = 0;
     std::int64_t letters = 0;
     double score = 0;
+    std::int64_t high_pairs = 0;  // double-byte characters whose trail byte is past ASCII too
 };
 
 const CodePageTable* table_of(unsigned code_page)
@@ -217,6 +218,7 @@ Reading read_double_byte(std::string_view text, const DoubleBytePage& page)
             const auto trail = static_cast<std::uint8_t>(text[i + 1]);
             if ((page.trails[byte - DOUBLE_BYTE_FIRST_LEAD][trail / 32] >> (trail % 32)) & 1U) {
                 ++reading.letters;
+                reading.high_pairs += trail >= 0x80 ? 1 : 0;
                 i += 2;
                 continue;
             }
@@ -238,10 +240,10 @@ bool read_alike(const std::array<bool, 128>& present, const CodePageTable& one, 
     return true;
 }
 
-// A reading too bad to be the text's page: more than a stray sign or two amiss.
+// A reading too bad to be the text's page: more than a stray sign in 25 amiss.
 bool reads_badly(const Reading& reading, std::int64_t high_bytes)
 {
-    return reading.bad > std::max<std::int64_t>(2, high_bytes / 25);
+    return reading.bad * 25 > high_bytes;
 }
 
 bool has_mark(unsigned code_page)
@@ -326,7 +328,9 @@ ToldCodePage told_code_page(std::string_view text)
     std::vector<Reading> holding;
     for (std::size_t i = 0; i < DOUBLE_BYTE_PAGE_COUNT; ++i) {
         const Reading reading = read_double_byte(text, DOUBLE_BYTE_PAGES[i]);
-        if (reading.bad == 0 && reading.letters >= 2) {
+        // Most characters of double-byte text have both bytes past ASCII; a
+        // lone letter outside ASCII before an ASCII one makes a pair by chance.
+        if (reading.bad == 0 && reading.letters >= 2 && reading.high_pairs * 2 >= reading.letters) {
             holding.push_back(reading);
         }
     }

@@ -154,15 +154,32 @@ unsigned code_page_file_page(const TableFacts& facts)
     return file.read && code_page_of_name(file.text, page) ? page : 0;
 }
 
-TextEncoding table_text_encoding(const TableFacts& facts)
+namespace {
+
+std::uint8_t driver_mark(const TableFacts& facts)
 {
     const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
-    const std::uint8_t mark = driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0;
-    TextEncoding encoding = text_encoding(mark, facts.companions.code_page);
+    return driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0;
+}
+
+}  // namespace
+
+bool code_page_named(const TableFacts& facts)
+{
+    const std::uint8_t mark = driver_mark(facts);
+    return (mark != 0 && !code_page_name(mark).empty()) || code_page_file_page(facts) != 0;
+}
+
+bool told_page_shown(const TableFacts& facts)
+{
+    return !code_page_named(facts) && facts.told_page.high_bytes > 0;
+}
+
+TextEncoding table_text_encoding(const TableFacts& facts)
+{
+    TextEncoding encoding = text_encoding(driver_mark(facts), facts.companions.code_page);
     // Where neither byte 29 nor a .cpg names a page, the text's own tells how it reads.
-    const bool named = (mark != 0 && !code_page_name(mark).empty()) ||
-                       code_page_file_page(facts) != 0;
-    if (!named && told_page_readable(facts.told_page)) {
+    if (!code_page_named(facts) && told_page_readable(facts.told_page)) {
         encoding.told = true;
         encoding.utf8 = facts.told_page.pages.front() == UTF8_CODE_PAGE;
         encoding.page = encoding.utf8 ? nullptr : one_byte_table(facts.told_page.pages.front());

@@ -74,6 +74,11 @@ TextEncoding table_text_encoding(const TableFacts& facts);
 // The code page byte 29 names, where the intro survives (0 for none, or one
 // no code page number stands for); and the one the .cpg beside it names.
 unsigned driver_code_page(const TableFacts& facts);
+// Byte 29 holds a mark readers know, other than 0, or a .cpg names a page:
+// the text's own page is told, but not read by.
+bool code_page_named(const TableFacts& facts);
+// Where nothing names a page and the text holds bytes from 0x80 up: the page the text tells, for a person.
+bool told_page_shown(const TableFacts& facts);
 unsigned code_page_file_page(const TableFacts& facts);
 
 // The records lie behind a 263-byte backlink.
