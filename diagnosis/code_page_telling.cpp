@@ -53,7 +53,21 @@ struct Reading {
     std::int64_t letters = 0;
     double score = 0;
     std::int64_t high_pairs = 0;  // double-byte characters whose trail byte is past ASCII too
+    std::int64_t core = 0;        // double-byte characters in the page's core set, that everyday text keeps to
 };
+
+// The lead and trail bytes of a double-byte page's core set: JIS X 0208's
+// kana and kanji, GB 2312, KS X 1001, Big5 proper.
+bool in_core_set(unsigned code_page, std::uint8_t lead, std::uint8_t trail)
+{
+    switch (code_page) {
+    case 932: return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF);
+    case 936: return lead >= 0xA1 && lead <= 0xF7 && trail >= 0xA1 && trail <= 0xFE;
+    case 949: return lead >= 0xA1 && lead <= 0xFE && trail >= 0xA1 && trail <= 0xFE;
+    case 950: return lead >= 0xA1 && lead <= 0xF9 && (trail <= 0x7E || (trail >= 0xA1 && trail <= 0xFE));
+    default: return false;
+    }
+}
 
 const CodePageTable* table_of(unsigned code_page)
 {
@@ -210,6 +224,7 @@ Reading read_double_byte(std::string_view text, const DoubleBytePage& page)
         }
         if (page.code_page == 932 && byte >= 0xA1 && byte <= 0xDF) {
             ++reading.letters;  // a half-width katakana
+            ++reading.core;
             ++i;
             continue;
         }
@@ -219,6 +234,7 @@ Reading read_double_byte(std::string_view text, const DoubleBytePage& page)
             if ((page.trails[byte - DOUBLE_BYTE_FIRST_LEAD][trail / 32] >> (trail % 32)) & 1U) {
                 ++reading.letters;
                 reading.high_pairs += trail >= 0x80 ? 1 : 0;
+                reading.core += in_core_set(page.code_page, byte, trail) ? 1 : 0;
                 i += 2;
                 continue;
             }
@@ -268,9 +284,13 @@ ToldCodePage told_double_byte(const std::vector<Reading>& holding, std::int64_t 
         told.letters = std::max(told.letters, reading.letters);
     }
     told.alike = {told.pages.front()};
-    // Their structures overlap widely: one page alone holding tells it, with characters enough.
-    told.certainty = holding.size() == 1 && holding.front().letters >= 8 ? TellingCertainty::certain
-                                                                         : TellingCertainty::cannot_tell;
+    // Their structures overlap widely: one page alone holding tells it, with
+    // characters enough, nearly all of its core set (bytes of one-byte pages
+    // make pairs outside it).
+    const Reading& only = holding.front();
+    told.certainty = holding.size() == 1 && only.letters >= 8 && only.core * 10 >= only.letters * 9
+                         ? TellingCertainty::certain
+                         : TellingCertainty::cannot_tell;
     return told;
 }
 
@@ -461,8 +481,10 @@ std::string told_text(const ToldCodePage& told)
     case TellingCertainty::certain: return code_page_label(told.pages.front()) + ", " + from + ": certain";
     case TellingCertainty::alike:
         return pages_text(told.pages) + ", " + from + ": they read it alike, and differ in letters it does not hold";
-    case TellingCertainty::likely: return code_page_label(told.pages.front()) + ", " + from + ": likely, not certain";
-    case TellingCertainty::cannot_tell: return "cannot tell: " + pages_text(told.pages) + " read it about as well";
+    case TellingCertainty::likely: return pages_text(told.pages) + ", " + from + ": likely, not certain";
+    case TellingCertainty::cannot_tell:
+        return told.pages.size() == 1 ? "cannot tell: it reads as " + code_page_label(told.pages.front()) + " only loosely"
+                                      : "cannot tell: " + pages_text(told.pages) + " read it about as well";
     }
     return "";
 }
