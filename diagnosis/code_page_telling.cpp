@@ -99,65 +99,97 @@ const TellablePage* tellable(unsigned code_page)
     return nullptr;
 }
 
-// The characters of the text in a one-byte page; 0 for a byte it has none for.
-std::vector<std::uint32_t> characters_in(std::string_view text, const CodePageTable& table)
-{
-    std::vector<std::uint32_t> codes;
-    codes.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        codes.push_back(byte < 0x80 ? byte : table.upper[byte - 0x80]);
-    }
-    return codes;
-}
-
-bool is_letter(std::uint32_t code)
-{
-    return letter_class(code).script != Script::none;
-}
-
 // Signs that join the letters of one word: apostrophes, the Catalan middle dot.
 bool joins_letters(std::uint32_t code)
 {
     return code == 0x2019 || code == 0x2018 || code == 0xB4 || code == 0xB7;
 }
 
-Reading read_one_byte(std::string_view text, const CodePageTable& table, LanguageFamily family)
+// What each byte is in a page, worked out once per page rather than per byte of text.
+struct ByteTraits {
+    std::uint32_t code = 0;  // 0: the page has no character for it
+    LetterClass letter;
+    bool vowel = false;
+    double share = 0;        // the log of its share among the family's letters
+};
+
+std::array<ByteTraits, 256> byte_traits(const CodePageTable& table, LanguageFamily family)
+{
+    std::array<ByteTraits, 256> traits{};
+    for (unsigned b = 0; b < 256; ++b) {
+        ByteTraits& t = traits[b];
+        t.code = b < 0x80 ? b : table.upper[b - 0x80];
+        t.letter = letter_class(t.code);
+        t.vowel = latin_vowel(t.code);
+        t.share = t.letter.script != Script::none ? std::log(letter_share(family, lower_case(t.code)) / 1000.0) : 0;
+    }
+    return traits;
+}
+
+bool is_high(std::string_view text, std::size_t i)
+{
+    return static_cast<std::uint8_t>(text[i]) >= 0x80;
+}
+
+std::vector<std::size_t> high_offsets(std::string_view text)
+{
+    std::vector<std::size_t> high;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (is_high(text, i)) {
+            high.push_back(i);
+        }
+    }
+    return high;
+}
+
+// `high` holds the offsets of the text's bytes from 0x80 up, in order: only
+// they and the bytes beside them are weighed.
+Reading read_one_byte(std::string_view text, const std::vector<std::size_t>& high, const CodePageTable& table,
+                      LanguageFamily family)
 {
     Reading reading;
     reading.code_page = table.code_page;
-    const std::vector<std::uint32_t> codes = characters_in(text, table);
+    const std::array<ByteTraits, 256> traits = byte_traits(table, family);
+    const auto at = [&](std::size_t i) -> const ByteTraits& { return traits[static_cast<std::uint8_t>(text[i])]; };
+    const auto amiss = [&reading]() {
+        ++reading.bad;
+        reading.score -= BAD_COST;
+    };
+    // A word of two scripts, or a capital behind a small letter inside a word.
+    const auto pair_amiss = [&](std::size_t i) {
+        const LetterClass before = at(i - 1).letter;
+        const LetterClass now = at(i).letter;
+        if (before.script != Script::none && now.script != Script::none &&
+            (before.script != now.script ||
+             (before.letter_case == LetterCase::lower && now.letter_case == LetterCase::upper))) {
+            amiss();
+        }
+    };
     const bool latin_family = family_script(family) == Script::latin;
     std::int64_t run = 0;  // letters outside ASCII in a row
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        const bool high = static_cast<std::uint8_t>(text[i]) >= 0x80;
-        const std::uint32_t code = codes[i];
-        const LetterClass now = letter_class(code);
-        if (i > 0 && (high || static_cast<std::uint8_t>(text[i - 1]) >= 0x80)) {
-            const LetterClass before = letter_class(codes[i - 1]);
-            // A word of two scripts, or a capital behind a small letter inside a word.
-            if (before.script != Script::none && now.script != Script::none &&
-                (before.script != now.script ||
-                 (before.letter_case == LetterCase::lower && now.letter_case == LetterCase::upper))) {
-                ++reading.bad;
-                reading.score -= BAD_COST;
-            }
+    std::size_t last = 0;  // the offset of the last byte from 0x80 up weighed, where run counts
+    for (const std::size_t i : high) {
+        if (i > 0) {
+            pair_amiss(i);
         }
-        if (!high) {
+        if (i + 1 < text.size() && !is_high(text, i + 1)) {
+            pair_amiss(i + 1);
+        }
+        const ByteTraits& now = at(i);
+        if (run > 0 && last + 1 != i) {
             run = 0;
-            continue;
         }
-        if (now.script != Script::none) {
+        last = i;
+        if (now.letter.script != Script::none) {
             ++reading.letters;
-            reading.score += std::log(letter_share(family, lower_case(code)) / 1000.0);
+            reading.score += now.share;
             // Three letters outside ASCII in a row: a Latin word hardly has them.
             if (latin_family && ++run == 3) {
-                ++reading.bad;
-                reading.score -= BAD_COST;
+                amiss();
             }
-            if (latin_family && now.script == Script::latin && !latin_vowel(code)) {
-                const bool vowel_before = i > 0 && latin_vowel(codes[i - 1]);
-                const bool vowel_after = i + 1 < codes.size() && latin_vowel(codes[i + 1]);
+            if (latin_family && now.letter.script == Script::latin && !now.vowel) {
+                const bool vowel_before = i > 0 && at(i - 1).vowel;
+                const bool vowel_after = i + 1 < text.size() && at(i + 1).vowel;
                 if (!vowel_before && !vowel_after) {
                     reading.score -= CLUSTER_COST;
                 }
@@ -165,12 +197,12 @@ Reading read_one_byte(std::string_view text, const CodePageTable& table, Languag
             continue;
         }
         run = 0;
-        const bool between_letters = i > 0 && i + 1 < codes.size() && is_letter(codes[i - 1]) && is_letter(codes[i + 1]);
-        if (code != 0 && text_sign(code) && (!between_letters || joins_letters(code))) {
+        const bool between_letters = i > 0 && i + 1 < text.size() && at(i - 1).letter.script != Script::none &&
+                                     at(i + 1).letter.script != Script::none;
+        if (now.code != 0 && text_sign(now.code) && (!between_letters || joins_letters(now.code))) {
             reading.score -= SIGN_COST;
         } else {
-            ++reading.bad;
-            reading.score -= BAD_COST;
+            amiss();
         }
     }
     return reading;
@@ -340,8 +372,9 @@ ToldCodePage told_code_page(std::string_view text)
         return told;
     }
     std::vector<Reading> readings;
+    const std::vector<std::size_t> high = high_offsets(text);
     for (const TellablePage& page : ONE_BYTE_PAGES) {
-        readings.push_back(read_one_byte(text, *table_of(page.code_page), page.family));
+        readings.push_back(read_one_byte(text, high, *table_of(page.code_page), page.family));
     }
     std::stable_sort(readings.begin(), readings.end(),
                      [](const Reading& a, const Reading& b) { return a.score > b.score; });
@@ -411,7 +444,8 @@ bool text_contradicts_page(std::string_view text, const ToldCodePage& told, unsi
         reading = read_double_byte(text, *double_byte);
     } else if (const CodePageTable* table = table_of(code_page)) {
         const TellablePage* page = tellable(code_page);
-        reading = read_one_byte(text, *table, page != nullptr ? page->family : LanguageFamily::western);
+        reading = read_one_byte(text, high_offsets(text), *table,
+                                page != nullptr ? page->family : LanguageFamily::western);
     } else {
         return false;  // a page not read here: nothing says it is wrong
     }

@@ -25,7 +25,7 @@ std::string gather_text(TableSource& source, const TextLayout& layout)
     if (!read_source(source, layout.header_size, bytes, "Unable to read records from -> ")) {
         return text;
     }
-    for (std::int64_t r = 0; r < records; ++r) {
+    for (std::int64_t r = 0; r < records && text.size() < TEXT_SAMPLE_CHARACTERS; ++r) {
         const std::uint8_t* record = bytes.data() + r * layout.record_size;
         if (record[0] != ' ' && record[0] != '*') {
             continue;  // a damaged record's bytes are no evidence of its text

@@ -22,8 +22,10 @@ struct TextLayout {
     std::vector<RecordField> fields;
 };
 
-// Enough text to tell a page from, read in one go.
-inline constexpr std::int64_t TEXT_SAMPLE_BYTES = 256 * 1024;
+// Enough text to tell a page from (thousands of letters), from records read
+// in one go: a table of any size costs a few milliseconds more, no more.
+inline constexpr std::int64_t TEXT_SAMPLE_BYTES = 64 * 1024;
+inline constexpr std::size_t TEXT_SAMPLE_CHARACTERS = 16 * 1024;
 
 // A read that fails is noted in the source.
 std::string gather_text(TableSource& source, const TextLayout& layout);
