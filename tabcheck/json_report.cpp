@@ -157,10 +157,16 @@ std::string code_page_object(const TableFacts& facts)
     }
     const TextEncoding encoding = table_text_encoding(facts);
     const bool iii_iv = facts.intro.layout == TableLayout::III_IV;
-    const char* read_by = encoding.told                              ? "text"
-                          : driver_code_page(facts) != 0             ? "byte_29"
-                          : encoding.page != nullptr || encoding.utf8 ? "code_page_file"
-                                                                     : nullptr;
+    const std::uint8_t mark = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
+    // The Macintosh pages have a name and no number.
+    const bool driver_names = iii_iv && !facts.lost_start.found && mark != 0 && !code_page_name(mark).empty();
+    const std::string driver_page = !driver_names               ? JSON_NULL
+                                    : driver_code_page(facts) != 0 ? json_string(code_page_label(driver_code_page(facts)))
+                                                                   : json_string(code_page_name(mark));
+    const char* read_by = encoding.told                      ? "text"
+                          : driver_names                     ? "byte_29"
+                          : code_page_file_page(facts) != 0 ? "code_page_file"
+                                                             : nullptr;
     std::string read_as = JSON_NULL;
     if (encoding.utf8) {
         read_as = json_string(code_page_label(UTF8_CODE_PAGE));
@@ -171,7 +177,7 @@ std::string code_page_object(const TableFacts& facts)
     }
     return json_object({
         {"byte_29", iii_iv ? json_number(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]) : JSON_NULL},
-        {"byte_29_names", page_or_null(driver_code_page(facts))},
+        {"byte_29_names", driver_page},
         {"code_page_file_names", page_or_null(code_page_file_page(facts))},
         {"told", json_object({
                      {"certainty", json_string(certainty_code(told.certainty))},
