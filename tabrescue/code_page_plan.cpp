@@ -59,8 +59,10 @@ FilePlan rewritten_code_page_file(const std::string& name, const ByteBlock& old,
     ByteBlock now(text.begin(), text.end());
     now.insert(now.end(), old.begin() + static_cast<long>(line_end), old.end());
     FilePlan plan{name, false, static_cast<std::int64_t>(old.size()), {}};
-    const std::string reason = "\"" + std::string(old.begin(), old.begin() + static_cast<long>(line_end)) + "\" -> \"" +
-                               text + "\": code page " + code_page_label(code_page) + ", as asked";
+    // Appended piece by piece: GCC 12 takes "..." + a string for an overlapping copy.
+    std::string reason = "\"";
+    reason.append(old.begin(), old.begin() + static_cast<long>(line_end));
+    reason.append("\" -> \"").append(text).append("\": code page ").append(code_page_label(code_page)).append(", as asked");
     const std::size_t common = std::min(old.size(), now.size());
     if (!std::equal(old.begin(), old.begin() + static_cast<long>(common), now.begin())) {
         plan.changes.push_back({0, ByteBlock(old.begin(), old.begin() + static_cast<long>(common)),
