@@ -23,6 +23,12 @@ TextLayout text_layout(const TableFacts& facts, std::span<const std::uint8_t> he
         return {true, placement.walk.header_size, placement.walk.record_size, placement.walk.records,
                 record_fields(facts.intro.layout, head, facts.list, placement.wide)};
     }
+    // Damaged records: at the layout a salvage reads them at, the damaged ones' bytes passed over.
+    const RecordLayout damaged = damaged_records_layout(facts, head);
+    if (facts.stretches && damaged.found && damaged.record_size > 0 && facts.file_size > damaged.header_size) {
+        return {true, damaged.header_size, damaged.record_size,
+                (facts.file_size - damaged.header_size) / damaged.record_size, damaged.fields};
+    }
     return {};
 }
 
