@@ -37,6 +37,7 @@ const char* damage_code(Damage kind)
     case Damage::odd_flags: return "odd_flags";
     case Damage::marker_amid_records: return "marker_amid_records";
     case Damage::memo_version: return "memo_version";
+    case Damage::memo_bit_unused: return "memo_bit_unused";
     case Damage::memo_file_missing: return "memo_file_missing";
     case Damage::language_driver: return "language_driver";
     case Damage::memo_kind: return "memo_kind";
@@ -60,6 +61,9 @@ const char* note_code(Note kind)
     case Note::bytes_behind_marker: return "bytes_behind_marker";
     case Note::gap_behind_terminator: return "gap_behind_terminator";
     case Note::shapes_more: return "shapes_more";
+    case Note::field_type: return "field_type";
+    case Note::field_type_length: return "field_type_length";
+    case Note::odd_values: return "odd_values";
     }
     return "";
 }
@@ -81,6 +85,7 @@ const char* obstacle_code(Obstacle obstacle)
     case Obstacle::none: return "none";
     case Obstacle::descriptors_gone: return "descriptors_gone";
     case Obstacle::descriptors_lost: return "descriptors_lost";
+    case Obstacle::list_lost: return "list_lost";
     case Obstacle::ends_in_header: return "ends_in_header";
     case Obstacle::damaged_records: return "damaged_records";
     case Obstacle::lines_up_nowhere: return "lines_up_nowhere";

@@ -42,6 +42,7 @@ enum class Damage {
     odd_flags,               // a: how many, b: the first, counted from 1
     marker_amid_records,     // a: the record (from 1) whose start holds the marker
     memo_version,            // a: the version byte, which declares no memo file
+    memo_bit_unused,         // a: the version byte, which declares a .DBT no field uses and none is beside
     memo_file_missing,
     language_driver,         // a: the byte, no code page mark readers know
     descriptors_lost,        // a: descriptors lost at the start, b: the bytes of each record they covered,
@@ -66,6 +67,10 @@ enum class Note {
     bytes_behind_marker,     // a: how many
     gap_behind_terminator,   // a: bytes between the terminator and the records
     shapes_more,             // a: the whole records, b: the shapes the .shx counts
+    // The writers' habits, which readers take.
+    field_type,              // field a (from 1), type b, which the version's kind c does not have
+    field_type_length,       // field a (from 1), type b, length c, where the type is d long
+    odd_values,              // a: values in sound records that do not read as their types say; the first few
 };
 
 struct DamageFinding {
@@ -82,6 +87,10 @@ struct NoteFinding {
     Note kind;
     std::int64_t a = 0;
     std::int64_t b = 0;
+    std::int64_t c = 0;
+    std::int64_t d = 0;
+    std::string field = {};            // the field's name as the slot holds it, where a field is named
+    std::vector<OddValue> values = {};  // odd_values: the first few
 };
 
 enum class Route {
@@ -113,6 +122,7 @@ enum class Obstacle {
     memo_file_missing,    // nothing in a header brings it back
     salvage_stops_early,  // tabglean's list would stop before the last descriptor
     descriptors_lost,     // the first descriptors are lost, the rest and the records survive: --rebuild
+    list_lost,            // every descriptor is lost, the records survive and tell the list's size: --rebuild
 };
 
 // The rescue that fits the table, as the route a user can take by hand.

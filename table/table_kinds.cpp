@@ -8,7 +8,7 @@ bool is_known_version(std::uint8_t version)
 {
     switch (version) {
     case 0x02: case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32:
-    case 0x43: case 0x63: case 0x83: case 0x8B: case 0x8C: case 0x8E: case 0xCB: case 0xF5: case 0xFB:
+    case 0x43: case 0x63: case 0x83: case 0x84: case 0x8B: case 0x8C: case 0x8E: case 0xCB: case 0xF5: case 0xFB:
         return true;
     default:
         return false;
@@ -47,7 +47,8 @@ MemoFormat memo_format_for_version(std::uint8_t version)
 {
     switch (version) {
     case 0x83: return MemoFormat::dbt_iii;
-    case 0x8B: case 0x8C: case 0xCB: return MemoFormat::dbt_iv;
+    // 0x84: version 4 with the memo bit, as Perl XBase writes dBASE IV memo tables.
+    case 0x84: case 0x8B: case 0x8C: case 0xCB: return MemoFormat::dbt_iv;
     case 0x30: case 0x31: case 0x32: case 0xF5: case 0xFB: return MemoFormat::fpt;
     default: return MemoFormat::none;
     }
@@ -73,7 +74,7 @@ const char* types_of_version(std::uint8_t version)
     case 0x02: return "CNL";
     case 0x03: return "CNFLD";
     case 0x83: return "CNFLDM";
-    case 0x8B: case 0x43: case 0x63: case 0xCB: return "CNFLDMBG";
+    case 0x84: case 0x8B: case 0x43: case 0x63: case 0xCB: return "CNFLDMBG";
     case 0xF5: case 0xFB: return "CNFLDMGP";
     case 0x30: case 0x31: case 0x32: return "CNFLDMGPIYTBVQW0";
     default: return nullptr;  // the rare kinds: any type some version defines
@@ -128,7 +129,7 @@ const char* version_kind_name(std::uint8_t version)
     case 0x02: return "dBASE II";
     case 0x03: return "dBASE III";
     case 0x83: return "dBASE III with memo";
-    case 0x8B: return "dBASE IV with memo";
+    case 0x84: case 0x8B: return "dBASE IV with memo";
     case 0x43: case 0x63: case 0xCB: return "dBASE IV SQL";
     case 0xF5: return "FoxPro 2 with memo";
     case 0xFB: return "FoxBASE";

@@ -413,6 +413,15 @@ INSTANTIATE_TEST_SUITE_P(
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iii()},
+        Kind{"memo_bit_with_no_memo_field_nor_file", with_byte(people_table(), 0, 0x83),
+             "WARNING - Version byte 0x83 declares a memo file, yet no field is a memo field and no memo file is "
+             "beside the table\n",
+             records_at("header size 129, record size 22, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + HEADER_DOES_NOT_AGREE +
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                 "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"memo_file_missing", memo_table(0x83),
              "WARNING - No memo file beside the table: T.DBT is missing, and most readers refuse to open the table "
              "(\"Memo file is missing or is invalid\")\n",
@@ -557,18 +566,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tA field descriptor is damaged, and only a sound table of the same structure\n"
                  "\t(SOUND) gives it back:\n"
                  "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
-        // Only the values show a header that describes other records.
+        // A header whose sizes, fields and count all fit the file is the
+        // table's: values that do not parse there are named, and condemn nothing.
         Kind{"foreign_header_whose_values_fail",
-             table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2),
-             "WARNING - The values do not read as the field types say: 50% of 4 sampled parse\n",
-             "\tWalking records ....\n"
-             "\t     records at: header size 129, record size 22, as stated, but do not line up\n"
-             "\t   record flags: 2 in use, 0 deleted, 0 neither\n"
-             "\t         values: 50% of 4 sampled parse\n" +
-                 NOT_SOUND +
-                 "\tThe field descriptors describe other records: their values do not parse.\n"
-                 "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
-                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
+             table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2), "",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
+                 "\t         values: 50% of 4 sampled parse\n"
+                 "\n\t           note: 2 values do not read as their fields' types say, in records that lie where the "
+                 "header says (data damage, not the header's): record 1 NUM \"Alice     \", record 2 NUM \"Bob       \"\n" +
+                 SOUND},
         // A byte inserted in the last record: the marker moved on, no partial record to cut. The
         // record before reads whole, yet the byte may have gone into it.
         Kind{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
