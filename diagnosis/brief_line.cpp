@@ -54,13 +54,30 @@ std::string brief_problem_line(const FileProblem& problem)
 std::string brief_state(const TableJudgement& judged)
 {
     std::string line = judged.name;
+    // The page the text is told in, where nothing names one.
+    const std::string told = judged.facts_read && told_page_shown(judged.facts)
+                                 ? "; text: " + told_text(judged.facts.told_page)
+                                 : std::string();
     switch (judged.state) {
     case TableState::sound: {
+        line.append(": sound");
+        std::string warnings;
+        for (const CodePageWarning& warning : judged.verdict.code_page_warnings) {
+            warnings.append(warnings.empty() ? "" : "; ").append(code_page_warning_text(warning));
+        }
+        if (!warnings.empty()) {
+            line.append(", with warnings: ").append(warnings);
+        }
         const std::string notes = notes_of(judged);
-        line.append(notes.empty() ? ": sound" : ": sound, with notes: ").append(notes);
+        if (!notes.empty()) {
+            line.append(warnings.empty() ? ", with notes: " : "; notes: ").append(notes);
+        }
+        line.append(told);
         break;
     }
-    case TableState::not_sound: line.append(": not sound: ").append(warning_text(judged.verdict.damages.front())); break;
+    case TableState::not_sound:
+        line.append(": not sound: ").append(warning_text(judged.verdict.damages.front())).append(told);
+        break;
     case TableState::unreadable: line.append(": unreadable: ").append(problem_words(judged.problem)); break;
     case TableState::not_a_table:
         line.append(": not a dBASE table");

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "code_page_telling.h"
 #include "visible_text.h"
 
 namespace tabkit {
@@ -47,17 +48,6 @@ constexpr std::pair<unsigned, std::uint8_t> WRITTEN_MARKS[] = {
     {932, 0x7B}, {874, 0x7C},  {1255, 0x7D}, {1256, 0x7E}, {1250, 0xC8}, {1251, 0xC9}, {1254, 0xCA},
     {1253, 0xCB},
 };
-
-bool mark_for_code_page(unsigned code_page, std::uint8_t& mark)
-{
-    for (const auto& [page, written] : WRITTEN_MARKS) {
-        if (page == code_page) {
-            mark = written;
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string first_line_trimmed(const std::string& contents)
 {
@@ -108,7 +98,11 @@ TextEncoding text_encoding(std::uint8_t language_driver, const CodePageFile& cod
     TextEncoding encoding;
     encoding.page = one_byte_page(language_driver);
     if (encoding.page == nullptr && language_driver == 0 && code_page_file.read) {
-        encoding.page = code_page_file.has_mark ? one_byte_page(code_page_file.mark) : nullptr;
+        // A page no mark stands for (ISO-8859-1, KOI8-R) reads by its name.
+        unsigned named = 0;
+        encoding.page = code_page_file.has_mark                         ? one_byte_page(code_page_file.mark)
+                        : code_page_of_name(code_page_file.text, named) ? one_byte_table(named)
+                                                                        : nullptr;
         encoding.utf8 = code_page_file.utf8;
     }
     return encoding;
@@ -131,6 +125,37 @@ std::string decoded_text(std::string_view bytes, const TextEncoding& encoding)
         }
     }
     return text;
+}
+
+const CodePageTable* one_byte_table(unsigned code_page)
+{
+    for (std::size_t i = 0; i < CODE_PAGE_TABLE_COUNT; ++i) {
+        if (CODE_PAGE_TABLES[i].code_page == code_page && code_page != 0) {
+            return &CODE_PAGE_TABLES[i];
+        }
+    }
+    return nullptr;
+}
+
+bool mark_of_code_page(unsigned code_page, std::uint8_t& mark)
+{
+    for (const auto& [page, written] : WRITTEN_MARKS) {
+        if (page == code_page) {
+            mark = written;
+            return true;
+        }
+    }
+    return false;
+}
+
+unsigned code_page_of_mark(std::uint8_t mark)
+{
+    for (const MarkPage& known : MARKS) {
+        if (known.mark == mark) {
+            return known.code_page;
+        }
+    }
+    return 0;
 }
 
 std::string code_page_name(std::uint8_t mark)
@@ -166,7 +191,7 @@ CodePageFile read_code_page_text(const std::string& contents)
         }
     }
     if (all_digits(word)) {
-        file.has_mark = mark_for_code_page(static_cast<unsigned>(std::atoi(word.c_str())), file.mark);
+        file.has_mark = mark_of_code_page(static_cast<unsigned>(std::atoi(word.c_str())), file.mark);
     }
     return file;
 }

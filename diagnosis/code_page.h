@@ -13,6 +13,12 @@ namespace tabkit {
 // "code page 1252", "none, readers guess", or empty for a byte that is no mark.
 std::string code_page_name(std::uint8_t mark);
 
+// The mark written for a code page, where one stands for it.
+bool mark_of_code_page(unsigned code_page, std::uint8_t& mark);
+
+// The code page a mark names; 0 for none, or for a Macintosh page.
+unsigned code_page_of_mark(std::uint8_t mark);
+
 struct CodePageFile {
     bool read = false;         // a .cpg file was there and read
     std::string text;          // its first line, blanks around it taken off, shown visibly
@@ -29,8 +35,12 @@ CodePageFile read_code_page_text(const std::string& contents);
 // UTF-8, or, where nothing tells, as its bytes are.
 struct TextEncoding {
     const CodePageTable* page = nullptr;
-    bool utf8 = false;  // a .cpg names UTF-8
+    bool utf8 = false;  // a .cpg names UTF-8, or the text tells it
+    bool told = false;  // nothing names a page: the text tells the one it reads by
 };
+
+// The characters of a one-byte code page, by its number; nullptr for none.
+const CodePageTable* one_byte_table(unsigned code_page);
 
 // The language driver's code page where it names a one-byte one; else the one
 // the .cpg names, or UTF-8.

@@ -1,5 +1,7 @@
 // The characters of the one-byte code pages a language driver mark can name,
-// for the bytes from 0x80 up (below that they are ASCII in every one).
+// or that text is told in, for the bytes from 0x80 up (below that they are
+// ASCII in every one); and the byte pairs that make a character in each
+// double-byte page.
 #pragma once
 
 #include <cstddef>
@@ -15,5 +17,18 @@ struct CodePageTable {
 
 extern const CodePageTable CODE_PAGE_TABLES[];
 extern const std::size_t CODE_PAGE_TABLE_COUNT;
+
+// Lead bytes run from 0x81 to 0xFE; bit t % 32 of trails[lead - 0x81][t / 32]
+// is set where lead and trail t make a character (a user-defined one counts as none).
+inline constexpr unsigned DOUBLE_BYTE_FIRST_LEAD = 0x81;
+inline constexpr unsigned DOUBLE_BYTE_LEADS = 0xFE - 0x81 + 1;
+
+struct DoubleBytePage {
+    unsigned code_page;
+    std::uint32_t trails[DOUBLE_BYTE_LEADS][8];
+};
+
+extern const DoubleBytePage DOUBLE_BYTE_PAGES[];
+extern const std::size_t DOUBLE_BYTE_PAGE_COUNT;
 
 }  // namespace tabkit

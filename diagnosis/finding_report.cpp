@@ -409,10 +409,25 @@ void print_records_part(const TableFacts& facts)
     print_values_line(placement);
 }
 
+std::string code_page_warning_text(const CodePageWarning& warning)
+{
+    const std::string told = code_page_label(warning.told);
+    const std::string from = grouped(warning.letters) + (warning.told == UTF8_CODE_PAGE ? " characters" : " letters");
+    std::string text = warning.code_page_file ? warning.file + " says \"" + warning.says + "\""
+                                              : "Byte 29 names " + code_page_label(warning.named);
+    text.append(", but the text reads as ").append(told).append(" (told from ").append(from).append("): readers ");
+    text.append(warning.code_page_file ? "that take the .cpg " : "").append("misread it; the records are sound, and ");
+    text.append("tabrescue --code-page ").append(told).append(warning.code_page_file ? " rewrites it" : " sets it");
+    return text;
+}
+
 void print_findings(const Verdict& verdict)
 {
     for (const DamageFinding& damage : verdict.damages) {
         write_report_line(warning_line(damage));
+    }
+    for (const CodePageWarning& warning : verdict.code_page_warnings) {
+        write_report_line(std::string(WARNING_MARK) + code_page_warning_text(warning));
     }
     if (!verdict.notes.empty()) {
         std::fputs("\n", stdout);

@@ -25,6 +25,9 @@ std::string date_text(TableDate date);
 std::string warning_text(const DamageFinding& finding);
 std::string note_text(const NoteFinding& finding);
 
+// A code page warning's text, without its "WARNING - ".
+std::string code_page_warning_text(const CodePageWarning& warning);
+
 void print_records_part(const TableFacts& facts);
 void print_findings(const Verdict& verdict);
 

@@ -5,8 +5,46 @@
 #include "damaged_stretches.h"
 #include "companion_read.h"
 #include "table_kinds.h"
+#include "table_text.h"
 
 namespace tabkit {
+
+namespace {
+
+// The records' layout where they were found, the surviving fields behind a lost start.
+TextLayout text_layout(const TableFacts& facts, std::span<const std::uint8_t> head)
+{
+    const LostStart& lost = facts.lost_start;
+    if (lost.found) {
+        return {true, lost.header_size, lost.record_size, lost.records, lost.surviving};
+    }
+    const RecordPlacement& placement = facts.placement;
+    if (placement.found && facts.list.whole) {
+        return {true, placement.walk.header_size, placement.walk.record_size, placement.walk.records,
+                record_fields(facts.intro.layout, head, facts.list, placement.wide)};
+    }
+    // Damaged records: at the layout a salvage reads them at, the damaged ones' bytes passed over.
+    const RecordLayout damaged = damaged_records_layout(facts, head);
+    if (facts.stretches && damaged.found && damaged.record_size > 0 && facts.file_size > damaged.header_size) {
+        return {true, damaged.header_size, damaged.record_size,
+                (facts.file_size - damaged.header_size) / damaged.record_size, damaged.fields};
+    }
+    return {};
+}
+
+void tell_code_page(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts)
+{
+    facts.text = gather_text(source, text_layout(facts, head));
+    facts.told_page = told_code_page(facts.text);
+    if (const unsigned driver = driver_code_page(facts); driver != 0) {
+        facts.driver_contradicted = text_contradicts_page(facts.text, facts.told_page, driver);
+    }
+    if (const unsigned file = code_page_file_page(facts); file != 0) {
+        facts.code_page_file_contradicted = text_contradicts_page(facts.text, facts.told_page, file);
+    }
+}
+
+}  // namespace
 
 TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t file_size)
 {
@@ -135,6 +173,10 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
         facts.values_out_of_step_record < 0) {
         placement.certain = true;
     }
+    tell_code_page(source, head, facts);
+    if (failed(source.problem)) {
+        return;
+    }
     facts.field_problems = field_problems(facts);
     facts.field_repairs = repair_fields(source, facts);
     // Only records that lie where the descriptors say bear their types out.
@@ -143,10 +185,50 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     }
 }
 
-TextEncoding table_text_encoding(const TableFacts& facts)
+unsigned driver_code_page(const TableFacts& facts)
 {
     const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
-    return text_encoding(driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0, facts.companions.code_page);
+    return driver ? code_page_of_mark(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]) : 0;
+}
+
+unsigned code_page_file_page(const TableFacts& facts)
+{
+    unsigned page = 0;
+    const CodePageFile& file = facts.companions.code_page;
+    return file.read && code_page_of_name(file.text, page) ? page : 0;
+}
+
+namespace {
+
+std::uint8_t driver_mark(const TableFacts& facts)
+{
+    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
+    return driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0;
+}
+
+}  // namespace
+
+bool code_page_named(const TableFacts& facts)
+{
+    const std::uint8_t mark = driver_mark(facts);
+    return (mark != 0 && !code_page_name(mark).empty()) || code_page_file_page(facts) != 0;
+}
+
+bool told_page_shown(const TableFacts& facts)
+{
+    return !code_page_named(facts) && facts.told_page.high_bytes > 0;
+}
+
+TextEncoding table_text_encoding(const TableFacts& facts)
+{
+    TextEncoding encoding = text_encoding(driver_mark(facts), facts.companions.code_page);
+    // Where neither byte 29 nor a .cpg names a page, the text's own tells how it reads.
+    if (!code_page_named(facts) && told_page_readable(facts.told_page)) {
+        encoding.told = true;
+        encoding.utf8 = facts.told_page.pages.front() == UTF8_CODE_PAGE;
+        encoding.page = encoding.utf8 ? nullptr : one_byte_table(facts.told_page.pages.front());
+    }
+    return encoding;
 }
 
 }  // namespace tabkit

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_telling.h"
 #include "descriptor_recovery.h"
 #include "companion_facts.h"
 #include "descriptor_walk.h"
@@ -49,6 +50,13 @@ struct TableFacts {
     // none were looked for.
     std::optional<RecordStretches> stretches;
     CompanionFacts companions;  // the files beside it and what they tell
+    // The text of the character fields (a sample of the first records), the
+    // code page it tells, and whether it contradicts the one byte 29 or the
+    // .cpg names.
+    std::string text;
+    ToldCodePage told_page;
+    bool driver_contradicted = false;
+    bool code_page_file_contradicted = false;
 };
 
 // The intro and the descriptors, from the file's first bytes (`head`, at least
@@ -63,8 +71,18 @@ TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t fi
 void find_records(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts);
 
 // How the text of its records reads: by the language driver where the intro
-// survives, else by the .cpg beside it.
+// survives, else by the .cpg beside it, else by the page the text tells.
 TextEncoding table_text_encoding(const TableFacts& facts);
+
+// The code page byte 29 names, where the intro survives (0 for none, or one
+// no code page number stands for); and the one the .cpg beside it names.
+unsigned driver_code_page(const TableFacts& facts);
+// Byte 29 holds a mark readers know, other than 0, or a .cpg names a page:
+// the text's own page is told, but not read by.
+bool code_page_named(const TableFacts& facts);
+// Where nothing names a page and the text holds bytes from 0x80 up: the page the text tells, for a person.
+bool told_page_shown(const TableFacts& facts);
+unsigned code_page_file_page(const TableFacts& facts);
 
 // The records lie behind a 263-byte backlink.
 inline bool behind_backlink(const TableFacts& facts)

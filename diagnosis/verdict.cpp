@@ -242,6 +242,22 @@ void find_language_driver_damage(const TableFacts& facts, Verdict& verdict)
     }
 }
 
+// A page named that the text contradicts; a lost intro's byte 29 is noise, judged with it.
+void find_code_page_warnings(const TableFacts& facts, Verdict& verdict)
+{
+    const ToldCodePage& told = facts.told_page;
+    if (told.pages.empty()) {
+        return;
+    }
+    if (facts.driver_contradicted && !intro_is_lost(facts, verdict)) {
+        verdict.code_page_warnings.push_back({false, driver_code_page(facts), told.pages.front(), told.letters});
+    }
+    if (facts.code_page_file_contradicted) {
+        verdict.code_page_warnings.push_back({true, code_page_file_page(facts), told.pages.front(), told.letters,
+                                              facts.companions.code_page_file, facts.companions.code_page.text});
+    }
+}
+
 }  // namespace
 
 bool has_damage(const Verdict& verdict, Damage kind)
@@ -287,6 +303,7 @@ Verdict judge_table(const TableFacts& facts)
     find_language_driver_damage(facts, verdict);
     find_writers_habits(facts, verdict);
     find_companion_damage(facts, verdict);
+    find_code_page_warnings(facts, verdict);
     if (!is_sound(verdict)) {
         verdict.rescue = choose_rescue(facts, verdict);
         choose_companion_rescue(facts, verdict);

@@ -156,9 +156,22 @@ struct RescueChoice {
     std::vector<std::string> stale_indexes;  // index files beside it that the route leaves stale
 };
 
+// A code page that byte 29 or the .cpg beside the table names, and that the
+// text contradicts: readers misread the text, yet the records are sound, so
+// it is a warning and no damage.
+struct CodePageWarning {
+    bool code_page_file = false;  // the .cpg's page, not byte 29's
+    unsigned named = 0;           // the code page named
+    unsigned told = 0;            // the one the text is told in, for certain
+    std::int64_t letters = 0;     // the letters (or characters) it was told from
+    std::string file = {};        // the .cpg
+    std::string says = {};        // what it says
+};
+
 struct Verdict {
     std::vector<DamageFinding> damages;
     std::vector<NoteFinding> notes;
+    std::vector<CodePageWarning> code_page_warnings;
     RescueChoice rescue;
 };
 

@@ -39,6 +39,9 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
         std::printf("\t      code page: 0x%02X: %s\n", static_cast<unsigned>(mark),
                     page.empty() ? "no code page mark" : page.c_str());
     }
+    if (told_page_shown(facts)) {
+        std::printf("\t    by the text: %s\n", told_text(facts.told_page).c_str());
+    }
     std::printf("\t   last updated: %s\n", date_text(intro.date).c_str());
     std::printf("\t   record count: %" PRIu32 "\n", intro.record_count);
     std::printf("\t    header size: %u\n", static_cast<unsigned>(intro.header_size));

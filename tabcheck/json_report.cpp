@@ -134,7 +134,60 @@ std::string findings_array(const Verdict& verdict)
         items.push_back(
             json_object({{"code", json_string(damage_code(damage.kind))}, {"text", json_string(warning_text(damage))}}));
     }
+    for (const CodePageWarning& warning : verdict.code_page_warnings) {
+        items.push_back(json_object({{"code", json_string(warning.code_page_file ? "code_page_file_contradicted"
+                                                                                 : "code_page_contradicted")},
+                                     {"text", json_string(code_page_warning_text(warning))}}));
+    }
     return json_array(items);
+}
+
+std::string page_or_null(unsigned code_page)
+{
+    return code_page == 0 ? JSON_NULL : json_string(code_page_label(code_page));
+}
+
+// The page byte 29 and the .cpg name, the one the text tells, and the one the text is read by.
+std::string code_page_object(const TableFacts& facts)
+{
+    const ToldCodePage& told = facts.told_page;
+    std::vector<std::string> pages;
+    for (const unsigned page : told.pages) {
+        pages.push_back(json_string(code_page_label(page)));
+    }
+    const TextEncoding encoding = table_text_encoding(facts);
+    const bool iii_iv = facts.intro.layout == TableLayout::III_IV;
+    const std::uint8_t mark = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
+    // The Macintosh pages have a name and no number.
+    const bool driver_names = iii_iv && !facts.lost_start.found && mark != 0 && !code_page_name(mark).empty();
+    const std::string driver_page = !driver_names               ? JSON_NULL
+                                    : driver_code_page(facts) != 0 ? json_string(code_page_label(driver_code_page(facts)))
+                                                                   : json_string(code_page_name(mark));
+    const char* read_by = encoding.told                      ? "text"
+                          : driver_names                     ? "byte_29"
+                          : code_page_file_page(facts) != 0 ? "code_page_file"
+                                                             : nullptr;
+    std::string read_as = JSON_NULL;
+    if (encoding.utf8) {
+        read_as = json_string(code_page_label(UTF8_CODE_PAGE));
+    } else if (encoding.page != nullptr && encoding.page->code_page != 0) {
+        read_as = json_string(code_page_label(encoding.page->code_page));
+    } else if (encoding.page != nullptr) {
+        read_as = json_string(encoding.page->name);
+    }
+    return json_object({
+        {"byte_29", iii_iv ? json_number(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]) : JSON_NULL},
+        {"byte_29_names", driver_page},
+        {"code_page_file_names", page_or_null(code_page_file_page(facts))},
+        {"told", json_object({
+                     {"certainty", json_string(certainty_code(told.certainty))},
+                     {"pages", json_array(pages)},
+                     {"letters", json_number(told.letters)},
+                     {"text", json_string(told_text(told))},
+                 })},
+        {"read_as", read_as},
+        {"read_by", read_by == nullptr ? JSON_NULL : json_string(read_by)},
+    });
 }
 
 std::string notes_array(const TableJudgement& judged)
@@ -236,6 +289,7 @@ std::string shown_object(const ShownRecords* records)
     }
     return json_object({
         {"none_because", text_or_null(std::string(records->none_because))},
+        {"read_as_told", text_or_null(records->read_as)},
         {"shown", json_array(shown)},
     });
 }
@@ -258,6 +312,7 @@ std::string json_table_line(const TableJudgement& judged, FolderListing& listing
         {"stated", read ? stated_object(facts) : JSON_NULL},
         {"fields", read ? fields_object(facts) : JSON_NULL},
         {"found", read ? found_object(facts) : JSON_NULL},
+        {"code_page", read ? code_page_object(facts) : JSON_NULL},
         {"warnings", findings_array(judged.verdict)},
         {"notes", notes_array(judged)},
         {"rescue", rescue_object(judged)},

@@ -47,6 +47,9 @@ ShownRecords read_shown_records(TableSource& source, const TableFacts& facts, st
 {
     ShownRecords records;
     records.encoding = table_text_encoding(facts);
+    if (records.encoding.told) {
+        records.read_as = told_text(facts.told_page);
+    }
     ShownLayout layout = shown_layout(facts, head);
     if (!layout.found) {
         records.none_because = "no_layout";
@@ -72,6 +75,9 @@ ShownRecords read_shown_records(TableSource& source, const TableFacts& facts, st
 void print_shown_records(const ShownRecords& records)
 {
     std::fputs("\n\tRecords ....\n", stdout);
+    if (!records.read_as.empty() && records.none_because.empty()) {
+        std::printf("\t  text read as %s\n", records.read_as.c_str());
+    }
     if (records.none_because == "no_layout") {
         std::fputs("\t  none to show: the records line up at no layout for certain\n", stdout);
         return;

@@ -27,6 +27,7 @@ struct ShownRecords {
     std::string_view none_because;
     std::vector<RecordField> fields;  // behind a lost start, the lost fields' bytes as one field
     TextEncoding encoding;
+    std::string read_as;  // the page the text is read by where the text tells it, and how sure: else empty
     std::int64_t records = 0;  // in the table
     std::vector<ShownRecord> shown;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "code_page_telling.h"
 #include "default_extension.h"
 #include "platform.h"
 
@@ -16,8 +17,10 @@ constexpr int NEW_MEMO = 100;
 constexpr int SOUND_OPTION = 101;
 constexpr int REBUILD = 102;
 constexpr int SALVAGE = 103;
+constexpr int CODE_PAGE = 104;
+constexpr int FORCE = 105;
 
-constexpr std::array<OptionSpec, 7> RESCUE_OPTIONS{{
+constexpr std::array<OptionSpec, 9> RESCUE_OPTIONS{{
     {'y', "yes", static_cast<int>(Mode::yes)},
     {'n', "dry-run", static_cast<int>(Mode::dry_run)},
     {'\0', "undo", static_cast<int>(Mode::undo)},
@@ -25,6 +28,8 @@ constexpr std::array<OptionSpec, 7> RESCUE_OPTIONS{{
     {'\0', "sound", SOUND_OPTION, false, true},
     {'\0', "rebuild", REBUILD},
     {'\0', "salvage", SALVAGE},
+    {'\0', "code-page", CODE_PAGE, false, true},
+    {'\0', "force", FORCE},
 }};
 
 bool any_folder(const std::vector<std::string>& names)
@@ -58,7 +63,24 @@ Command read_command_line(const CommandArguments& arguments, const ProgramTexts&
     std::size_t new_memo_at = arguments.options.size();
     std::size_t sound_at = arguments.options.size();
     std::string sound_given;
+    std::size_t code_page_at = arguments.options.size();
     for (std::size_t i = 0; i < arguments.options.size(); ++i) {
+        if (arguments.options[i] == CODE_PAGE) {
+            unsigned page = 0;
+            if (!command.code_page.empty()) {
+                usage_error(texts, "Too many code pages -> ", arguments.values[i]);
+            }
+            if (!code_page_of_name(arguments.values[i], page)) {
+                usage_error(texts, "No code page these programs know -> ", arguments.values[i]);
+            }
+            command.code_page = arguments.values[i];
+            code_page_at = i;
+            continue;
+        }
+        if (arguments.options[i] == FORCE) {
+            command.force = true;
+            continue;
+        }
         if (arguments.options[i] == NEW_MEMO) {
             command.new_memo = true;
             new_memo_at = std::min(new_memo_at, i);
@@ -101,6 +123,29 @@ Command read_command_line(const CommandArguments& arguments, const ProgramTexts&
         exclusive(std::min(new_memo_at, first_kind), std::max(new_memo_at, first_kind));
     }
     const std::vector<std::string>& names = arguments.operands;
+    if (command.force && command.code_page.empty()) {
+        usage_error(texts, "--force goes with --code-page -> ", "--force");
+    }
+    if (!command.code_page.empty()) {
+        // A code page set is a choice about one table, and no rescue beside it.
+        for (const std::size_t other : {first_mode, first_kind, new_memo_at, sound_at}) {
+            if (other < arguments.options.size() &&
+                (other != first_mode || command.mode == Mode::undo)) {
+                exclusive(std::min(code_page_at, other), std::max(code_page_at, other));
+            }
+        }
+        if (names.empty()) {
+            usage_error(texts, "", "");
+        }
+        if (names.size() > 1) {
+            usage_error(texts, "Too many names for --code-page -> ", names[1]);
+        }
+        if (is_folder(names[0].c_str())) {
+            usage_error(texts, "--code-page takes a table, not a folder -> ", names[0]);
+        }
+        command.table = table_file_name(names[0]);
+        return command;
+    }
     if (names.empty()) {
         usage_error(texts, "", "");
     }

@@ -19,6 +19,8 @@ struct Command {
     bool new_memo = false;  // --new-memo: a missing memo file is made anew, empty
     bool rebuild = false;     // --rebuild: lost field descriptors rebuilt from the values
     std::string salvage_to;   // --salvage NEW: the new table the whole records go to; empty: none
+    std::string code_page;    // --code-page PAGE: the page byte 29 (and a .cpg) is to name; empty: none
+    bool force = false;       // --force: the page is set though the text contradicts it
     // Many tables: each operand a table or a folder of them, each rescued on
     // its own, with `sound` where given (--sound) and where it fits.
     bool many = false;

@@ -116,7 +116,7 @@ bool is_rescue_companion(const std::string& table, const std::string& file_name)
     const std::string own = file_name_in_folder(table);
     const std::string stem = own.substr(0, own.rfind('.'));
     const std::string name = upper(file_name);
-    return name == upper(stem) + ".DBT" || name == upper(stem) + ".FPT";
+    return name == upper(stem) + ".DBT" || name == upper(stem) + ".FPT" || name == upper(stem) + ".CPG";
 }
 
 void check_companion_access(const std::vector<FilePlan>& plans)

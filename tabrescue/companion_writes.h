@@ -24,7 +24,7 @@ std::vector<CompanionUndo> companion_undo(const std::vector<FilePlan>& plans);
 void check_companions_as_planned(const std::vector<FilePlan>& plans);
 
 // A name an undo may touch: the table's own stem with a memo file's
-// extension, the files a rescue writes beside it.
+// extension or .cpg, the files a rescue writes beside it.
 bool is_rescue_companion(const std::string& table, const std::string& file_name);
 
 // Before a plan is shown: each file to change opens for writing, and none

@@ -135,6 +135,10 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
         const std::uint8_t mark = code_page_mark(facts, lost, why);
         set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE, {mark},
                   "language driver " + byte_in_hex(driver) + " -> " + byte_in_hex(mark) + ": " + why);
+        if (mark == driver && facts.told_page.high_bytes > 0) {
+            // No byte to change, but the page is lost all the same: the plan says so.
+            plan.notes.push_back("language driver " + byte_in_hex(driver) + " stays: " + why);
+        }
     }
     plan_descriptors(facts, head, plan);
 }

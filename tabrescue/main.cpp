@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "code_page_plan.h"
 #include "command_line.h"
 #include "companion_writes.h"
 #include "file_pair.h"
@@ -39,12 +40,14 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
     "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
     "        TABRESCUE --salvage New Table [Sound table]\n"
+    "        TABRESCUE [--yes | --dry-run] --code-page Page [--force] Table\n"
     "        TABRESCUE --undo Table\n"
     "        TABRESCUE --help for every option",
     "Usage:  TABRESCUE [--yes | --dry-run] [--new-memo] Table [Sound table]\n"
     "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
     "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
     "        TABRESCUE --salvage New Table [Sound table]\n"
+    "        TABRESCUE [--yes | --dry-run] --code-page Page [--force] Table\n"
     "        TABRESCUE --undo Table\n"
     "Rescues a damaged table in one step: shows each byte it would change and why,\n"
     "applies the plan only when told, and keeps every byte it overwrites or\n"
@@ -69,6 +72,11 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "  --salvage New  write the header and every whole, sound record to the new\n"
     "                 table New, and what is left out to New.rejects; the table\n"
     "                 itself is not changed\n"
+    "  --code-page Page  set byte 29 to the mark of Page (866, cp1251, 1252,\n"
+    "                 utf-8, ...), and write the .cpg beside a table where Page\n"
+    "                 has no mark or a .cpg is there; refused where the text\n"
+    "                 contradicts Page\n"
+    "  --force        with --code-page: set it all the same\n"
     "  -h, --help     print this help\n"
     "  --version      print the version\n"
     "  --             ends the options: a table after it may begin with -\n"
@@ -116,6 +124,9 @@ int run(int argc, char** argv)
     const TableFacts& facts = judged.facts;
     if (command.rebuild) {
         return rebuild_table(command, undo, judged);
+    }
+    if (!command.code_page.empty()) {
+        return set_code_page(command, undo, judged);
     }
     if (!command.salvage_to.empty()) {
         return salvage_table(command, judged);

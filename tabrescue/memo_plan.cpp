@@ -286,10 +286,12 @@ std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why
 {
     const CompanionFacts& companions = facts.companions;
     why = lost ? "the intro is lost" : "no code page mark that readers know";
-    if (companions.code_page_file.empty()) {
-        return 0;
+    if (!companions.code_page_file.empty() && companions.code_page.has_mark) {
+        why.append("; ").append(companions.code_page_file).append(" beside it says \"").append(companions.code_page.text);
+        why.append("\": ").append(code_page_name(companions.code_page.mark));
+        return companions.code_page.mark;
     }
-    if (!companions.code_page.has_mark) {
+    if (!companions.code_page_file.empty()) {
         why.append(", and no code page mark stands for what ")
             .append(companions.code_page_file)
             .append(" says, \"")
@@ -297,9 +299,20 @@ std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why
             .append("\"");
         return 0;
     }
-    why.append("; ").append(companions.code_page_file).append(" beside it says \"").append(companions.code_page.text);
-    why.append("\": ").append(code_page_name(companions.code_page.mark));
-    return companions.code_page.mark;
+    // Nothing names the page: the text's letters tell it, where they tell it for certain.
+    const ToldCodePage& told = facts.told_page;
+    std::uint8_t mark = 0;
+    if (told.certainty == TellingCertainty::certain && mark_of_code_page(told.pages.front(), mark)) {
+        why.append("; its text reads as ").append(code_page_label(told.pages.front())).append(", told from ");
+        why.append(grouped(told.letters)).append(told.characters ? " characters" : " letters");
+        why.append(" for certain: a guess from the text, which nothing else names");
+        return mark;
+    }
+    if (told.high_bytes > 0) {
+        why.append(", and the code page with it: the text tells no page for certain (").append(told_text(told)).append(")");
+        why.append("; tabrescue --code-page PAGE ").append(shell_word(companions.table_name)).append(" sets it");
+    }
+    return 0;
 }
 
 std::string drop_absent_index_flag(const TableFacts& facts, ByteBlock& header)

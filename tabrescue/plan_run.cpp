@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "companion_writes.h"
 #include "file_pair.h"
 #include "judged_table.h"
 #include "platform.h"
@@ -14,7 +15,7 @@
 namespace tabkit {
 
 int apply_when_told(const Command& command, const std::string& undo, std::int64_t file_size,
-                    const std::vector<Change>& changes)
+                    const std::vector<Change>& changes, const std::vector<FilePlan>& companions)
 {
     // Only a person at a terminal answers; the question goes where the problems go.
     const bool asked = command.mode == Mode::ask && is_terminal(stdin) && is_terminal(stderr);
@@ -23,11 +24,13 @@ int apply_when_told(const Command& command, const std::string& undo, std::int64_
         return finish_run(1);
     }
     check_still_as_planned(files.damaged, command.table, file_size, changes);
+    check_companions_as_planned(companions);
     remove_cut_off_undo(undo);
     std::fputs("\tWriting undo file ....\n", stdout);
-    write_undo_file(undo, undo_record(files.damaged, command.table, file_size, changes, {}));
+    write_undo_file(undo, undo_record(files.damaged, command.table, file_size, changes, companion_undo(companions)));
     std::fputs("\tWriting rescue ....\n", stdout);
     apply_changes(files.damaged, command.table, undo, changes);
+    apply_companion_plans(companions, undo);
 
     std::fputs("\tChecking again ....\n", stdout);
     const JudgedTable after = judge_file(command.table);

@@ -23,6 +23,7 @@ struct RescuePlan {
     std::string way_out;                     // where no plan is offered: the lines that say what will do
     bool way_out_names_sound = false;        // they name a sound table (SOUND)
     std::vector<std::string> stale_indexes;  // index files beside it the plan leaves stale
+    std::vector<std::string> notes;          // what the plan says of bytes it leaves as they are, a line each
 };
 
 inline bool has_changes(const RescuePlan& plan)

@@ -68,6 +68,9 @@ void print_plan(const RescuePlan& plan)
 {
     std::fputs("\n\tRescue plan ....\n", stdout);
     print_changes(plan.changes);
+    for (const std::string& note : plan.notes) {
+        std::fputs(fitted_lines(note, "\t  ", "\t\t").c_str(), stdout);
+    }
     for (const FilePlan& file : plan.companion_plans) {
         std::printf("\t%s %s:\n", file.made ? "make" : "in", utf8_visible(file.name).c_str());
         print_changes(file.changes);

@@ -66,8 +66,29 @@ def run(arguments, folder):
 
 # ---- what the readers read, as the export should give it -------------------------
 
+# The page tabcheck tells from the text where nothing names one, as Python's codecs call it.
+TOLD_CODECS = {"UTF-8": "utf-8", "ISO-8859-1": "iso8859-1", "KOI8-R": "koi8-r"}
+
+
+def told_codec(path):
+    """The codec of the page the text tells, where tabexport reads by it (tabcheck's JSON says so), else None."""
+    import json
+    tabcheck = os.path.join(os.path.dirname(os.path.dirname(TABEXPORT)), "tabcheck", "tabcheck")
+    if not os.path.exists(tabcheck):
+        tabcheck += ".exe"
+    done = subprocess.run([tabcheck, "--json", path], capture_output=True)
+    try:
+        page = json.loads(done.stdout.decode("utf-8").splitlines()[0]).get("code_page") or {}
+    except (ValueError, IndexError):
+        return None
+    if page.get("read_by") != "text" or not page.get("read_as"):
+        return None
+    return codecs.lookup(TOLD_CODECS.get(page["read_as"], page["read_as"])).name
+
+
 def text_codec(path, data):
-    """The codec the table's text is in: byte 29 by dbfread's own table, else the .cpg."""
+    """The codec the table's text is in: byte 29 by dbfread's own table, else the .cpg, else the page the
+    text tells."""
     from dbfread.codepages import guess_encoding
     if data[:1] != b"\x02" and data[29] != 0:
         try:
@@ -85,7 +106,7 @@ def text_codec(path, data):
                 return codecs.lookup(word).name
             except LookupError:
                 return None
-    return None
+    return told_codec(path)
 
 
 def decoded(raw, codec):

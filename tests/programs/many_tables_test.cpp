@@ -274,7 +274,12 @@ TEST_F(TabcheckJson, EveryLineParsesAndSaysWhatItFound)
     // In path order: -cut, A, B, caf\xE9\x01, fox/D, memo/M, seven, undone, w, x; then the summary.
     EXPECT_EQ(fields_under(fields, "1"),
               "1.beside.code_page = []\n1.beside.index = []\n1.beside.memo = []\n1.beside.shape_index = []\n"
-              "1.beside.undo = []\n1.exit_status = 0\n"
+              "1.beside.undo = []\n"
+              "1.code_page.byte_29 = 0\n1.code_page.byte_29_names = null\n1.code_page.code_page_file_names = null\n"
+              "1.code_page.read_as = null\n1.code_page.read_by = null\n"
+              "1.code_page.told.certainty = \"ascii_only\"\n1.code_page.told.letters = 0\n"
+              "1.code_page.told.pages = []\n1.code_page.told.text = \"ASCII only: no page needed\"\n"
+              "1.exit_status = 0\n"
               "1.fields.descriptors = 3\n1.fields.header_size = 129\n1.fields.record_size = 22\n1.fields.whole = true\n"
               "1.found.as_stated = true\n1.found.certainty = \"certain\"\n1.found.deleted = 0\n"
               "1.found.header_size = 129\n1.found.left_over = \"end_of_file_marker\"\n1.found.left_over_bytes = 0\n"
@@ -339,7 +344,7 @@ TEST_F(TabcheckJson, EveryLineParsesAndSaysWhatItFound)
     // A file that is no table: the reason, the report a run of it alone gives, no sizes of it.
     EXPECT_EQ(fields_under(fields, "8"),
               "8.beside.code_page = []\n8.beside.index = []\n8.beside.memo = []\n8.beside.shape_index = []\n"
-              "8.beside.undo = []\n8.exit_status = 2\n8.fields = null\n8.found = null\n8.kind = null\n"
+              "8.beside.undo = []\n8.code_page = null\n8.exit_status = 2\n8.fields = null\n8.found = null\n8.kind = null\n"
               "8.not_a_table = \"it holds text\"\n8.notes = []\n8.path = \"t/w.dbf\"\n8.problem.reason = null\n"
               "8.problem.text = \"Unable to check a file that is no dBASE table (it holds text) -> t/w.dbf\"\n"
               "8.records_shown = null\n"
@@ -368,7 +373,7 @@ TEST_F(TabcheckJson, ShowAddsTheRecordsDecoded)
     EXPECT_EQ(run.err, "");
     const JsonFields fields = json_fields(run.out);
     EXPECT_EQ(fields_under(fields, "0.records_shown"),
-              "0.records_shown.none_because = null\n"
+              "0.records_shown.none_because = null\n0.records_shown.read_as_told = null\n"
               "0.records_shown.shown.0.deleted = false\n0.records_shown.shown.0.record = 1\n"
               "0.records_shown.shown.0.values.0.field = \"NAME\"\n0.records_shown.shown.0.values.0.parses = true\n"
               "0.records_shown.shown.0.values.0.type = \"C\"\n0.records_shown.shown.0.values.0.value = \"Alice\"\n"
@@ -391,9 +396,11 @@ TEST_F(TabcheckJson, ShowAddsTheRecordsDecoded)
     EXPECT_EQ(json_text_of(fields, "1.records_shown.shown.1.values.0.value"), "\u20ACuro");
     EXPECT_EQ(fields.at("1.records_shown.shown.1.values.1.value"), "\"7\"");
     EXPECT_EQ(fields_under(fields, "2.records_shown"),
-              "2.records_shown.none_because = \"no_records\"\n2.records_shown.shown = []\n");
+              "2.records_shown.none_because = \"no_records\"\n2.records_shown.read_as_told = null\n"
+              "2.records_shown.shown = []\n");
     EXPECT_EQ(fields_under(fields, "3.records_shown"),
-              "3.records_shown.none_because = \"no_layout\"\n3.records_shown.shown = []\n");
+              "3.records_shown.none_because = \"no_layout\"\n3.records_shown.read_as_told = null\n"
+              "3.records_shown.shown = []\n");
 }
 
 // ---- tabrescue over a tree ---------------------------------------------------------

@@ -186,6 +186,15 @@ INSTANTIATE_TEST_SUITE_P(
         Shown{"no_code_page", text_table(0x00, {"Caf\xE9", "Gr\xC3\xBC\xC3\x9F" "e \xC2\x85"}), {"--show"},
               "\n\tRecords ....\n" + record_block("record 1 of 2", {{"NAME", "Caf\\xE9"}}) +
                   record_block("record 2 of 2", {{"NAME", "Gr\u00FC\u00DFe \\xC2\\x85"}})},
+        // Where nothing names a page, the one the text tells, saying so.
+        Shown{"told_code_page",
+              text_table(0x00, {"\x8C\xAE\xE1\xAA\xA2\xA0", "\x91\xA0\xAD\xAA\xE2-\x8F\xA5\xE2\xA5\xE0\xA1\xE3\xE0\xA3",
+                                "\x8D\xAE\xA2\xAE\xE1\xA8\xA1\xA8\xE0\xE1\xAA"}),
+              {"--show=1"},
+              "\n\tRecords ....\n\t  text read as cp866, told from 31 letters: certain\n" +
+                  record_block("record 1 of 3", {{"NAME", "\u041C\u043E\u0441\u043A\u0432\u0430"}}) +
+                  record_block("record 3 of 3",
+                               {{"NAME", "\u041D\u043E\u0432\u043E\u0441\u0438\u0431\u0438\u0440\u0441\u043A"}})},
         Shown{"code_page_file", text_table(0x00, {"\xCC\xE8\xF0"}), {"--show"},
               "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", "\u041C\u0438\u0440"}}), {}, "1251\n"},
         Shown{"language_driver_before_code_page_file", text_table(0x03, {"\xCC\xE8\xF0"}), {"--show"},

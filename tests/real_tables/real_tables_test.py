@@ -54,7 +54,7 @@ from corpus import (CONTROL, PACKAGES, NoApt, generated_tables, held_out, layout
 PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
 
 # Outcomes that break the rules; every other outcome is allowed.
-BAD = {"FALSE ALARM", "MISSED DAMAGE", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
+BAD = {"FALSE ALARM", "FALSE CODE PAGE WARNING", "MISSED DAMAGE", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
        "not sound after, as the pristine", "no rescue", "wrong status", "changed", "raw control bytes",
        "UNDO FAILED", "SHOW MISREAD", "CHANGED BY --yes"}
 
@@ -329,6 +329,8 @@ def check_table(job):
             how, status, short(out, err), facts))
     else:
         outcome("pristine", "sound", "read in full (%s) [%s]" % (how, facts))
+    if b"but the text reads as" in err and not named_page_misreads(pristine):
+        outcome("pristine", "FALSE CODE PAGE WARNING", short(out, err))
     # tabrescue --yes on the pristine table, its memo file beside it, changes no byte of either.
     untouched = os.path.join(work, "pristine-yes")
     place(untouched, data)
@@ -413,14 +415,22 @@ SHOWN_TYPES = set("CNFDLI")                # the types compared; the others coun
 LINE = re.compile(r"^\t    (.{11,}?): (.*)$")
 
 
+# The page tabcheck names where it reads the text by the one the text tells.
+TOLD_CODECS = {"UTF-8": "utf-8", "ISO-8859-1": "latin-1", "KOI8-R": "koi8-r"}
+
+
 def show_part(out):
-    """record number (from 1) -> [(name, value)] from the part --show prints."""
+    """(record number (from 1) -> [(name, value)], the codec of the page told) from the part --show prints."""
     text = out.decode("utf-8", "surrogateescape")
     at = text.find("\n\tRecords ....\n")
-    shown, current = {}, None
+    shown, current, told = {}, None, None
     if at < 0:
-        return shown
+        return shown, told
     for line in text[at + 1:].split("\n")[1:]:
+        read_as = re.match(r"^\t  text read as ([^ ,]+)", line)
+        if read_as:
+            told = TOLD_CODECS.get(read_as.group(1), read_as.group(1))
+            continue
         head = re.match(r"^\t  record ([\d,]+) of [\d,]+", line)
         if head:
             current = shown.setdefault(int(head.group(1).replace(",", "")), [])
@@ -429,12 +439,12 @@ def show_part(out):
         if not field or current is None:
             break
         current.append((field.group(1).rstrip(), field.group(2)))
-    return shown
+    return shown, told
 
 
 # The one-byte code pages tabcheck reads text in; in another, and where the
 # table names none, it shows the bytes as UTF-8 where they are.
-ONE_BYTE_CODECS = {"cp437", "cp737", "cp850", "cp852", "cp857", "cp860", "cp861", "cp863", "cp865", "cp866",
+ONE_BYTE_CODECS = {"cp437", "cp737", "cp775", "cp720", "cp862", "latin-1", "iso8859-1", "koi8-r", "cp850", "cp852", "cp857", "cp860", "cp861", "cp863", "cp865", "cp866",
                    "cp874", "cp1250", "cp1251", "cp1252", "cp1253", "cp1254", "cp1255", "cp1256", "cp1257",
                    "mac_roman", "mac_cyrillic", "mac_latin2", "mac_greek"}
 
@@ -490,9 +500,10 @@ def check_show(folder, name, path):
     argument = "./" + name if name.startswith("-") else name
     done = subprocess.run([PROGRAMS["tabcheck"], "--show=%d" % SHOWN, argument], cwd=folder, capture_output=True,
                           stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS)
-    shown = show_part(done.stdout)
-    # dbfread's own choice of the code page, from the table's language driver.
-    encoding = dbfread.DBF(path, load=False, ignore_missing_memofile=True).encoding
+    shown, told = show_part(done.stdout)
+    # dbfread's own choice of the code page, from the table's language driver;
+    # where it names none, the page tabcheck says the text tells.
+    encoding = told or dbfread.DBF(path, load=False, ignore_missing_memofile=True).encoding
     table = dbfread.DBF(path, load=False, encoding="latin-1", ignore_missing_memofile=True)
     records = []
     with open(path, "rb") as infile:
@@ -529,6 +540,34 @@ def check_show(folder, name, path):
                 return compared, "record %d, %s: %s" % (number, shown_name, problem)
             compared += field.type in SHOWN_TYPES
     return compared, None
+
+
+def named_page_misreads(path):
+    """The page dbfread reads a table's text by makes signs inside words, or
+    bytes of no character, at least once in 25 bytes from 0x80 up: a warning
+    that the text contradicts it is borne out."""
+    import dbfread
+    import unicodedata
+    encoding = dbfread.DBF(path, load=False, ignore_missing_memofile=True).encoding
+    table = dbfread.DBF(path, encoding="latin-1", ignore_missing_memofile=True, char_decode_errors="strict")
+    odd = high = 0
+    for record in table:
+        for field in table.fields:
+            value = record[field.name]
+            if field.type != "C" or not value:
+                continue
+            raw = value.encode("latin-1")
+            high += sum(1 for b in raw if b >= 0x80)
+            try:
+                text = raw.decode(encoding)
+            except UnicodeDecodeError:
+                odd += 1
+                continue
+            for i, c in enumerate(text):
+                inside = 0 < i < len(text) - 1 and text[i - 1].isalpha() and text[i + 1].isalpha()
+                if ord(c) >= 0x80 and not c.isalpha() and (inside or unicodedata.category(c)[0] in "CS"):
+                    odd += 1
+    return high > 0 and odd * 25 >= high
 
 
 def describe(data, memo):

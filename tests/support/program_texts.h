@@ -31,6 +31,7 @@ inline const std::string RESCUE_USAGE =
     "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
     "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
     "        TABRESCUE --salvage New Table [Sound table]\n"
+    "        TABRESCUE [--yes | --dry-run] --code-page Page [--force] Table\n"
     "        TABRESCUE --undo Table\n"
     "        TABRESCUE --help for every option\n";
 
@@ -79,6 +80,7 @@ inline std::string rescue_help()
            "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
            "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
            "        TABRESCUE --salvage New Table [Sound table]\n"
+           "        TABRESCUE [--yes | --dry-run] --code-page Page [--force] Table\n"
            "        TABRESCUE --undo Table\n"
            "Rescues a damaged table in one step: shows each byte it would change and why,\n"
            "applies the plan only when told, and keeps every byte it overwrites or\n"
@@ -103,6 +105,11 @@ inline std::string rescue_help()
            "  --salvage New  write the header and every whole, sound record to the new\n"
            "                 table New, and what is left out to New.rejects; the table\n"
            "                 itself is not changed\n"
+           "  --code-page Page  set byte 29 to the mark of Page (866, cp1251, 1252,\n"
+           "                 utf-8, ...), and write the .cpg beside a table where Page\n"
+           "                 has no mark or a .cpg is there; refused where the text\n"
+           "                 contradicts Page\n"
+           "  --force        with --code-page: set it all the same\n"
            "  -h, --help     print this help\n"
            "  --version      print the version\n"
            "  --             ends the options: a table after it may begin with -\n"
