@@ -146,6 +146,19 @@ void score_record(const std::vector<RecordField>& fields, std::span<const std::u
     }
 }
 
+bool values_parse(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record)
+{
+    for (const RecordField& field : fields) {
+        if (field.offset + field.length > record.size()) {
+            break;
+        }
+        if (check_value(field, record.subspan(field.offset, field.length)) == ValueVerdict::fails) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool values_agree(const ValueScore& score)
 {
     return score.checked == 0 || score.parsed * 100 >= score.checked * 95;
