@@ -73,7 +73,10 @@ struct FieldCounts {
 // Numbers, dates, logicals and memo pointers: fields whose values have a form.
 bool typed_field(char type)
 {
-    return std::string_view("NFDLMGP").find(type) != std::string_view::npos;
+    switch (type) {
+    case 'N': case 'F': case 'D': case 'L': case 'M': case 'G': case 'P': return true;
+    default: return false;
+    }
 }
 
 bool flag_byte(std::uint8_t b)

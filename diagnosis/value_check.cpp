@@ -100,8 +100,9 @@ bool is_block_number(std::span<const std::uint8_t> text)
 
 ValueVerdict check_value(const RecordField& field, std::span<const std::uint8_t> bytes)
 {
-    if (std::string_view("NFDLMGP").find(field.type) == std::string_view::npos) {
-        return ValueVerdict::unchecked;  // text and the rest: nothing to trim for
+    switch (field.type) {
+    case 'N': case 'F': case 'D': case 'L': case 'M': case 'G': case 'P': break;
+    default: return ValueVerdict::unchecked;  // text and the rest: nothing to trim for
     }
     const std::span<const std::uint8_t> text = trimmed(bytes);
     const auto verdict = [](bool parses) { return parses ? ValueVerdict::parses : ValueVerdict::fails; };
