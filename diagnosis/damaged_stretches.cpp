@@ -1,6 +1,7 @@
 #include "damaged_stretches.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,7 @@ std::span<const std::uint8_t> bytes_at(Window& window, std::int64_t at, std::siz
     const auto have = static_cast<std::int64_t>(window.bytes.size());
     if (window.start < 0 || at < window.start || at + static_cast<std::int64_t>(size) > window.start + have) {
         const std::int64_t wanted = std::min<std::int64_t>(window.end - at, static_cast<std::int64_t>(std::max(WINDOW, size)));
-        window.bytes.assign(static_cast<std::size_t>(wanted), 0);
+        window.bytes.resize(static_cast<std::size_t>(wanted));
         window.start = at;
         if (!read_source(window.source, at, window.bytes, "Unable to read records from -> ")) {
             window.bytes.clear();
@@ -282,9 +283,23 @@ std::int64_t next_flagged(Reader& reader, std::int64_t from)
         if (bytes.empty()) {
             return at;  // in_step_at's own read notes the failure
         }
+        // The next blank and the next "*" found apart, each by memchr: a block
+        // of zeros, as a sparse table holds, goes by at the speed of a read.
+        const auto next_of = [&](std::uint8_t flag, std::int64_t from_k) {
+            const void* found = std::memchr(bytes.data() + from_k, flag, static_cast<std::size_t>(count - from_k));
+            return found == nullptr ? count : static_cast<const std::uint8_t*>(found) - bytes.data();
+        };
+        std::int64_t blank_at = -1;
+        std::int64_t deleted_at = -1;
         for (std::int64_t k = 0; k < count; ++k) {
+            blank_at = blank_at < k ? next_of(IN_USE_FLAG, k) : blank_at;
+            deleted_at = deleted_at < k ? next_of(DELETED_FLAG, k) : deleted_at;
+            k = std::min(blank_at, deleted_at);
+            if (k >= count) {
+                break;
+            }
             bool all = true;
-            for (std::int64_t r = 0; r < IN_STEP_RECORDS && all; ++r) {
+            for (std::int64_t r = 1; r < IN_STEP_RECORDS && all; ++r) {
                 all = flag_byte(bytes[static_cast<std::size_t>(k + r * size)]);
             }
             if (all) {
@@ -364,7 +379,9 @@ bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
     for (std::int64_t k = 0; k < length; k += static_cast<std::int64_t>(WINDOW)) {
         const auto part = static_cast<std::size_t>(std::min<std::int64_t>(length - k, static_cast<std::int64_t>(WINDOW)));
         const auto bytes = bytes_at(window, at + k, part);
-        if (bytes.empty() || !std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) {
+        // All zeros where the first is and each equals the next: memcmp goes
+        // through a sparse table's holes far faster than a loop of bytes.
+        if (bytes.empty() || bytes[0] != 0 || std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) != 0) {
             return false;
         }
     }
