@@ -125,7 +125,7 @@ printf 'target tabcheck walk <= %sx cat:       %s (%sx)\n' "$walk_target" \
 # The walk table damaged as accidents do, each run against its floor in one
 # run, the best of three each, taken in turn: 4 KiB of random bytes in the
 # middle, one byte inserted a third in, letters in every number field (no
-# value parses), 4 GiB of holes behind it (a sparse table of 5 GiB), and
+# value parses), 4 GiB of holes behind its records (a sparse table of 5 GiB), and
 # --salvage of the random one against cp of it.
 # The best of three of the command and of its floor, in turn: "MS FLOOR_MS RATIO".
 paired() {
@@ -180,7 +180,8 @@ with open(source, "rb") as table, open(target, "wb") as out:
         if whole < per_block:
             break
 PY
-cp --sparse=always WALK.DBF SPARSE.DBF
+# The holes take the place of records: no marker before them.
+head -c -1 WALK.DBF > SPARSE.DBF
 truncate -s +4G SPARSE.DBF
 cat RANDOM.DBF INSERTED.DBF LETTERS.DBF >/dev/null
 damaged_row "tabcheck, 4 KiB of random bytes:" "'$tabcheck' RANDOM.DBF" "cat RANDOM.DBF"
