@@ -13,15 +13,18 @@ namespace {
 // Rows enough to show every column's pattern, few enough to read fast.
 constexpr std::int64_t ROWS_READ = 4000;
 
-// The lost span of an evenly spread choice of the records.
+// The lost span of an evenly spread choice of the records, of those whole:
+// records in the lost bytes hold what overwrote them.
 SpanColumns read_span(TableSource& source, const LostStart& lost, std::int64_t& rows_read)
 {
     SpanColumns columns;
     columns.width = lost.lost_bytes;
-    const std::int64_t rows = std::min(lost.records, ROWS_READ);
+    const std::int64_t whole = lost.records - lost.first_whole;
+    const std::int64_t rows = std::min(whole, ROWS_READ);
     std::vector<std::uint8_t> record(lost.record_size);
     for (std::int64_t k = 0; k < rows; ++k) {
-        const std::int64_t r = rows == lost.records ? k : k * (lost.records - 1) / std::max<std::int64_t>(1, rows - 1);
+        const std::int64_t r = lost.first_whole +
+                               (rows == whole ? k : k * (whole - 1) / std::max<std::int64_t>(1, rows - 1));
         const std::int64_t at = lost.header_size + r * static_cast<std::int64_t>(lost.record_size);
         if (!read_source(source, at, record, "Unable to read records from -> ")) {
             break;
@@ -96,7 +99,7 @@ RebuiltFields rebuild_lost_fields(TableSource& source, const TableFacts& facts)
         rebuilt.sample = sample_of(columns, rebuilt.field, table_text_encoding(facts));
         found.fields.push_back(rebuilt);
     }
-    if (!found.fields.empty() && lost.records > found.rows_read) {
+    if (!found.fields.empty() && (lost.records > found.rows_read || lost.first_whole > 0)) {
         retype_where_any_fails(source, lost, found.fields);
         if (failed(source.problem)) {
             return found;

@@ -42,6 +42,7 @@ enum class Damage {
     odd_flags,               // a: how many, b: the first, counted from 1
     marker_amid_records,     // a: the record (from 1) whose start holds the marker
     memo_version,            // a: the version byte, which declares no memo file
+    memo_bit_unused,         // a: the version byte, which declares a .DBT no field uses and none is beside
     memo_file_missing,
     language_driver,         // a: the byte, no code page mark readers know
     descriptors_lost,        // a: descriptors lost at the start, b: the bytes of each record they covered,
@@ -113,6 +114,7 @@ enum class Obstacle {
     memo_file_missing,    // nothing in a header brings it back
     salvage_stops_early,  // tabglean's list would stop before the last descriptor
     descriptors_lost,     // the first descriptors are lost, the rest and the records survive: --rebuild
+    list_lost,            // every descriptor is lost, the records survive and tell the list's size: --rebuild
 };
 
 // The rescue that fits the table, as the route a user can take by hand.

@@ -32,6 +32,7 @@ enum class Advice {
     damaged_records,
     marker_amid_records,
     rebuild,             // the first descriptors are lost: tabrescue --rebuild
+    rebuild_list,        // every descriptor is lost: tabrescue --rebuild from the records alone
 };
 
 struct Lead {
@@ -73,6 +74,8 @@ constexpr Lead LEADS[] = {
      "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
      "\tor the records do not lie where the header says.\n"},
     {Advice::rebuild, "\tThe first field descriptors are lost; the rest of them and the records survive.\n"},
+    {Advice::rebuild_list,
+     "\tThe field descriptors are lost, all of them; the records survive and tell how\n\tmany there were.\n"},
 };
 
 Advice advice_for(const RescueChoice& rescue)
@@ -88,6 +91,7 @@ Advice advice_for(const RescueChoice& rescue)
         case Obstacle::ambiguous: return Advice::sound_table_ambiguous;
         case Obstacle::values_fail: return Advice::sound_table_foreign;
         case Obstacle::descriptors_lost: return Advice::rebuild;
+        case Obstacle::list_lost: return Advice::rebuild_list;
         case Obstacle::descriptor_damaged:
             return rescue.one_step ? Advice::descriptor_restored : Advice::descriptor_damaged;
         default: return Advice::salvage_blocked;
@@ -227,6 +231,7 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
     case Advice::sound_table_foreign: sound_commands(lines, table, rescue, count_mark(), true); break;
     case Advice::salvage_blocked: salvage_blocked_commands(lines, table, rescue); break;
     case Advice::rebuild:
+    case Advice::rebuild_list:
         lines.steps(next_steps(rescue, table));
         lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
         sound_commands(lines, table, rescue, count_mark(), true);

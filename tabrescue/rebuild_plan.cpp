@@ -77,6 +77,15 @@ void plan_changes(const JudgedTable& judged, const LostStart& lost, std::uint8_t
         guess.append(" at byte ").append(std::to_string(field.offset)).append(": a guess from the values");
         set_bytes(plan.changes, judged.head, SLOT + k * SLOT, slot_bytes(field, displacements), guess);
     }
+    if (lost.by_records) {
+        set_bytes(plan.changes, judged.head, lost.terminator_at, ByteBlock(1, HEADER_TERMINATOR),
+                  "the header terminator, behind the " + counted(static_cast<std::int64_t>(plan.rebuilt.size()), "field", "fields") +
+                      " the header's size of " + std::to_string(lost.header_size) + " holds");
+        if (lost.backlink) {
+            set_bytes(plan.changes, judged.head, lost.terminator_at + 1, ByteBlock(BACKLINK_SIZE, 0),
+                      "the backlink, empty: the records' binary values tell a Visual FoxPro table");
+        }
+    }
 }
 
 const char* told_words(Inference told)
@@ -99,7 +108,9 @@ RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
     if (!lost.found) {
         plan.why_not = lost.survivors    ? "the records' size cannot be told for certain: " + lost.why
                        : facts.list.whole ? std::string("no field descriptor is lost")
-                                          : std::string("no field descriptors survive behind a lost start");
+                       : lost.why.empty()  ? std::string("no field descriptors survive behind a lost start")
+                                          : "no field descriptors survive, and the records alone do not tell the header: " +
+                                                lost.why;
         return plan;
     }
     TableSource source = file_source(files.damaged, name, facts.file_size);
