@@ -1,6 +1,7 @@
 #include "damaged_stretches.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,7 @@ std::span<const std::uint8_t> bytes_at(Window& window, std::int64_t at, std::siz
     const auto have = static_cast<std::int64_t>(window.bytes.size());
     if (window.start < 0 || at < window.start || at + static_cast<std::int64_t>(size) > window.start + have) {
         const std::int64_t wanted = std::min<std::int64_t>(window.end - at, static_cast<std::int64_t>(std::max(WINDOW, size)));
-        window.bytes.assign(static_cast<std::size_t>(wanted), 0);
+        window.bytes.resize(static_cast<std::size_t>(wanted));
         window.start = at;
         if (!read_source(window.source, at, window.bytes, "Unable to read records from -> ")) {
             window.bytes.clear();
@@ -73,19 +74,20 @@ struct FieldCounts {
 // Numbers, dates, logicals and memo pointers: fields whose values have a form.
 bool typed_field(char type)
 {
-    return std::string_view("NFDLMGP").find(type) != std::string_view::npos;
+    switch (type) {
+    case 'N': case 'F': case 'D': case 'L': case 'M': case 'G': case 'P': return true;
+    default: return false;
+    }
 }
 
-bool values_fit(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record)
+bool flag_byte(std::uint8_t b)
 {
-    ValueScore score;
-    score_record(fields, record, score);
-    return score.parsed == score.checked;
+    return b == IN_USE_FLAG || b == DELETED_FLAG;
 }
 
 bool flagged(std::span<const std::uint8_t> record)
 {
-    return record[0] == IN_USE_FLAG || record[0] == DELETED_FLAG;
+    return flag_byte(record[0]);
 }
 
 // Counts each field's values in records read from `offsets`.
@@ -95,7 +97,7 @@ std::vector<FieldCounts> count_values(Window& window, const std::vector<std::int
     std::vector<FieldCounts> counts(fields.size());
     for (const std::int64_t at : offsets) {
         const auto record = bytes_at(window, at, record_size);
-        if (record.empty() || !flagged(record) || !values_fit(fields, record)) {
+        if (record.empty() || !flagged(record) || !values_parse(fields, record)) {
             continue;
         }
         for (std::size_t k = 0; k < fields.size(); ++k) {
@@ -217,7 +219,7 @@ bool whole_at(Reader& reader, std::int64_t at)
         return false;
     }
     const auto record = bytes_at(reader.window, at, reader.record_size);
-    if (record.empty() || !flagged(record) || !values_fit(reader.fields, record)) {
+    if (record.empty() || !flagged(record) || !values_parse(reader.fields, record)) {
         return false;
     }
     for (std::size_t k = 0; k < reader.fields.size(); ++k) {
@@ -263,6 +265,49 @@ bool in_step_at(Reader& reader, std::int64_t at)
         }
     }
     return true;
+}
+
+// The first place from `from` on where records could fit in a row as
+// in_step_at asks: each of them begins with a flag. Checking the flags of a
+// window's places at once is what keeps the search through bytes that fit no
+// record (zeros, letters in every number) from reading each place's values.
+// The window's end where there is none.
+std::int64_t next_flagged(Reader& reader, std::int64_t from)
+{
+    constexpr std::int64_t STEP = std::int64_t{1} << 16;
+    const auto size = static_cast<std::int64_t>(reader.record_size);
+    const std::int64_t last = reader.window.end - IN_STEP_RECORDS * size;  // the last place they fit behind
+    for (std::int64_t at = from; at <= last; at += STEP) {
+        const std::int64_t count = std::min(STEP, last - at + 1);
+        const auto bytes = bytes_at(reader.window, at, static_cast<std::size_t>(count + (IN_STEP_RECORDS - 1) * size));
+        if (bytes.empty()) {
+            return at;  // in_step_at's own read notes the failure
+        }
+        // The next blank and the next "*" found apart, each by memchr: a block
+        // of zeros, as a sparse table holds, goes by at the speed of a read.
+        const auto next_of = [&](std::uint8_t flag, std::int64_t from_k) {
+            const void* found = std::memchr(bytes.data() + from_k, flag, static_cast<std::size_t>(count - from_k));
+            return found == nullptr ? count : static_cast<const std::uint8_t*>(found) - bytes.data();
+        };
+        std::int64_t blank_at = -1;
+        std::int64_t deleted_at = -1;
+        for (std::int64_t k = 0; k < count; ++k) {
+            blank_at = blank_at < k ? next_of(IN_USE_FLAG, k) : blank_at;
+            deleted_at = deleted_at < k ? next_of(DELETED_FLAG, k) : deleted_at;
+            k = std::min(blank_at, deleted_at);
+            if (k >= count) {
+                break;
+            }
+            bool all = true;
+            for (std::int64_t r = 1; r < IN_STEP_RECORDS && all; ++r) {
+                all = flag_byte(bytes[static_cast<std::size_t>(k + r * size)]);
+            }
+            if (all) {
+                return at + k;
+            }
+        }
+    }
+    return reader.window.end;
 }
 
 // Whole records in a row from `at` on, counted up to LONGEST_RUN.
@@ -334,7 +379,9 @@ bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
     for (std::int64_t k = 0; k < length; k += static_cast<std::int64_t>(WINDOW)) {
         const auto part = static_cast<std::size_t>(std::min<std::int64_t>(length - k, static_cast<std::int64_t>(WINDOW)));
         const auto bytes = bytes_at(window, at + k, part);
-        if (bytes.empty() || !std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; })) {
+        // All zeros where the first is and each equals the next: memcmp goes
+        // through a sparse table's holes far faster than a loop of bytes.
+        if (bytes.empty() || bytes[0] != 0 || std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) != 0) {
             return false;
         }
     }
@@ -347,6 +394,13 @@ bool zeros_behind_whole(Window& window, std::int64_t at, std::int64_t length)
 {
     const auto before = bytes_at(window, at - 1, 1);
     return !before.empty() && before[0] != 0 && all_zeros(window, at, std::min<std::int64_t>(length, 4));
+}
+
+bool ends_in_marker(TableSource& source)
+{
+    std::uint8_t last = 0;
+    read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
+    return last == EOF_MARKER;
 }
 
 }  // namespace
@@ -390,9 +444,7 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
     if (record_size == 0 || header_size >= source.size) {
         return found;
     }
-    std::uint8_t last = 0;
-    read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
-    found.marker = last == EOF_MARKER;
+    found.marker = ends_in_marker(source);
     Window window{source, source.size - (found.marker ? 1 : 0), -1, {}};
     Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, found.marker)};
     std::int64_t at = header_size;
@@ -425,8 +477,11 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         const bool behind_kept = !found.kept.empty() &&
                                  found.kept.back().offset + found.kept.back().count * record_size == at;
         std::int64_t next = behind_kept ? at - record_size + 1 : at + 1;
-        while (next < window.end && !in_step_at(reader, next) && !failed(source.problem)) {
-            ++next;
+        for (; next < window.end; ++next) {
+            next = next_flagged(reader, next);
+            if (next >= window.end || in_step_at(reader, next) || failed(source.problem)) {
+                break;
+            }
         }
         // The records' own step goes first: records are believed shifted only
         // where they do not come back in step at their own within a record or two.
@@ -556,6 +611,18 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         }
     }
     return found;
+}
+
+bool first_record_whole(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
+                        const std::vector<RecordField>& fields)
+{
+    if (record_size == 0 || header_size >= source.size) {
+        return false;
+    }
+    const bool marker = ends_in_marker(source);
+    Window window{source, source.size - (marker ? 1 : 0), -1, {}};
+    Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, marker)};
+    return whole_at(reader, header_size);
 }
 
 std::int64_t out_of_step_inside(const RecordStretches& found)

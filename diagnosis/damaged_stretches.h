@@ -35,6 +35,11 @@ RecordLayout damaged_records_layout(const TableFacts& facts, std::span<const std
 RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
                                const std::vector<RecordField>& fields);
 
+// Whether find_stretches reads the first record whole. Where it does not, no
+// walk is needed to tell out_of_step_inside's answer: none.
+bool first_record_whole(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
+                        const std::vector<RecordField>& fields);
+
 // The first record (from 0) of a stretch inside the records, where the
 // records before it and most of them are whole and records behind it read
 // whole again, in a row: -1 where there is none.

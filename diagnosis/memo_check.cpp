@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <vector>
 
 #include "platform.h"
 #include "table_kinds.h"
@@ -26,7 +27,32 @@ struct MemoBytes {
     std::span<const std::uint8_t> head;
     bool failed = false;
     int error = 0;  // errno's value at the failed read
+    // The file's bytes around the last read: the memos are read a few bytes
+    // at a time, block after block, and a seek and read call each would cost
+    // far more than the bytes.
+    std::vector<std::uint8_t> cache;
+    std::int64_t cache_start = 0;
 };
+
+constexpr std::int64_t MEMO_CACHE = std::int64_t{1} << 16;
+
+// The file's `out.size()` bytes at `at`, all inside its size, through the cache.
+bool file_read(MemoBytes& bytes, std::int64_t at, std::span<std::uint8_t> out)
+{
+    const auto wanted = static_cast<std::int64_t>(out.size());
+    const auto cached = static_cast<std::int64_t>(bytes.cache.size());
+    if (at < bytes.cache_start || at + wanted > bytes.cache_start + cached) {
+        bytes.cache.resize(static_cast<std::size_t>(std::min(bytes.size - at, std::max(wanted, MEMO_CACHE))));
+        bytes.cache_start = at;
+        if (seek_file(bytes.file, at) != 0 ||
+            std::fread(bytes.cache.data(), 1, bytes.cache.size(), bytes.file) != bytes.cache.size()) {
+            bytes.cache.clear();
+            return false;
+        }
+    }
+    std::copy_n(bytes.cache.begin() + (at - bytes.cache_start), out.size(), out.begin());
+    return true;
+}
 
 bool memo_read(MemoBytes& bytes, std::int64_t at, std::span<std::uint8_t> out)
 {
@@ -35,7 +61,7 @@ bool memo_read(MemoBytes& bytes, std::int64_t at, std::span<std::uint8_t> out)
     }
     const auto head_size = static_cast<std::int64_t>(bytes.head.size());
     if (bytes.file != nullptr && at + static_cast<std::int64_t>(out.size()) > head_size) {
-        if (seek_file(bytes.file, at) != 0 || std::fread(out.data(), 1, out.size(), bytes.file) != out.size()) {
+        if (!file_read(bytes, at, out)) {
             bytes.failed = true;
             // Where the stream tells no reason (a file cut short as it was read), EIO stands for one.
             bytes.error = bytes.error != 0 ? bytes.error : errno != 0 ? errno : EIO;
@@ -168,6 +194,21 @@ std::vector<Pointer> read_pointers(TableSource& source, const std::vector<Record
     return pointers;
 }
 
+// The blocks pointed at, each once, in file order: read in record order the
+// pointers would seek back and forth through the memo file and read much of
+// it more than once.
+std::vector<std::uint32_t> pointed_blocks(const std::vector<Pointer>& pointers)
+{
+    std::vector<std::uint32_t> pointed;
+    pointed.reserve(pointers.size());
+    for (const Pointer& p : pointers) {
+        pointed.push_back(p.block);
+    }
+    std::sort(pointed.begin(), pointed.end());
+    pointed.erase(std::unique(pointed.begin(), pointed.end()), pointed.end());
+    return pointed;
+}
+
 struct Scan {
     std::vector<MemoPointerProblem> problems;  // all of them
     std::uint32_t needed = 0;
@@ -176,24 +217,23 @@ struct Scan {
 // Each pointer judged at one block size; with `first_fault_ends` the scan
 // stops at the first problem (to rule the block size out).
 Scan scan_pointers(MemoBytes& bytes, MemoFormat format, std::uint32_t block_size, const std::vector<Pointer>& pointers,
-                   bool first_fault_ends)
+                   const std::vector<std::uint32_t>& pointed, bool first_fault_ends)
 {
     Scan scan;
     std::map<std::uint32_t, std::int64_t> lengths;  // each block pointed at, the bytes its memo takes
     std::map<std::uint32_t, MemoPointerFault> faults;
-    for (const Pointer& p : pointers) {
-        if (lengths.count(p.block) != 0 || faults.count(p.block) != 0) {
-            continue;
-        }
-        const std::int64_t start = std::int64_t{p.block} * block_size;
+    // Each block once, in file order (see pointed_blocks). Which block fails
+    // first does not matter where the first fault ends the scan: only whether one does.
+    for (const std::uint32_t block : pointed) {
+        const std::int64_t start = std::int64_t{block} * block_size;
         if (start < static_cast<std::int64_t>(MEMO_HEADER_SIZE) || start >= bytes.size) {
-            faults[p.block] = MemoPointerFault::outside;
+            faults[block] = MemoPointerFault::outside;
         } else if (const std::int64_t length = memo_length(bytes, format, start); length == -1) {
-            faults[p.block] = MemoPointerFault::not_block_start;
+            faults[block] = MemoPointerFault::not_block_start;
         } else if (length == -2) {
-            faults[p.block] = MemoPointerFault::runs_past_end;
+            faults[block] = MemoPointerFault::runs_past_end;
         } else {
-            lengths[p.block] = length;
+            lengths[block] = length;
         }
         if (first_fault_ends && !faults.empty()) {
             break;
@@ -239,7 +279,8 @@ Scan scan_pointers(MemoBytes& bytes, MemoFormat format, std::uint32_t block_size
 }
 
 // The one block size at which every pointer finds its memo, or 0.
-std::uint32_t tell_block_size(MemoBytes& bytes, MemoFormat format, const std::vector<Pointer>& pointers)
+std::uint32_t tell_block_size(MemoBytes& bytes, MemoFormat format, const std::vector<Pointer>& pointers,
+                              const std::vector<std::uint32_t>& pointed)
 {
     if (pointers.empty() || format == MemoFormat::dbt_iii) {
         return format == MemoFormat::dbt_iii ? 512 : 0;
@@ -249,7 +290,7 @@ std::uint32_t tell_block_size(MemoBytes& bytes, MemoFormat format, const std::ve
         if ((format == MemoFormat::dbt_iv && size % 512 != 0) || (format != MemoFormat::fpt && size < 32)) {
             continue;
         }
-        if (scan_pointers(bytes, format, size, pointers, true).problems.empty()) {
+        if (scan_pointers(bytes, format, size, pointers, pointed, true).problems.empty()) {
             if (told != 0) {
                 return 0;  // two fit: nothing tells which
             }
@@ -319,6 +360,7 @@ MemoCheck check_memo(TableSource& source, const std::vector<RecordField>& fields
         check.block_size = stated_block_size(format, check.header);
         const std::vector<Pointer> pointers = read_pointers(source, fields, walk);
         check.pointers = static_cast<std::int64_t>(pointers.size());
+        const std::vector<std::uint32_t> pointed = pointed_blocks(pointers);
         for (const Pointer& p : pointers) {
             check.highest = std::max(check.highest, p.block);
         }
@@ -327,22 +369,22 @@ MemoCheck check_memo(TableSource& source, const std::vector<RecordField>& fields
         if (size == 0 && format == MemoFormat::dbt_iv) {
             // Writers that leave dBASE IV's block size out mean 512, as readers take it; only a
             // header that is lost as a whole (its next free block too) has lost it.
-            const Scan at_512 = scan_pointers(bytes, format, 512, pointers, false);
+            const Scan at_512 = scan_pointers(bytes, format, 512, pointers, pointed, false);
             if (at_512.problems.empty() && check.next_free >= at_512.needed && check.next_free != 0) {
                 size = 512;
             }
         }
         if (size != 0) {
-            scan = scan_pointers(bytes, format, size, pointers, false);
+            scan = scan_pointers(bytes, format, size, pointers, pointed, false);
         }
         if (size == 0 || (!scan.problems.empty() && format != MemoFormat::dbt_iii)) {
             // The stated size is none, or the blocks do not begin where it puts them.
-            const std::uint32_t told = tell_block_size(bytes, format, pointers);
+            const std::uint32_t told = tell_block_size(bytes, format, pointers, pointed);
             if (size == 0 || told != 0) {
                 check.block_size_lost = true;
                 check.told_block_size = told;
                 size = told;
-                scan = size != 0 ? scan_pointers(bytes, format, size, pointers, false) : Scan{};
+                scan = size != 0 ? scan_pointers(bytes, format, size, pointers, pointed, false) : Scan{};
             }
         }
         check.needed_next_free = scan.needed;

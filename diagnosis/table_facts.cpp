@@ -118,14 +118,20 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
         sizes_agree(facts.list, facts.intro.header_size, facts.intro.record_size)) {
         // Values that fail behind some record only, flags that stay in step
         // by chance: bytes inserted or lost there, not another table's header.
-        const RecordStretches& found = stretches();
+        // Where the first record fails, that answer is none whatever the walk
+        // finds; and it is walked below only for records damaged or out of step.
+        const bool walk_needed = walked || placement.walk.odd > 0 || placement.out_of_step_bytes != 0 ||
+                                 first_record_whole(source, layout.header_size, layout.record_size, layout.fields);
         if (failed(source.problem)) {
             return;
         }
-        const std::int64_t record = out_of_step_inside(found);
+        const std::int64_t record = walk_needed ? out_of_step_inside(stretches()) : -1;
+        if (failed(source.problem)) {
+            return;
+        }
         // Where the stated layout stands, only records moved by bytes that are
         // not whole records are out of step; records overwritten in place hold odd values.
-        const bool moved = record >= 0 && found.stretches.front().length % found.record_size != 0;
+        const bool moved = record >= 0 && stretches().stretches.front().length % stretches().record_size != 0;
         if (!placement.found || moved) {
             facts.values_out_of_step_record = record;
         }

@@ -100,6 +100,10 @@ bool is_block_number(std::span<const std::uint8_t> text)
 
 ValueVerdict check_value(const RecordField& field, std::span<const std::uint8_t> bytes)
 {
+    switch (field.type) {
+    case 'N': case 'F': case 'D': case 'L': case 'M': case 'G': case 'P': break;
+    default: return ValueVerdict::unchecked;  // text and the rest: nothing to trim for
+    }
     const std::span<const std::uint8_t> text = trimmed(bytes);
     const auto verdict = [](bool parses) { return parses ? ValueVerdict::parses : ValueVerdict::fails; };
     switch (field.type) {
@@ -144,6 +148,19 @@ void score_record(const std::vector<RecordField>& fields, std::span<const std::u
         case ValueVerdict::unchecked: break;
         }
     }
+}
+
+bool values_parse(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record)
+{
+    for (const RecordField& field : fields) {
+        if (field.offset + field.length > record.size()) {
+            break;
+        }
+        if (check_value(field, record.subspan(field.offset, field.length)) == ValueVerdict::fails) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool values_agree(const ValueScore& score)

@@ -30,6 +30,10 @@ struct ValueScore {
 // Scores each field of one record (its deletion flag first) that lies inside it.
 void score_record(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record, ValueScore& score);
 
+// No value of the record fails, as score_record would count them; stops at
+// the first that does, for the callers that need no more than that.
+bool values_parse(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record);
+
 // Values speak for a layout where no checked one fails, or nearly none: a
 // few odd values are what real tables hold.
 bool values_agree(const ValueScore& score);

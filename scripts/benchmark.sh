@@ -21,18 +21,21 @@ build=$(realpath -m "${2:-$root/build/default}")
 walk_mib=${3:-1024}
 tree_tables=${4:-10000}
 if [ ! -x "$build/tabmend/tabmend" ] || [ ! -x "$build/tabglean/tabglean" ] ||
-   [ ! -x "$build/tabcheck/tabcheck" ] || [ ! -x "$build/tabexport/tabexport" ]; then
+   [ ! -x "$build/tabcheck/tabcheck" ] || [ ! -x "$build/tabrescue/tabrescue" ] ||
+   [ ! -x "$build/tabexport/tabexport" ]; then
   (cd "$root" && cmake --workflow --preset build >/dev/null)
 fi
 tabmend=$build/tabmend/tabmend
 tabglean=$build/tabglean/tabglean
 tabcheck=$build/tabcheck/tabcheck
+tabrescue=$build/tabrescue/tabrescue
 tabexport=$build/tabexport/tabexport
 # The targets: a run of tabmend at most this many times /bin/true's, and the
 # walk at most this many times cat's.
 start_target=1.3
 walk_target=1.05
 tree_target=1.5
+damaged_target=1.5
 export_target=3
 
 work=$(mktemp -d)
@@ -124,6 +127,76 @@ printf 'target tabmend <= %sx /bin/true:        %s (%sx)\n' "$start_target" \
   "$(verdict "$mend_ratio" "$start_target")" "$mend_ratio"
 printf 'target tabcheck walk <= %sx cat:       %s (%sx)\n' "$walk_target" \
   "$(verdict "$walk_ratio" "$walk_target")" "$walk_ratio"
+
+# The walk table damaged as accidents do, each run against its floor in one
+# run, the best of three each, taken in turn: 4 KiB of random bytes in the
+# middle, one byte inserted a third in, letters in every number field (no
+# value parses), 4 GiB of holes behind its records (a sparse table of 5 GiB), and
+# --salvage of the random one against cp of it.
+# The best of three of the command and of its floor, in turn: "MS FLOOR_MS RATIO".
+paired() {
+  local best='' floor_best='' ms floor_ms
+  for _ in 1 2 3; do
+    rm -f SALVAGED.DBF SALVAGED.DBF.rejects COPY.DBF
+    ms=$(runs=1 per_run sh -c "$1")
+    floor_ms=$(runs=1 per_run sh -c "$2")
+    best=$(awk -v a="$ms" -v b="${best:-$ms}" 'BEGIN { print (a < b ? a : b) }')
+    floor_best=$(awk -v a="$floor_ms" -v b="${floor_best:-$floor_ms}" 'BEGIN { print (a < b ? a : b) }')
+  done
+  printf '%s %s %s' "$best" "$floor_best" "$(ratio "$best" "$floor_best")"
+}
+damaged_row() {
+  local label=$1 figures
+  figures=$(paired "$2" "$3")
+  set -- $figures
+  printf '%-40s %s ms   floor: %s ms   %sx   target <= %sx: %s\n' "$label" "$1" "$2" "$3" "$damaged_target" \
+    "$(verdict "$3" "$damaged_target")"
+}
+walk_size=$(stat -c %s WALK.DBF)
+records_in=$(( (walk_size - header_size - 1) / record_size ))
+cp WALK.DBF RANDOM.DBF
+head -c 4096 /dev/urandom | dd of=RANDOM.DBF bs=1 seek=$(( header_size + records_in / 2 * record_size + 5 )) \
+  conv=notrunc status=none
+at=$(( header_size + records_in / 3 * record_size + 17 ))
+{ head -c "$at" WALK.DBF; printf 'X'; tail -c +$((at + 1)) WALK.DBF; } > INSERTED.DBF
+# Letters over every number field of every record.
+python3 - WALK.DBF LETTERS.DBF "$header_size" "$record_size" <<'PY'
+import sys
+source, target, header_size, record_size = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+with open(source, "rb") as table, open(target, "wb") as out:
+    head = table.read(header_size)
+    out.write(head)
+    numbers, offset = [], 1
+    for slot in range(32, header_size - 32, 32):
+        if head[slot] == 0x0D:
+            break
+        if head[slot + 11:slot + 12] in (b"N", b"F"):
+            numbers.append((offset, head[slot + 16]))
+        offset += head[slot + 16]
+    per_block = 1 << 16
+    while True:
+        block = bytearray(table.read(record_size * per_block))
+        whole = len(block) // record_size
+        for at, length in numbers:
+            letters = (b"ABCDEFGHIJKLMNOPQRSTUVWXYZ" * 10)[:length]
+            for r in range(whole):
+                start = r * record_size + at
+                block[start:start + length] = letters
+        out.write(block)
+        if whole < per_block:
+            break
+PY
+# The holes take the place of records: no marker before them.
+head -c -1 WALK.DBF > SPARSE.DBF
+truncate -s +4G SPARSE.DBF
+cat RANDOM.DBF INSERTED.DBF LETTERS.DBF >/dev/null
+damaged_row "tabcheck, 4 KiB of random bytes:" "'$tabcheck' RANDOM.DBF" "cat RANDOM.DBF"
+damaged_row "tabcheck, one byte inserted:" "'$tabcheck' INSERTED.DBF" "cat INSERTED.DBF"
+damaged_row "tabcheck, letters in every number:" "'$tabcheck' LETTERS.DBF" "cat LETTERS.DBF"
+damaged_row "tabcheck, sparse 5 GiB table:" "'$tabcheck' SPARSE.DBF" "cat SPARSE.DBF"
+damaged_row "tabrescue --salvage, random bytes:" "'$tabrescue' --salvage SALVAGED.DBF RANDOM.DBF" \
+  "cp RANDOM.DBF COPY.DBF"
+rm -f RANDOM.DBF INSERTED.DBF LETTERS.DBF SPARSE.DBF SALVAGED.DBF SALVAGED.DBF.rejects COPY.DBF
 
 # The export of the same table to CSV, standard output to /dev/null, as cat's.
 export_status=0

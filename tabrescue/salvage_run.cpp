@@ -1,8 +1,10 @@
 #include "salvage_run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "command_word.h"
@@ -308,6 +310,30 @@ void refuse_existing_salvage(const Command& command)
     }
 }
 
+namespace {
+
+// The walk reads a field's type, offset and length, nothing else of it.
+bool same_walk_fields(const std::vector<RecordField>& one, const std::vector<RecordField>& other)
+{
+    return std::equal(one.begin(), one.end(), other.begin(), other.end(), [](const RecordField& a, const RecordField& b) {
+        return a.type == b.type && a.offset == b.offset && a.length == b.length;
+    });
+}
+
+// The stretches the judgement walked, where it walked them at this layout
+// (a large table is then read once); else walked here.
+RecordStretches stretches_at(const JudgedTable& judged, const RecordLayout& layout, TableSource& source)
+{
+    const std::optional<RecordStretches>& walked = judged.facts.stretches;
+    if (walked && walked->header_size == layout.header_size && walked->record_size == layout.record_size &&
+        same_walk_fields(damaged_records_layout(judged.facts, judged.head).fields, layout.fields)) {
+        return *walked;
+    }
+    return find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+}
+
+}  // namespace
+
 int salvage_table(const Command& command, const JudgedTable& judged)
 {
     print_verdict_line(is_sound(judged.verdict));
@@ -318,7 +344,7 @@ int salvage_table(const Command& command, const JudgedTable& judged)
     }
     const RecordLayout& layout = salvage.layout;
     TableSource source = file_source(files.damaged, command.table, judged.facts.file_size);
-    const RecordStretches found = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+    const RecordStretches found = stretches_at(judged, layout, source);
     if (failed(source.problem)) {
         fatal_problem(source.problem);
     }

@@ -1,0 +1,181 @@
+// The damaged-stretch walk on the cases its search finds hardest: the edges of
+// a stretch, records coming back in step behind an inserted or a lost byte, a
+// stretch that runs to the very end, and bytes where no place reads whole.
+// The expected walks are those of the byte-by-byte search the walk had before
+// it skipped places without flags, which gave the same on every case here.
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "damaged_stretches.h"
+#include "table_facts.h"
+#include "table_fixture.h"
+#include "table_source.h"
+
+namespace tabkit::test {
+namespace {
+
+constexpr std::uint32_t RECORDS = 60;
+
+Bytes record(std::uint32_t r)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, " NAME%-6u%8u2025110%uT", r, r * 37 % 100000, r % 9 + 1);
+    return bytes_of(text);
+}
+
+Bytes records()
+{
+    Bytes all;
+    for (std::uint32_t r = 0; r < RECORDS; ++r) {
+        all = all + record(r);
+    }
+    return all;
+}
+
+Bytes table(const Bytes& body)
+{
+    return table3({slot3("NAME", 'C', 10), slot3("AMOUNT", 'N', 8), slot3("SINCE", 'D', 8), slot3("OPEN", 'L', 1)},
+                  body, RECORDS);
+}
+
+constexpr std::int64_t HEADER = 32 + 4 * 32 + 1;
+constexpr std::int64_t SIZE = 28;
+
+std::int64_t at_record(std::int64_t r, std::int64_t byte = 0)
+{
+    return HEADER + r * SIZE + byte;
+}
+
+Bytes inserted(Bytes bytes, std::int64_t at, const Bytes& more)
+{
+    bytes.insert(bytes.begin() + at, more.begin(), more.end());
+    return bytes;
+}
+
+Bytes removed(Bytes bytes, std::int64_t at, std::int64_t count)
+{
+    bytes.erase(bytes.begin() + at, bytes.begin() + at + count);
+    return bytes;
+}
+
+Bytes overwritten(Bytes bytes, std::int64_t at, std::int64_t count, std::uint8_t (*byte)(std::int64_t))
+{
+    for (std::int64_t k = 0; k < count && at + k < static_cast<std::int64_t>(bytes.size()); ++k) {
+        bytes[static_cast<std::size_t>(at + k)] = byte(k);
+    }
+    return bytes;
+}
+
+std::uint8_t noise(std::int64_t k)
+{
+    return static_cast<std::uint8_t>((k * 1103515245 + 12345) >> 7);
+}
+
+std::uint8_t zero(std::int64_t)
+{
+    return 0;
+}
+
+std::uint8_t letter(std::int64_t k)
+{
+    return static_cast<std::uint8_t>('A' + k % 26);
+}
+
+// Letters in every record's number from `from` on.
+Bytes letters_from(Bytes bytes, std::int64_t from)
+{
+    for (std::int64_t r = from; r < RECORDS; ++r) {
+        bytes = overwritten(bytes, at_record(r, 11), 8, letter);
+    }
+    return bytes;
+}
+
+// The walk, as one line: each kept run (offset+count), each stretch
+// (offset+length first/records, z zeros, e at the end, b and a the whole
+// records before and after it), the totals and the marker.
+std::string walk_line(const RecordStretches& found)
+{
+    std::string line;
+    for (const KeptRun& run : found.kept) {
+        line += "k" + std::to_string(run.offset) + "+" + std::to_string(run.count) + " ";
+    }
+    for (const Stretch& s : found.stretches) {
+        line += "s" + std::to_string(s.offset) + "+" + std::to_string(s.length) + " " + std::to_string(s.first_record) +
+                "/" + std::to_string(s.records) + (s.zeros ? "z" : "") + (s.at_end ? "e" : "") +
+                (s.whole_before ? "b" : "") + (s.whole_after ? "a" : "") + " ";
+    }
+    line += std::to_string(found.kept_records) + "/" + std::to_string(found.left_out_records) +
+            (found.marker ? " m" : "") + (found.end_in_step_too ? " t" : "");
+    return line;
+}
+
+struct WalkCase {
+    const char* label;
+    Bytes bytes;
+    const char* walk;
+};
+
+class StretchWalk : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(StretchWalk, FindsTheStretchesTheByteSearchFound)
+{
+    const Bytes& bytes = GetParam().bytes;
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fflush(file);
+    const TableFacts facts = read_header_facts(bytes, static_cast<std::int64_t>(bytes.size()));
+    TableSource source = file_source(file, "T.DBF", facts.file_size);
+    const RecordStretches found = find_stretches(source, HEADER, SIZE, facts.fields);
+    const bool first_whole = first_record_whole(source, HEADER, SIZE, facts.fields);
+    EXPECT_FALSE(failed(source.problem));
+    std::fclose(file);
+    EXPECT_EQ(walk_line(found), GetParam().walk);
+    // A first record that does not read whole leaves out_of_step_inside nothing to find.
+    EXPECT_EQ(first_whole, !found.kept.empty() && found.kept.front().offset == HEADER) << walk_line(found);
+    if (!first_whole) {
+        EXPECT_EQ(out_of_step_inside(found), -1);
+    }
+}
+
+const Bytes SOUND = table(records());
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StretchWalk,
+    ::testing::Values(
+        WalkCase{"sound", SOUND,
+                 "k161+60 60/0 m"},
+        WalkCase{"byte_inserted_in_the_middle", inserted(SOUND, at_record(30, 5), {'X'}),
+                 "k161+29 k1058+28 s973+85 29/3ba 57/3 m"},
+        WalkCase{"byte_inserted_in_the_first_record", inserted(SOUND, at_record(0, 1), {'X'}),
+                 "k218+58 s161+57 0/2a 58/2 m"},
+        WalkCase{"byte_inserted_at_the_records_start", inserted(SOUND, at_record(0), {'X'}),
+                 "k190+59 s161+29 0/1a 59/1 m"},
+        WalkCase{"three_bytes_lost", removed(SOUND, at_record(20, 12), 3),
+                 "k161+20 k746+39 s721+25 20/1 59/1 m"},
+        WalkCase{"byte_inserted_three_records_before_the_end", inserted(SOUND, at_record(RECORDS - 3, 4), {'X'}),
+                 "k161+56 s1729+113 56/4eb 56/4 m"},
+        WalkCase{"byte_inserted_in_the_last_record", inserted(SOUND, at_record(RECORDS - 1, 4), {'X'}),
+                 "k161+58 s1785+57 58/2eb 58/2 m"},
+        WalkCase{"noise_across_records", overwritten(SOUND, at_record(25, 9), 100, noise),
+                 "k161+24 k973+31 s833+140 24/5b 55/5 m"},
+        WalkCase{"noise_at_the_records_start", overwritten(SOUND, at_record(0), 70, noise),
+                 "k245+57 s161+84 0/3 57/3 m"},
+        WalkCase{"zeros_to_the_end", overwritten(SOUND, at_record(40), 20 * SIZE, zero),
+                 "k161+40 s1281+560 40/20ze 40/20 m"},
+        WalkCase{"zeros_inside", overwritten(SOUND, at_record(10, 3), 5 * SIZE, zero),
+                 "k161+9 k609+44 s413+196 9/7b 53/7 m"},
+        WalkCase{"last_record_cut", removed(SOUND, at_record(RECORDS - 1, 10), 18),
+                 "k161+59 s1813+10 59/1e 59/1 m"},
+        WalkCase{"letters_from_record_ten", letters_from(SOUND, 10),
+                 "k161+9 s413+1428 9/51eb 9/51 m"},
+        WalkCase{"letters_in_every_record", letters_from(SOUND, 0),
+                 "s161+1680 0/60e 0/60 m"},
+        WalkCase{"letters_then_a_byte_inserted", inserted(letters_from(SOUND, 50), at_record(20, 2), {'X'}),
+                 "k161+19 k778+27 s693+85 19/3ba s1534+308 49/11eb 46/14 m"}),
+    LabelName{});
+
+}  // namespace
+}  // namespace tabkit::test
