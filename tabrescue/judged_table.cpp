@@ -7,12 +7,33 @@
 #include "file_problem.h"
 #include "finding_report.h"
 #include "not_a_table.h"
+#include "sound_table.h"
 #include "table_head.h"
 #include "table_source.h"
 
 namespace tabkit {
 
-JudgedTable judge_file(const std::string& name)
+namespace {
+
+// Whether records lie at the sound table's layout in a file that shows no
+// sign of a table by itself: its header may be all that is lost.
+bool sound_layout_reads_records(const std::string& sound_name, const JudgedTable& judged, TableSource& source)
+{
+    FileProblem problem;
+    const SoundTable sound = read_sound_table_noting(sound_name, judged.facts, judged.verdict, source, problem);
+    if (files.partner != nullptr) {
+        std::fclose(files.partner);  // the run opens it again as its sound table
+        files.partner = nullptr;
+    }
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
+    return records_read(sound);
+}
+
+}  // namespace
+
+JudgedTable judge_file(const std::string& name, const std::string& sound)
 {
     JudgedTable judged;
     std::int64_t file_size = 0;
@@ -27,11 +48,12 @@ JudgedTable judge_file(const std::string& name)
     if (failed(source.problem)) {
         fatal_problem(source.problem);
     }
-    if (const std::string_view no_table = not_a_table(source, judged.head, judged.facts); !no_table.empty()) {
+    judged.verdict = judge_table(judged.facts);
+    if (const std::string_view no_table = not_a_table(source, judged.head, judged.facts);
+        !no_table.empty() && (sound.empty() || !sound_layout_reads_records(sound, judged, source))) {
         note_problem(problem, no_table, name);
         fatal_problem(problem);
     }
-    judged.verdict = judge_table(judged.facts);
     print_findings(judged.verdict);
     return judged;
 }

@@ -109,7 +109,7 @@ int main(int argc, char** argv)
         fatal_problem(problem);
     }
     std::fputs("\tReading table ....\n", stdout);
-    const JudgedTable judged = judge_file(command.table);
+    const JudgedTable judged = judge_file(command.table, command.sound);
     const TableFacts& facts = judged.facts;
     if (command.rebuild) {
         return rebuild_table(command, undo, judged);

@@ -77,6 +77,14 @@ std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdi
     return differing;
 }
 
+bool records_read(const SoundTable& sound)
+{
+    constexpr std::int64_t PACE_SHOWN = 8;
+    const RecordWalk& walk = sound.records;
+    return sound.walked && walk.records > 0 && lines_up(walk) && values_agree(sound.values) &&
+           (sound.values.shown > 0 || walk.records >= PACE_SHOWN);
+}
+
 SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
                             TableSource& source)
 {

@@ -36,6 +36,11 @@ struct SoundTable {
 std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdict& verdict,
                                           const TableFacts& sound);
 
+// Whole records lie at its layout in the damaged table: a blank or "*" at
+// every record start, and values that parse, or, where no value tells, enough
+// record starts to show the pace.
+bool records_read(const SoundTable& sound);
+
 // Opens `name` as the run's partner file, judges it, and walks the damaged
 // table (`source`) at its sizes.
 SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,

@@ -684,6 +684,15 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
         noise.push_back(static_cast<std::uint8_t>(0x80 + (i * 37) % 0x60));
     }
     write("NOISE.DBF", noise);
+    // Small files with no version byte, no field list and no record pace:
+    // a text of one line, and random bytes.
+    write("LINE.DBF", bytes_of("Remember to call the bank about the papers, then pick up the children at four.\n"));
+    Bytes random;
+    for (std::uint32_t x = 12345; random.size() < 5000;) {
+        x = x * 1103515245U + 12345U;
+        random.push_back(static_cast<std::uint8_t>(x >> 23));
+    }
+    write("RANDOM.DBF", random);
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -708,7 +717,12 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
                "Unable to check a file that is no dBASE table (it is a PNG picture) -> PICTURE.DBF\n"},
           Case{{"NOISE"}, "\tReading header ....\n",
                "Unable to check a file that is no dBASE table (no field descriptors and no record alignment) -> "
-               "NOISE.DBF\n"}}) {
+               "NOISE.DBF\n"},
+          Case{{"LINE"}, "\tReading header ....\n",
+               "Unable to check a file that is no dBASE table (it holds text) -> LINE.DBF\n"},
+          Case{{"RANDOM"}, "\tReading header ....\n",
+               "Unable to check a file that is no dBASE table (no field descriptors and no record alignment) -> "
+               "RANDOM.DBF\n"}}) {
         SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
         const RunResult run = run_program(tabcheck_path(), c.arguments, dir());
         EXPECT_EQ(run.status, 2);

@@ -439,6 +439,55 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
     }
 }
 
+// A file with no sign of a table is not made one by a sound table's header:
+// only records at the sound table's layout are that sign.
+TEST_F(Tabrescue, FilesThatAreNoTableStayAsTheyAre)
+{
+    const std::string line = "Remember to call the bank about the papers, then pick up the children at four.\n";
+    Bytes random;
+    for (std::uint32_t x = 12345; random.size() < 5000;) {
+        x = x * 1103515245U + 12345U;
+        random.push_back(static_cast<std::uint8_t>(x >> 23));
+    }
+    // A letter's first lines over the header of a table of two records.
+    const Bytes letter = bytes_of("Dear Ann, the figures for the quarter are below; they look fine to me. "
+                                  "See you on Monday at the office, and bring the list. Bob!!");
+    ASSERT_EQ(letter.size(), 129U);
+    const Bytes people = people_table();
+    const Bytes text_over_header = letter + Bytes(people.begin() + 129, people.end());
+    struct Case {
+        const char* label;
+        Bytes table;
+        std::string err;  // empty: rescued, to the people table
+    };
+    for (const Case& c : {Case{"one line of text", bytes_of(line), "it holds text"},
+                          Case{"random bytes", random, "no field descriptors and no record alignment"},
+                          Case{"text over a header, records behind it", text_over_header, ""}}) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(path("T.DBF.undo"));
+        write("T.DBF", c.table);
+        write("S.DBF", table3(people_slots(), {}, 0));
+        // Too few records show their pace without a layout to read them at.
+        const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
+        EXPECT_EQ(check.status, 2);
+        EXPECT_EQ(check.out, "\tReading header ....\n");
+        EXPECT_EQ(check.err, CHECK_BANNER + "Unable to check a file that is no dBASE table (" +
+                                 (c.err.empty() ? "it holds text" : c.err) + ") -> T.DBF\n");
+        const RunResult run = rescue({"--yes", "T", "S"});
+        if (c.err.empty()) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_BYTES_EQ(read("T.DBF"), people_table());
+            EXPECT_TRUE(exists("T.DBF.undo"));
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "\tReading table ....\n");
+        EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to check a file that is no dBASE table (" + c.err + ") -> T.DBF\n");
+        EXPECT_BYTES_EQ(read("T.DBF"), c.table);
+        EXPECT_FALSE(exists("T.DBF.undo"));
+    }
+}
+
 TEST_F(Tabrescue, UndoRefusesWhatItCannotTakeBack)
 {
     const Bytes damaged = zero_intro(people_table());
