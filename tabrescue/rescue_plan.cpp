@@ -51,20 +51,28 @@ void plan_with_sound_table(const TableFacts& facts, std::span<const std::uint8_t
                            std::span<const std::uint8_t> behind, const SoundTable& sound, RescuePlan& plan)
 {
     const IntroFields& intro = sound.facts.intro;
-    if (!sound.judged_sound || sound.header.size() != intro.header_size) {
+    const RecordWalk& walk = sound.records;
+    const std::string sizes = "header size " + std::to_string(intro.header_size) + " and record size " +
+                              std::to_string(intro.record_size);
+    switch (sound_misfit(sound, head.size())) {
+    case SoundMisfit::none: break;
+    case SoundMisfit::not_sound:
         plan.why_not = "the sound table is not sound itself: tabcheck " + shell_word(sound.name) + " tells why";
         return;
-    }
-    if (!sound.differing.empty() && !sound.own_fields_foreign) {
+    case SoundMisfit::fields_differ:
         plan.why_not = "the sound table's fields are not the table's: ";
         for (std::size_t i = 0; i < sound.differing.size(); ++i) {
             plan.why_not += (i == 0 ? "" : ", ") + sound.differing[i];
         }
         return;
+    case SoundMisfit::no_record_size: plan.why_not = "the sound table's record size is 0"; return;
+    case SoundMisfit::sizes_misfit: plan.why_not = "the sound table's " + sizes + " do not fit where the records lie"; return;
+    case SoundMisfit::values_fail:
+        plan.why_not = "the table's values do not parse at the sound table's layout: " +
+                       std::to_string(parse_percent(sound.values)) + "% of " + grouped(sound.values.checked) +
+                       " sampled do";
+        return;
     }
-    const RecordWalk& walk = sound.records;
-    const std::string sizes = "header size " + std::to_string(intro.header_size) + " and record size " +
-                              std::to_string(intro.record_size);
     if (head.size() < sound.header.size()) {
         // Cut inside its header: no record is left, and the sound header, with
         // its end-of-file marker, makes an empty table of it again.
@@ -81,20 +89,6 @@ void plan_with_sound_table(const TableFacts& facts, std::span<const std::uint8_t
         plan.changes.push_back({static_cast<std::int64_t>(head.size()), {}, rest,
                                 "the rest of that header block and the end-of-file marker", {}});
         plan.sure = true;
-        return;
-    }
-    if (!sound.walked) {
-        plan.why_not = "the sound table's record size is 0";
-        return;
-    }
-    if (walk.odd > 0 || (walk.records == 0 && walk.tail == RecordTail::partial)) {
-        plan.why_not = "the sound table's " + sizes + " do not fit where the records lie";
-        return;
-    }
-    if (!values_agree(sound.values)) {
-        plan.why_not = "the table's values do not parse at the sound table's layout: " +
-                       std::to_string(parse_percent(sound.values)) + "% of " + grouped(sound.values.checked) +
-                       " sampled do";
         return;
     }
     ByteBlock header = sound.header;

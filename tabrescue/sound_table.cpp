@@ -77,6 +77,27 @@ std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdi
     return differing;
 }
 
+SoundMisfit sound_misfit(const SoundTable& sound, std::size_t head_size)
+{
+    if (!sound.judged_sound || sound.header.size() != sound.facts.intro.header_size) {
+        return SoundMisfit::not_sound;
+    }
+    if (!sound.differing.empty() && !sound.own_fields_foreign) {
+        return SoundMisfit::fields_differ;
+    }
+    if (head_size < sound.header.size()) {
+        return SoundMisfit::none;  // cut inside its header: no record is left to fit
+    }
+    if (!sound.walked) {
+        return SoundMisfit::no_record_size;
+    }
+    const RecordWalk& walk = sound.records;
+    if (walk.odd > 0 || (walk.records == 0 && walk.tail == RecordTail::partial)) {
+        return SoundMisfit::sizes_misfit;
+    }
+    return values_agree(sound.values) ? SoundMisfit::none : SoundMisfit::values_fail;
+}
+
 bool records_read(const SoundTable& sound)
 {
     constexpr std::int64_t PACE_SHOWN = 8;

@@ -346,7 +346,7 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
     struct Case {
         const char* label;
         Bytes table;
-        Bytes sound;  // given as S where not empty
+        Bytes sound;  // given as --sound S where not empty: the sound table whatever it holds
         int status;
         std::string out_end;
     };
@@ -428,7 +428,7 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
         std::vector<std::string> arguments{"--yes", "T"};
         if (!c.sound.empty()) {
             write("S.DBF", c.sound);
-            arguments.push_back("S");
+            arguments.insert(arguments.end(), {"--sound", "S"});
         }
         const RunResult run = rescue(arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
