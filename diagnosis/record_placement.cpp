@@ -215,6 +215,49 @@ std::uint32_t finer_period(TableSource& source, const RecordWalk& walk)
     return 0;
 }
 
+// A marker where a record's deletion flag belongs, not the records' end: the
+// stated count is the whole records the file's size gives, nothing but a
+// marker lies behind them (where the marker's record is the last), and the
+// records from the marker's on hold a flag at every start and values that
+// parse. The walk then counts them all.
+void find_marker_flag(Layouts& layouts, RecordPlacement& placement, std::uint32_t stated_count)
+{
+    RecordWalk& walk = placement.walk;
+    if (walk.tail != RecordTail::marker || walk.records >= walk.by_size || stated_count != walk.by_size ||
+        walk.flags_behind_marker != walk.by_size - walk.records - 1) {
+        return;
+    }
+    const std::int64_t size_end = walk.header_size + walk.by_size * static_cast<std::int64_t>(walk.record_size);
+    const std::int64_t behind = layouts.source.size - size_end;
+    std::uint8_t last = 0;
+    if (behind == 1) {
+        read_source(layouts.source, size_end, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
+    }
+    if (behind != 0 && !(behind == 1 && last == EOF_MARKER)) {
+        return;
+    }
+    // A marker that ends the file is its end, where it is a whole record's
+    // size (a table of no fields) or no other marker follows its record.
+    if (walk.record_size < 2 || (walk.records + 1 == walk.by_size && behind == 0)) {
+        return;
+    }
+    const std::vector<RecordField>& fields = placement.wide ? layouts.wide : layouts.narrow;
+    const ValueScore values =
+        sample_values(layouts.source, records_end(walk), walk.record_size, walk.by_size - walk.records, fields);
+    if (failed(layouts.source.problem) || !values_agree(values)) {
+        return;
+    }
+    placement.marker_flag_record = walk.records;
+    placement.marker_amid_records = false;
+    walk.records = walk.by_size;
+    walk.deleted += walk.deleted_behind_marker;
+    walk.tail = behind == 1 ? RecordTail::marker : RecordTail::nothing;
+    walk.behind_marker = 0;
+    walk.records_behind_marker = false;
+    walk.flags_behind_marker = 0;
+    walk.deleted_behind_marker = 0;
+}
+
 RecordPlacement placed(const LayoutTried& chosen, const DescriptorList& list)
 {
     RecordPlacement placement;
@@ -299,6 +342,7 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
         placement.rival = *best[1];
         return placement;
     }
+    find_marker_flag(layouts, placement, stated_count);
     // A partial record is certain only behind stated sizes that agree with the
     // descriptors; else it may be the chance of a column of blanks.
     const bool stated_one = walked.walked && best.front() == &tried.front();

@@ -31,6 +31,8 @@ enum class Advice {
     ends_in_header,
     damaged_records,
     marker_amid_records,
+    marker_flag,         // tabrescue sets a deletion flag that is a marker amid the records
+    marker_flag_undecided,
     rebuild,             // the first descriptors are lost: tabrescue --rebuild
 };
 
@@ -73,6 +75,10 @@ constexpr Lead LEADS[] = {
      "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
      "\tor the records do not lie where the header says.\n"},
     {Advice::rebuild, "\tThe first field descriptors are lost; the rest of them and the records survive.\n"},
+    {Advice::marker_flag,
+     "\tThe header is sound; a deletion flag is an end-of-file marker where the records\n"
+     "\tgo on. tabrescue sets it to a blank, a record in use, as the table's own\n"
+     "\tapplication takes it, reading by the count:\n"},
 };
 
 Advice advice_for(const RescueChoice& rescue)
@@ -98,7 +104,8 @@ Advice advice_for(const RescueChoice& rescue)
         case Obstacle::damaged_records: return Advice::damaged_records;
         case Obstacle::marker_amid_records: return Advice::marker_amid_records;
         case Obstacle::out_of_step: return Advice::out_of_step;
-        default: return Advice::nothing;
+        case Obstacle::marker_flag_undecided: return Advice::marker_flag_undecided;
+        default: return rescue.marker_flag_mend ? Advice::marker_flag : Advice::nothing;
         }
     }
     return Advice::nothing;
@@ -241,6 +248,11 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
         lines.steps(next_steps(rescue, table));
         break;
     case Advice::damaged_records: lines.steps(next_steps(rescue, table)); break;
+    case Advice::marker_flag: lines.command("tabrescue " + table); break;
+    case Advice::marker_flag_undecided:
+        lines.sentence(as_sentence_start(obstacle_clause(Obstacle::marker_flag_undecided)),
+                       ":\n\tno rescue is printed. Only a backup tells it.\n");
+        break;
     case Advice::out_of_step: lines.steps(next_steps(rescue, table)); break;
     case Advice::nothing: break;
     }

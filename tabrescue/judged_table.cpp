@@ -70,7 +70,12 @@ PlannedTable read_planned_noting(const std::string& name, const JudgedTable& jud
     source.file_bytes = size;
     ByteBlock& appended = planned.appended;
     for (const Change& change : changes) {
-        if (is_overwrite(change)) {
+        if (is_overwrite(change) && change.new_bytes.size() == 1 &&
+            change.offset >= static_cast<std::int64_t>(judged.head.size())) {
+            // A byte among the records: the head stays the table's first bytes.
+            source.patch_offset = change.offset;
+            source.patch_byte = change.new_bytes.front();
+        } else if (is_overwrite(change)) {
             const auto end = static_cast<std::size_t>(change.offset) + change.new_bytes.size();
             overlay.resize(std::max(overlay.size(), end));
             std::copy(change.new_bytes.begin(), change.new_bytes.end(), overlay.begin() + change.offset);

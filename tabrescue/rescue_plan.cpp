@@ -4,6 +4,7 @@
 
 #include "command_word.h"
 #include "finding_report.h"
+#include "flag_scan.h"
 #include "header_copy.h"
 #include "obstacle_text.h"
 #include "table_kinds.h"
@@ -158,6 +159,22 @@ std::string lasting_clause(const Verdict& verdict)
            ": those pointers are record bytes, which tabrescue never changes, and only a backup brings the memos back";
 }
 
+// The deletion flag that is an end-of-file marker, set to a blank: no reader
+// takes the byte for a flag, and the application, which reads by the count,
+// takes the record for one in use.
+void plan_marker_flag(const TableFacts& facts, RescuePlan& plan)
+{
+    const RecordWalk& walk = facts.placement.walk;
+    const std::int64_t record = facts.placement.marker_flag_record;
+    plan.changes.push_back({walk.header_size + record * static_cast<std::int64_t>(walk.record_size),
+                            {EOF_MARKER},
+                            {IN_USE_FLAG},
+                            "deletion flag of record " + std::to_string(record + 1) +
+                                ": an end-of-file marker amid the records that the count and the file's size give; "
+                                "a blank, as the table's application takes it",
+                            {}});
+}
+
 }  // namespace
 
 RescuePlan plan_table_rescue(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
@@ -183,6 +200,12 @@ RescuePlan plan_table_rescue(const TableFacts& facts, const Verdict& verdict, st
         return plan;
     }
     const RescueChoice& rescue = verdict.rescue;
+    if (rescue.marker_flag_mend) {
+        plan.sure = true;
+        plan_marker_flag(facts, plan);
+        plan_companions(facts, verdict, head, new_memo, false, plan);
+        return plan;
+    }
     plan.sound_table_helps = rescue.route == Route::sound_table;
     const bool companions_only = rescue.route == Route::none &&
                                  (rescue.obstacle == Obstacle::none || rescue.obstacle == Obstacle::memo_file_missing) &&

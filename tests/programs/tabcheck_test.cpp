@@ -314,14 +314,20 @@ INSTANTIATE_TEST_SUITE_P(
              PEOPLE_RECORDS + NOT_SOUND + "\tThe header is sound but for its record count. Rescue it with:\n"
                  "\t\ttabrescue T.DBF\n\tor by hand:\n"
                                           "\t\ttabmend T.DBF T.DBF '?'\n" + CHECK_AGAIN},
-        Kind{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
-             "WARNING - Stated record count 2 differs from the records present, 1\n",
-             records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",
-                        "1 in use, 0 deleted, 0 neither") +
-                 "\n\t           note: 22 bytes behind the end-of-file marker\n" + NOT_SOUND +
-                 "\tThe header is sound but for its record count. Rescue it with:\n"
-                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
-                 "\t\ttabmend T.DBF T.DBF 1\n" + CHECK_AGAIN},
+        // The count and the file's size go on with a whole record behind it: the flag is the damage.
+        Kind{"marker_where_a_flag_belongs", with_byte(people_table(), 129 + 22, 0x1A),
+             "WARNING - Record 2 begins with an end-of-file marker, not a deletion flag, yet the stated count and "
+             "the file's size count it: readers that stop at the marker lose it\n",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "1 in use, 0 deleted, 1 neither") + NOT_SOUND +
+                 "\tThe header is sound; a deletion flag is an end-of-file marker where the records\n"
+                 "\tgo on. tabrescue sets it to a blank, a record in use, as the table's own\n"
+                 "\tapplication takes it, reading by the count:\n"
+                 "\t\ttabrescue T.DBF\n" + CHECK_AGAIN},
+        // A count that stops at the marker: the records end there, whatever lies behind.
+        Kind{"count_at_a_marker_inside", with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1),
+             "", records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",
+                            "1 in use, 0 deleted, 0 neither") +
+                     "\n\t           note: 22 bytes behind the end-of-file marker\n" + SOUND},
         Kind{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
              "WARNING - Stated record count 2 differs from the records present, 1\n"
              "WARNING - A partial record of 9 bytes at the end\n",
@@ -771,8 +777,6 @@ INSTANTIATE_TEST_SUITE_P(
     Printed, TabcheckRescues,
     ::testing::Values(
         RoundTrip{"count_zero", with_byte(people_table(), 4, 0), people_table()},
-        RoundTrip{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
-                  with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1)},
         RoundTrip{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
                   with_byte(cut(people_table(), 129 + 22), 4, 1) + Bytes{0x1A}},
         RoundTrip{"intro_zeroed", zero_intro(people_table()),

@@ -135,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, TabrescueKinds,
     ::testing::Values(
         Rescue{"count_zero", with_byte(people_table(), 4, 0), people_table()},
+        // A marker where a deletion flag belongs, the count and the file's size going on: the flag is the damage.
+        Rescue{"marker_where_the_last_flag_belongs", with_byte(people_table(), 129 + 22, 0x1A), people_table()},
+        Rescue{"marker_where_a_flag_amid_the_records_belongs",
+               with_byte(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 3 * 22, 0x1A),
+               table3(people_slots(), repeat(people_records(), 10), 20)},
         Rescue{"count_wrong_foxpro", with_byte(foxpro_table(), 4, 7), foxpro_table()},
         Rescue{"intro_zeroed", zero_intro(people_table()), people_salvaged()},
         Rescue{"intro_garbage", garbage_intro(people_table()), people_salvaged()},

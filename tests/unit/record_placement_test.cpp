@@ -104,6 +104,35 @@ TEST(Placement, BytesInsertedInsideTheRecordsAreNoPartialRecord)
     EXPECT_EQ(shifted.out_of_step_bytes, 1);
 }
 
+// A marker where a deletion flag belongs: the records go on through it only
+// where the count and the file's size both say so, and their values parse.
+TEST(Placement, AMarkerWhereAFlagBelongsWhereTheCountAndSizeGoOn)
+{
+    const Bytes table = table3(people_slots(), repeat(people_records(), 10), 20);
+    struct Case {
+        const char* label;
+        Bytes table;
+        std::int64_t marker_flag_record;  // -1: the records end at the marker
+        std::int64_t records;
+    };
+    for (const Case& c : {
+             Case{"amid the records", with_byte(table, 129 + 3 * 22, 0x1A), 3, 20},
+             Case{"the first record's", with_byte(table, 129, 0x1A), 0, 20},
+             Case{"the last record's, a marker behind it", with_byte(table, 129 + 19 * 22, 0x1A), 19, 20},
+             Case{"the last record's, nothing behind it", cut(with_byte(table, 129 + 19 * 22, 0x1A), 129 + 20 * 22),
+                  -1, 19},
+             Case{"a count that ends there", with_byte(with_byte(table, 129 + 3 * 22, 0x1A), 4, 3), -1, 3},
+             Case{"bytes behind the records", with_byte(table + Bytes{'x'}, 129 + 3 * 22, 0x1A), -1, 3},
+             Case{"values behind it that do not parse",
+                  with_bytes(with_byte(table, 129 + 3 * 22, 0x1A), 129 + 5 * 22, Bytes(22, '?')), -1, 3},
+         }) {
+        SCOPED_TRACE(c.label);
+        const RecordPlacement placement = facts_from_bytes(c.table).placement;
+        EXPECT_EQ(placement.marker_flag_record, c.marker_flag_record);
+        EXPECT_EQ(placement.walk.records, c.records);
+    }
+}
+
 TEST(Placement, TellsWhereRecordsStartFromTheTerminator)
 {
     DescriptorList list;
