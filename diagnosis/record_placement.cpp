@@ -11,6 +11,9 @@ namespace {
 
 using Sizes = std::pair<std::uint32_t, std::uint32_t>;  // header size, record size
 
+// Fewer whole records than this show a layout only by their values.
+constexpr std::int64_t THIN_RECORDS = 8;
+
 bool fits_file(std::int64_t file_size, std::uint32_t header_size, std::uint32_t record_size)
 {
     return record_size != 0 && record_size <= MAX_RECORD_SIZE && header_size <= file_size;
@@ -355,7 +358,11 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     // makes the bytes behind the header the first of them, cut short; a count of
     // many is as likely another table's header over these bytes.
     const bool shown = placement.walk.records > 0 || stated_count <= 2;
-    placement.certain = clean_end(placement.walk) || (stated_one && stated_borne_out && shown);
+    // A few records whose values show nothing are thin evidence: another
+    // table's header of text fields lines up over so few by chance, and a cut
+    // on it would take record bytes.
+    const bool thin = placement.walk.records < THIN_RECORDS && placement.values.shown < placement.walk.records;
+    placement.certain = clean_end(placement.walk) || (stated_one && stated_borne_out && shown && !thin);
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
     }

@@ -76,6 +76,19 @@ Bytes sibling_header_over_people()
            repeat(people_records(), 10) + Bytes{0x1A};
 }
 
+// Four records of two text fields (40 bytes each and the flag), no marker,
+// under the header of a table whose records are a byte shorter.
+Bytes four_text_records_under_a_sibling()
+{
+    const Bytes records = bytes_of(" Ann                 Oslo                "
+                                   " Bob                 Rome                "
+                                   " Cy                  Lima                "
+                                   " Di                  Bern                ");
+    const Bytes table = cut(table3({slot3("NAME", 'C', 20), slot3("CITY", 'C', 20)}, records, 4), 97 + 4 * 41);
+    const Bytes sibling = cut(table3({slot3("CODE", 'C', 19), slot3("NOTE", 'C', 20)}, {}, 4), 97);
+    return sibling + Bytes(table.begin() + 97, table.end());
+}
+
 class Tabrescue : public ScratchTest {
 protected:
     RunResult rescue(const std::vector<std::string>& arguments, const RunOptions& options = {})
@@ -391,6 +404,14 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tyet sound records follow it.\n"
                "\tWhere you know how many records it holds (COUNT), this sets that count:\n"
                "\t\ttabmend T.DBF T.DBF COUNT\n"},
+          // Another table's header of text fields over four records of text lines up by chance:
+          // so few records show nothing, and the 4 bytes behind them are no partial record to cut.
+          Case{"sibling_header_over_four_text_records", four_text_records_under_a_sibling(), {}, 1,
+               "\tNo rescue it is sure of: the records show no one header size for\n"
+               "\tcertain.\n"
+               "\tA sound table of the same structure (SOUND) can rescue it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
           Case{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4), {}, 1,
                "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound\n"
                "\ttable gives it back.\n"
@@ -615,10 +636,14 @@ Bytes intro_lost()
 // A partial record of 900 bytes to remove: more than the error lines take.
 Bytes long_partial_record()
 {
+    // A date in each record shows the layout: one record alone is thin evidence for a cut.
     const std::vector<Bytes> slots{slot3("A", 'C', 255), slot3("B", 'C', 255), slot3("C", 'C', 255),
-                                   slot3("D", 'C', 255)};
-    return cut(table3(slots, Bytes{' '} + Bytes(1020, 'x') + Bytes{' '} + Bytes(1020, 'y'), 2),
-               161 + 1021 + 900);
+                                   slot3("D", 'C', 247), slot3("E", 'D', 8)};
+    return cut(table3(slots,
+                      Bytes{' '} + Bytes(1012, 'x') + bytes_of("20240102") + Bytes{' '} + Bytes(1012, 'y') +
+                          bytes_of("20240103"),
+                      2),
+               193 + 1021 + 900);
 }
 
 // A count to write, a partial record to remove, a marker to append.
