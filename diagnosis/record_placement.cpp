@@ -14,6 +14,17 @@ using Sizes = std::pair<std::uint32_t, std::uint32_t>;  // header size, record s
 // Fewer whole records than this show a layout only by their values.
 constexpr std::int64_t THIN_RECORDS = 8;
 
+// A few records whose values show nothing: thin evidence for their layout.
+bool thin(const RecordWalk& walk, const ValueScore& values)
+{
+    return walk.records < THIN_RECORDS && values.shown < walk.records;
+}
+
+bool thin(const LayoutTried& tried)
+{
+    return thin(tried.walk, tried.values);
+}
+
 bool fits_file(std::int64_t file_size, std::uint32_t header_size, std::uint32_t record_size)
 {
     return record_size != 0 && record_size <= MAX_RECORD_SIZE && header_size <= file_size;
@@ -130,20 +141,27 @@ std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried,
                                [&](const LayoutTried* t) { return parse_percent(t->values) + 10 < best; }),
                 alive.end());
     // Records of k times the descriptors' size whose starts all line up at that
-    // size itself are those records, where values there speak for it as well.
+    // size itself are those records, where values there speak for it as well;
+    // a few of them whose values show nothing line up so by chance as well, a
+    // field's length off where the record size is right.
+    const auto finer = [&](const LayoutTried* a, const LayoutTried* b) {
+        return a->walk.header_size == b->walk.header_size && a->walk.record_size < b->walk.record_size &&
+               b->walk.record_size % a->walk.record_size == 0 && from_descriptors(list, a->walk.record_size);
+    };
     const std::vector<const LayoutTried*> before = alive;
+    bool thin_finer = false;
     alive.erase(std::remove_if(alive.begin(), alive.end(),
                                [&](const LayoutTried* b) {
                                    return std::any_of(before.begin(), before.end(), [&](const LayoutTried* a) {
-                                       return a->walk.header_size == b->walk.header_size &&
-                                              a->walk.record_size < b->walk.record_size &&
-                                              b->walk.record_size % a->walk.record_size == 0 &&
-                                              from_descriptors(list, a->walk.record_size) &&
-                                              (a->values.shown > 0 || b->values.shown == 0);
+                                       const bool pair = finer(a, b) && (a->values.shown > 0 || b->values.shown == 0);
+                                       thin_finer = thin_finer || (pair && thin(*a));
+                                       return pair && !thin(*a);
                                    });
                                }),
                 alive.end());
-    keep_where_any(alive, [&](const LayoutTried* t) { return from_descriptors(list, t->walk.record_size); });
+    if (!thin_finer) {
+        keep_where_any(alive, [&](const LayoutTried* t) { return from_descriptors(list, t->walk.record_size); });
+    }
     return alive;
 }
 
@@ -361,8 +379,8 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     // A few records whose values show nothing are thin evidence: another
     // table's header of text fields lines up over so few by chance, and a cut
     // on it would take record bytes.
-    const bool thin = placement.walk.records < THIN_RECORDS && placement.values.shown < placement.walk.records;
-    placement.certain = clean_end(placement.walk) || (stated_one && stated_borne_out && shown && !thin);
+    placement.certain = clean_end(placement.walk) ||
+                        (stated_one && stated_borne_out && shown && !thin(placement.walk, placement.values));
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
     }

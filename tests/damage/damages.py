@@ -338,6 +338,10 @@ def field_length(t, rng, corpus):
         new = (t.data[at] + step) & 0xFF
         yield evidence_case("field-length", kind, "field %d length %d -> %d" % (
             t.fields.index(slot) + 1, t.data[at], new), Edit(t.data).put(at, [new]), t, [at])
+    bit = rng.randrange(8)
+    new = t.data[at] ^ (1 << bit)
+    yield evidence_case("field-length", "length, one bit", "field %d length %d -> %d (bit %d)" % (
+        t.fields.index(slot) + 1, t.data[at], new, bit), Edit(t.data).put(at, [new]), t, [at])
 
 
 def field_type(t, rng, corpus):

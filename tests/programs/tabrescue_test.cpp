@@ -412,6 +412,14 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tA sound table of the same structure (SOUND) can rescue it:\n"
                "\t\ttabrescue T.DBF SOUND\n" +
                    SUCH_A_TABLE},
+          // A field length one bit off (5 -> 1): one record, whose blanks line up at 2 bytes as well.
+          Case{"field_length_a_bit_off_in_one_record",
+               with_byte(table3({slot3("ID", 'N', 5)}, bytes_of("     0"), 1), 32 + 16, 1), {}, 1,
+               "\tNo rescue it is sure of: the records fit two layouts alike, and nothing\n"
+               "\ttells which is theirs.\n"
+               "\tA sound table of the same structure (SOUND) can rescue it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
           Case{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4), {}, 1,
                "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound\n"
                "\ttable gives it back.\n"

@@ -133,6 +133,26 @@ TEST(Placement, AMarkerWhereAFlagBelongsWhereTheCountAndSizeGoOn)
     }
 }
 
+// A field's length one bit off makes the records a fraction of the stated
+// size: where the few records there show no value, their blanks line up by
+// chance as well, and neither layout is taken.
+TEST(Placement, AFewRecordsAtAFractionOfTheStatedSizeShowNothing)
+{
+    const Bytes one_number = table3({slot3("ID", 'N', 5)}, bytes_of("     0"), 1);  // 65 + 6 + 1 bytes
+    const RecordPlacement shifted = facts_from_bytes(with_byte(one_number, 32 + 16, 1)).placement;
+    EXPECT_TRUE(shifted.found);
+    EXPECT_TRUE(shifted.ambiguous);
+    EXPECT_EQ(shifted.walk.records * shifted.walk.record_size + shifted.rival.walk.records * shifted.rival.walk.record_size,
+              2 * 3 + 1 * 6);
+    // Eight records at the descriptors' size are those records, their count and size garbled together.
+    const Bytes numbers = table3({slot3("ID", 'N', 5)}, repeat(bytes_of("     1     2"), 4), 8);
+    const RecordPlacement garbled =
+        facts_from_bytes(with_bytes(numbers, 4, Bytes{4, 0, 0, 0, 65, 0, 12, 0})).placement;
+    EXPECT_FALSE(garbled.ambiguous);
+    EXPECT_EQ(garbled.walk.record_size, 6U);
+    EXPECT_EQ(garbled.walk.records, 8);
+}
+
 TEST(Placement, TellsWhereRecordsStartFromTheTerminator)
 {
     DescriptorList list;
