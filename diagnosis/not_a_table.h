@@ -13,6 +13,8 @@
 
 namespace tabkit {
 
+// How every report of a file that is no table begins, its reason in the parentheses.
+inline constexpr std::string_view NO_TABLE_REPORT = "Unable to check a file that is no dBASE table (";
 inline constexpr std::string_view EMPTY_FILE = "Unable to check a file that is no dBASE table (it is empty) -> ";
 inline constexpr std::string_view TEXT_FILE = "Unable to check a file that is no dBASE table (it holds text) -> ";
 inline constexpr std::string_view NO_TABLE =

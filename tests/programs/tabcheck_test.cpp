@@ -737,6 +737,14 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
     }
     EXPECT_EQ(read("TINY.DBF"), Bytes(15, 3));
     EXPECT_EQ(read("SEVEN.DBF"), dbase7);
+    // Over many tables each is the state of its own, a picture's as a text's.
+    const RunResult brief = run_program(tabcheck_path(), {"-q", "PICTURE", "LINE", "RANDOM"}, dir());
+    EXPECT_EQ(brief.status, 2);
+    EXPECT_EQ(brief.out, "PICTURE.DBF: not a dBASE table: it is a PNG picture\n"
+                         "LINE.DBF: not a dBASE table: it holds text\n"
+                         "RANDOM.DBF: not a dBASE table: no field descriptors and no record alignment\n"
+                         "3 tables: 0 sound, 0 not sound, 3 unreadable or not tables\n");
+    EXPECT_EQ(brief.err, "");  // -q: no banner
 }
 
 // ---- the printed rescues, run as a user pastes them ---------------------------
