@@ -250,8 +250,9 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
     case Advice::damaged_records: lines.steps(next_steps(rescue, table)); break;
     case Advice::marker_flag: lines.command("tabrescue " + table); break;
     case Advice::marker_flag_undecided:
-        lines.sentence(as_sentence_start(obstacle_clause(Obstacle::marker_flag_undecided)),
-                       ":\n\tno rescue is printed. Only a backup tells it.\n");
+        lines.say("\tA deletion flag is an end-of-file marker, and the table holds deleted records:\n"
+                  "\tnothing tells whether that record was one of them, so no rescue is printed;\n"
+                  "\ta backup tells it.\n");
         break;
     case Advice::out_of_step: lines.steps(next_steps(rescue, table)); break;
     case Advice::nothing: break;

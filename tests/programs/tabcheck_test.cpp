@@ -323,6 +323,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tgo on. tabrescue sets it to a blank, a record in use, as the table's own\n"
                  "\tapplication takes it, reading by the count:\n"
                  "\t\ttabrescue T.DBF\n" + CHECK_AGAIN},
+        Kind{"marker_where_a_flag_belongs_beside_deleted_records",
+             with_byte(with_byte(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 5 * 22, '*'),
+                       129 + 3 * 22, 0x1A),
+             "WARNING - Record 4 begins with an end-of-file marker, not a deletion flag, and the stated count and "
+             "the file's size go on with 16 whole records behind it: readers that stop at the marker lose them\n",
+             records_at(PEOPLE_AS_STATED, 20, "an end-of-file marker", "18 in use, 1 deleted, 1 neither") +
+                 NOT_SOUND +
+                 "\tA deletion flag is an end-of-file marker, and the table holds deleted records:\n"
+                 "\tnothing tells whether that record was one of them, so no rescue is printed;\n"
+                 "\ta backup tells it.\n"},
         // A count that stops at the marker: the records end there, whatever lies behind.
         Kind{"count_at_a_marker_inside", with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1),
              "", records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",

@@ -420,6 +420,14 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tA sound table of the same structure (SOUND) can rescue it:\n"
                "\t\ttabrescue T.DBF SOUND\n" +
                    SUCH_A_TABLE},
+          // A marker where a flag belongs, beside a deleted record: nothing tells which this one was.
+          Case{"marker_where_a_flag_belongs_beside_deleted_records",
+               with_byte(with_byte(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 5 * 22, '*'),
+                         129 + 3 * 22, 0x1A),
+               {}, 1,
+               "\tNo rescue it is sure of: a deletion flag is an end-of-file marker, and\n"
+               "\tthe table holds deleted records: nothing tells whether that record was\n"
+               "\tone of them.\n"},
           Case{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4), {}, 1,
                "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound\n"
                "\ttable gives it back.\n"
