@@ -15,20 +15,14 @@ namespace tabkit {
 
 namespace {
 
-// Whether records lie at the sound table's layout in a file that shows no
-// sign of a table by itself: its header may be all that is lost.
 bool sound_layout_reads_records(const std::string& sound_name, const JudgedTable& judged, TableSource& source)
 {
     FileProblem problem;
-    const SoundTable sound = read_sound_table_noting(sound_name, judged.facts, judged.verdict, source, problem);
-    if (files.partner != nullptr) {
-        std::fclose(files.partner);  // the run opens it again as its sound table
-        files.partner = nullptr;
-    }
+    const bool read = records_at_sound_layout(sound_name, judged.facts, judged.verdict, source, problem);
     if (failed(problem)) {
         fatal_problem(problem);
     }
-    return records_read(sound);
+    return read;
 }
 
 }  // namespace

@@ -106,6 +106,17 @@ bool records_read(const SoundTable& sound)
            (sound.values.shown > 0 || walk.records >= PACE_SHOWN);
 }
 
+bool records_at_sound_layout(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+                             TableSource& source, FileProblem& problem)
+{
+    const SoundTable sound = read_sound_table_noting(name, damaged, verdict, source, problem);
+    if (files.partner != nullptr) {
+        std::fclose(files.partner);  // the run opens it again as its sound table
+        files.partner = nullptr;
+    }
+    return !failed(problem) && records_read(sound);
+}
+
 SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
                             TableSource& source)
 {

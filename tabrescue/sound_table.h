@@ -54,6 +54,12 @@ SoundMisfit sound_misfit(const SoundTable& sound, std::size_t head_size);
 // record starts to show the pace.
 bool records_read(const SoundTable& sound);
 
+// Whether records lie at the layout of the sound table `name` in a file that
+// shows no sign of a table by itself (its header may be all that is lost):
+// opens it as the run's partner file, and closes it again.
+bool records_at_sound_layout(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+                             TableSource& source, FileProblem& problem);
+
 // Opens `name` as the run's partner file, judges it, and walks the damaged
 // table (`source`) at its sizes.
 SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
