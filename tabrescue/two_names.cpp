@@ -67,7 +67,9 @@ std::string no_sound_table_for(const std::string& table, const std::string& seco
         return second + " cannot be read";
     }
     if (judged.state == TableState::not_a_table) {
-        return "";  // a table at the sound table's layout, or no table, as the run of the two says
+        // Named with its sound table: records at that layout make it a table,
+        // else the run says it is none, as for a table and its sound table.
+        return "";
     }
     return misfit_words(sound_misfit(sound, judged.head.size()), sound, table);
 }
