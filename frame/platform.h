@@ -42,6 +42,22 @@ int seek_file(std::FILE* stream, std::int64_t offset);
 // is there already, however recently made. nullptr on failure.
 std::FILE* create_new_file(const char* name);
 
+// Opens `name` in `mode` ("rb" or "r+b") and keeps other writers out while
+// it stays open: on POSIX a lock on the whole file (shared while reading,
+// sole while writing), on Windows a share mode that refuses writers.
+// nullptr on failure, errno set; `in_use` tells that another program holds
+// the file. Where the file system offers no locks at all, it opens unlocked.
+std::FILE* open_file_keeping_writers_out(const char* name, const char* mode, bool& in_use);
+
+// The same file opened again for reading and writing, writers kept out;
+// `reading` (opened as above) is closed either way. POSIX holds the lock
+// throughout; Windows lets go of the file for the moment between the two.
+std::FILE* reopen_for_writing(std::FILE* reading, const char* name, bool& in_use);
+
+// Gives the file `from` the name `to`, and fails (EEXIST) where a file of
+// that name is there already. 0 on success, -1 on failure with errno set.
+int rename_without_replacing(const char* from, const char* to);
+
 // True when `name` denotes an existing file that is the very file open in
 // `stream` (the same device and inode, so links count too).
 bool is_same_file(std::FILE* stream, const char* name);

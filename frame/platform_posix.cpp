@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tabkit {
@@ -108,6 +110,106 @@ std::FILE* create_new_file(const char* name)
         close(descriptor);
     }
     return stream;
+}
+
+namespace {
+
+// An open file's own lock where the host has one (Linux): a process's
+// fcntl lock would go with the first descriptor of the file it closes, and
+// judging a table opens and closes it again. These still meet the fcntl
+// locks other programs take. Elsewhere flock, which belongs to the open file too.
+int lock_whole_file(int descriptor, bool writing)
+{
+#ifdef F_OFD_SETLK
+    struct flock lock {};
+    lock.l_type = writing ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however far the file grows
+    return fcntl(descriptor, F_OFD_SETLK, &lock);
+#else
+    return flock(descriptor, (writing ? LOCK_EX : LOCK_SH) | LOCK_NB);
+#endif
+}
+
+// The lock refused because another program holds one; any other failure
+// means the file system keeps no locks, and the file is used unlocked.
+bool held_elsewhere(int error)
+{
+    return error == EAGAIN || error == EACCES || error == EWOULDBLOCK;
+}
+
+std::FILE* open_locked(const char* name, bool writing, bool& in_use)
+{
+    in_use = false;
+    const int descriptor = open(name, writing ? O_RDWR : O_RDONLY);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    if (lock_whole_file(descriptor, writing) != 0 && held_elsewhere(errno)) {
+        const int error = errno;
+        close(descriptor);
+        in_use = true;
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, writing ? "r+b" : "rb");
+    if (stream == nullptr) {
+        close(descriptor);
+    }
+    return stream;
+}
+
+}  // namespace
+
+std::FILE* open_file_keeping_writers_out(const char* name, const char* mode, bool& in_use)
+{
+    return open_locked(name, std::string_view(mode).find('+') != std::string_view::npos, in_use);
+}
+
+std::FILE* reopen_for_writing(std::FILE* reading, const char* name, bool& in_use)
+{
+    in_use = false;
+    const int descriptor = open(name, O_RDWR);
+    if (descriptor < 0) {
+        const int error = errno;
+        std::fclose(reading);
+        errno = error;
+        return nullptr;
+    }
+    // Shared beside the reading one's first, then that one closed and this made
+    // sole: at no moment is the file without a lock of this run.
+    const bool shared = lock_whole_file(descriptor, false) == 0 || !held_elsewhere(errno);
+    std::fclose(reading);
+    if (!shared || (lock_whole_file(descriptor, true) != 0 && held_elsewhere(errno))) {
+        const int error = errno;
+        close(descriptor);
+        in_use = true;
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* stream = fdopen(descriptor, "r+b");
+    if (stream == nullptr) {
+        close(descriptor);
+    }
+    return stream;
+}
+
+int rename_without_replacing(const char* from, const char* to)
+{
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+#endif
+    // A second name, then the first one gone: link() refuses a name that is there.
+    if (link(from, to) == 0) {
+        return unlink(from);
+    }
+    return -1;
 }
 
 bool is_same_file(std::FILE* stream, const char* name)

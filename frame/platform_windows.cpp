@@ -6,12 +6,14 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <share.h>
 #include <sys/stat.h>
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace tabkit {
@@ -134,6 +136,46 @@ std::FILE* create_new_file(const char* name)
         _close(descriptor);
     }
     return stream;
+}
+
+std::FILE* open_file_keeping_writers_out(const char* name, const char* mode, bool& in_use)
+{
+    in_use = false;
+    const bool writing = std::string(mode).find('+') != std::string::npos;
+    int descriptor = -1;
+    // Others may read the table meanwhile, but none may write to it.
+    const errno_t error = _wsopen_s(&descriptor, wide(name).c_str(), (writing ? _O_RDWR : _O_RDONLY) | _O_BINARY,
+                                    _SH_DENYWR, 0);
+    if (error != 0) {
+        in_use = _doserrno == ERROR_SHARING_VIOLATION || _doserrno == ERROR_LOCK_VIOLATION;
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, writing ? "r+b" : "rb");
+    if (stream == nullptr) {
+        _close(descriptor);
+    }
+    return stream;
+}
+
+std::FILE* reopen_for_writing(std::FILE* reading, const char* name, bool& in_use)
+{
+    // Its own share mode would refuse this run the right to write: the reading one goes first.
+    std::fclose(reading);
+    return open_file_keeping_writers_out(name, "r+b", in_use);
+}
+
+int rename_without_replacing(const char* from, const char* to)
+{
+    // Without MOVEFILE_REPLACE_EXISTING the move fails where `to` is there.
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_WRITE_THROUGH) != 0) {
+        return 0;
+    }
+    const DWORD error = GetLastError();
+    errno = error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? EEXIST
+            : error == ERROR_ACCESS_DENIED                              ? EACCES
+                                                                        : EIO;
+    return -1;
 }
 
 bool is_same_file(std::FILE* stream, const char* name)

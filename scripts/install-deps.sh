@@ -3,14 +3,19 @@
 # Usage: install-deps.sh [build]
 #   build: only what building the programs needs (a compiler, make and CMake);
 #   without it, also what the tests need: GoogleTest, the independent DBF
-#   software, the manual page and package linters, MinGW-w64 and wine.
+#   software (readers, and the writers of the writer matrix: its npm packages
+#   come from tests/writers/package-lock.json, installed by the test itself),
+#   the manual page and package linters, MinGW-w64 and wine.
 set -euo pipefail
 
 needed=(g++ make cmake)
 if [ "${1:-}" != build ]; then
   needed+=(libgtest-dev dpkg-dev groff-base man-db lintian clang
            python3 shapelib python3-dbf python3-dbfread gdal-bin
-           g++-mingw-w64-x86-64-win32 wine wine64)
+           g++-mingw-w64-x86-64-win32 wine wine64
+           python3-pyshp libdbd-xbase-perl libxbase64-dev r-cran-foreign libreoffice-calc-nogui libreoffice-base-drivers)
+  # npm comes with Node.js where that is installed from elsewhere.
+  command -v npm >/dev/null || needed+=(nodejs npm)
 fi
 missing=()
 for package in "${needed[@]}"; do

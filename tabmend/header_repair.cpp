@@ -13,6 +13,7 @@
 #include "report.h"
 #include "table_kinds.h"
 #include "table_layout.h"
+#include "visible_text.h"
 
 namespace tabkit {
 
@@ -39,6 +40,26 @@ std::int32_t estimate_or_fail(TableLayout layout, std::int64_t bad_size, std::ui
         fatal("Unable to estimate records, file too large for record count -> ", bad_name);
     }
     return static_cast<std::int32_t>(estimate);
+}
+
+// A count the field cannot hold as the summary prints it would describe other
+// records than the user asked for: refused before anything is written.
+void refuse_unstorable_count(TableLayout layout, std::int32_t count, const char* count_argument,
+                             const std::string& bad_name)
+{
+    if (count_argument[0] == '?') {
+        if (count < 0) {
+            fatal("Unable to estimate records, file shorter than good file's header -> ",
+                  bad_name);
+        }
+        return;
+    }
+    if (count < 0 || count > largest_count(layout)) {
+        fatal(layout == TableLayout::II
+                  ? "Unable to set record count, not a count from 0 to 65535 -> "
+                  : "Unable to set record count, not a count from 0 to 2147483647 -> ",
+              visible(count_argument));
+    }
 }
 
 }  // namespace
@@ -70,6 +91,7 @@ void repair_header(const std::string& bad_name, const std::string& good_name,
         estimate_or_fail(layout, bad_size, header_size, record_size, bad_name, good_name);
     const std::int32_t count =
         count_argument[0] == '?' ? estimate : parse_record_count(count_argument);
+    refuse_unstorable_count(layout, count, count_argument, bad_name);
     const CountField field = record_count_field(layout);
     if (field.offset + field.width > header.size()) {
         // Nothing may be stored outside the header block that is written back.

@@ -14,7 +14,18 @@ namespace tabkit {
 std::string file_name_in_folder(const std::string& name);
 std::string beside_table(const std::string& table, const std::string& file_name);
 
+// Each file's part of the undo record, its checksums read from it as it is
+// now; a read that fails ends the run.
 std::vector<CompanionUndo> companion_undo(const std::vector<FilePlan>& plans);
+
+// Right before the plan is applied: each file to change is still what the
+// plan was made from, and none to make has come meanwhile; else the run ends
+// with nothing changed.
+void check_companions_as_planned(const std::vector<FilePlan>& plans);
+
+// A name an undo may touch: the table's own stem with a memo file's
+// extension, the files a rescue writes beside it.
+bool is_rescue_companion(const std::string& table, const std::string& file_name);
 
 // Before a plan is shown: each file to change opens for writing, and none
 // to make is there yet; a failure ends the run with the system's reason.
@@ -24,8 +35,8 @@ void check_companion_access(const std::vector<FilePlan>& plans);
 // undo file keeps what the files held.
 void apply_companion_plans(const std::vector<FilePlan>& plans, const std::string& undo);
 
-// Each file holds what the rescue wrote or what it held before (a rescue
-// cut off halfway); gives the first that holds neither, or empty.
+// Each file is one the rescue writes, and is what the undo file says the
+// rescue left (a file it made, byte for byte); gives the first that is not, or empty.
 std::string companion_changed_since(const std::string& table, const UndoRecord& record);
 
 // Puts back each file as it was, and removes those the rescue made; gives

@@ -112,14 +112,18 @@ int main(int argc, char** argv)
     if (!command.salvage_to.empty()) {
         refuse_existing_salvage(command);
     }
-    if (file_exists(undo.c_str()) && command.salvage_to.empty()) {
+    if (file_exists(undo.c_str()) && !undo_file_is_empty(undo) && command.salvage_to.empty()) {
         // An earlier rescue's undo file: the user decides about it first.
         fatal_with_detail("Unable to rescue while an undo file is there -> ", undo, undo_ways_out(command.table));
     }
     FileProblem problem;
-    files.damaged = open_table(command.table, "rb", problem);
+    // Held from the first read to the last write, so that no other program writes to it between.
+    files.damaged = open_locked_table(command.table, "rb", problem);
     if (files.damaged == nullptr) {
         fatal_problem(problem);
+    }
+    if (command.salvage_to.empty()) {
+        refuse_foreign_partial_undo(undo);
     }
     std::fputs("\tReading table ....\n", stdout);
     const JudgedTable judged = judge_file(command.table, command.sound);
@@ -181,9 +185,13 @@ int main(int argc, char** argv)
         return finish_run(1);
     }
 
+    // The plan holds for the bytes it was made from: any other program's change meanwhile, and nothing is applied.
+    check_still_as_planned(files.damaged, command.table, facts.file_size, plan.changes);
+    check_companions_as_planned(plan.companion_plans);
+    remove_cut_off_undo(undo);
     std::fputs("\tWriting undo file ....\n", stdout);
-    write_undo_file(undo, UndoRecord{facts.file_size, size_after(facts.file_size, plan.changes), plan.changes,
-                                     companion_undo(plan.companion_plans)});
+    write_undo_file(undo, undo_record(files.damaged, command.table, facts.file_size, plan.changes,
+                                      companion_undo(plan.companion_plans)));
     std::fputs("\tWriting rescue ....\n", stdout);
     apply_changes(files.damaged, command.table, undo, plan.changes);
     apply_companion_plans(plan.companion_plans, undo);

@@ -99,9 +99,16 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
 {
     const std::string& name = judged.name;
     const std::string undo = undo_name(name);
-    if (judged.undo_beside) {
+    // An empty one holds nothing to take back: a rescue cut off before its first change left it.
+    const bool empty_undo = judged.undo_beside && undo_file_is_empty(undo);
+    if (judged.undo_beside && !empty_undo) {
         // As for one table: the user decides about the earlier rescue first.
         return left_alone("an undo file is there: " + undo_ways_out(name), judged.state, 2);
+    }
+    const std::string partial = partial_undo_name(undo);
+    const bool partial_undo = file_exists(partial.c_str());
+    if (partial_undo && !is_left_partial_undo(partial)) {
+        return left_alone("a file " + partial + " is there, no part of an undo file", judged.state, 2);
     }
     FileProblem problem;
     std::string mismatch;
@@ -152,10 +159,27 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
         return left_alone(changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes applies it" : "; --yes applies them"),
                           judged.state, 1);
     }
-    if (!open_for_rescue_noting(name, undo, problem) ||
-        !write_undo_file_noting(undo, UndoRecord{judged.facts.file_size,
-                                                 size_after(judged.facts.file_size, plan.changes), plan.changes},
-                                problem)) {
+    if (!open_for_rescue_noting(name, undo, problem)) {
+        return left_alone(problem_words(problem), judged.state, 2);
+    }
+    // Held from here on; what another program changed before is caught here, and nothing is applied.
+    if (!still_as_planned(files.damaged, name, judged.facts.file_size, plan.changes, problem)) {
+        return left_alone(failed(problem) ? problem_words(problem)
+                                          : "the table has changed since it was read; nothing was changed",
+                          judged.state, 2);
+    }
+    // What a cut-off rescue left goes once this one is to be applied, and the line says so.
+    std::string removed;
+    for (const auto& [there, file] : {std::pair{empty_undo, undo}, std::pair{partial_undo, partial}}) {
+        if (there && remove_file(file.c_str()) == 0) {
+            removed.append(removed.empty() ? "; removed first, left by a rescue cut off before it changed a byte: "
+                                           : " and ")
+                .append(file == undo ? "an empty " + undo : partial);
+        }
+    }
+    UndoRecord record;
+    if (!undo_record_noting(files.damaged, name, judged.facts.file_size, plan.changes, {}, record, problem) ||
+        !write_undo_file_noting(undo, record, problem)) {
         return left_alone(problem_words(problem), judged.state, 2);
     }
     if (!apply_changes_noting(files.damaged, name, plan.changes, problem)) {
@@ -163,7 +187,7 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
         words.append(problem_words(problem)).append("; the undo file ").append(undo);
         return Outcome{words.append(" keeps what the table held"), judged.state, 2};
     }
-    return Outcome{"; rescued, undo file " + undo, TableState::sound, 0};
+    return Outcome{"; rescued, undo file " + undo + removed, TableState::sound, 0};
 }
 
 void put_line(RescueRun& run, const std::string& line, TableState state, int status)

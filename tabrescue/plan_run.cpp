@@ -9,6 +9,7 @@
 #include "rescue_report.h"
 #include "table_changes.h"
 #include "undo_file.h"
+#include "write_access.h"
 
 namespace tabkit {
 
@@ -21,8 +22,10 @@ int apply_when_told(const Command& command, const std::string& undo, std::int64_
         print_nothing_changed(command.mode == Mode::dry_run, asked);
         return finish_run(1);
     }
+    check_still_as_planned(files.damaged, command.table, file_size, changes);
+    remove_cut_off_undo(undo);
     std::fputs("\tWriting undo file ....\n", stdout);
-    write_undo_file(undo, UndoRecord{file_size, size_after(file_size, changes), changes});
+    write_undo_file(undo, undo_record(files.damaged, command.table, file_size, changes, {}));
     std::fputs("\tWriting rescue ....\n", stdout);
     apply_changes(files.damaged, command.table, undo, changes);
 

@@ -122,6 +122,8 @@ void print_no_rescue(const RescuePlan& plan, const std::string& table, const Res
 
 bool user_says_yes()
 {
+    // The plan first: where standard output is a pipe, it must not trail the question.
+    std::fflush(stdout);
     std::fputs("\tApply these changes? (y/N) ", stderr);
     const int answer = read_answer_line();
     return answer == 'y' || answer == 'Y';

@@ -78,10 +78,28 @@ SalvageHeader salvage_header(const Command& command, const JudgedTable& judged)
     return salvage;
 }
 
-[[noreturn]] void salvage_failed(const std::string& name, const std::string& to, const std::string& rejects, int error)
+// Each file of a salvage is written under this name, put on the disk, and
+// takes its own only once all of them are whole.
+std::string partial_name(const std::string& name)
 {
-    remove_file(to.c_str());
-    remove_file(rejects.c_str());
+    return name + ".partial";
+}
+
+// The names a salvage into NEW writes: NEW.rejects, the memo copy where the
+// table has a memo file, and NEW last.
+struct SalvageNames {
+    std::string to;
+    std::string rejects;
+    std::string memo;  // empty where there is no memo file to copy
+};
+
+[[noreturn]] void salvage_failed(const std::string& name, const SalvageNames& names, int error)
+{
+    for (const std::string& file : {names.to, names.rejects, names.memo}) {
+        if (!file.empty()) {
+            remove_file(partial_name(file).c_str());
+        }
+    }
     fatal_with_detail("Unable to write the salvage -> ", name, reason_text(error));
 }
 
@@ -112,15 +130,27 @@ bool close_on_disk(std::FILE* out)
     return std::fclose(out) == 0 && flushed;
 }
 
-void write_new_table(TableSource& source, const Command& command, const std::string& rejects, ByteBlock header,
-                     const RecordStretches& found)
+// A new file under its partial name, or the run ends, the partial files made before it removed.
+std::FILE* create_partial(const std::string& name, const SalvageNames& names)
+{
+    std::FILE* out = create_new_file(partial_name(name).c_str());
+    if (out == nullptr) {
+        const int error = errno;
+        for (const std::string& file : {names.to, names.rejects, names.memo}) {
+            if (!file.empty() && file != name) {
+                remove_file(partial_name(file).c_str());
+            }
+        }
+        fatal_with_detail("Unable to create the salvage -> ", name, reason_text(error));
+    }
+    return out;
+}
+
+void write_new_table(TableSource& source, const SalvageNames& names, ByteBlock header, const RecordStretches& found)
 {
     store_record_count(layout_from_version(header[VERSION_BYTE]), static_cast<std::int32_t>(found.kept_records),
                        HeaderRecord(header.data(), header.size()));
-    std::FILE* out = create_new_file(command.salvage_to.c_str());
-    if (out == nullptr) {
-        fatal_with_detail("Unable to create the salvage -> ", command.salvage_to, reason_text(errno));
-    }
+    std::FILE* out = create_partial(names.to, names);
     bool written = put(out, header);
     for (const KeptRun& run : found.kept) {
         written = written && copy_bytes(source, out, run.offset, run.count * static_cast<std::int64_t>(found.record_size));
@@ -128,19 +158,13 @@ void write_new_table(TableSource& source, const Command& command, const std::str
     const std::uint8_t marker[] = {EOF_MARKER};
     written = written && put(out, marker);
     if (!close_on_disk(out) || !written) {
-        salvage_failed(command.salvage_to, command.salvage_to, rejects, errno);
+        salvage_failed(names.to, names, errno);
     }
 }
 
-void write_rejects(TableSource& source, const Command& command, const std::string& rejects,
-                   const RecordStretches& found)
+void write_rejects(TableSource& source, const SalvageNames& names, const RecordStretches& found)
 {
-    std::FILE* out = create_new_file(rejects.c_str());
-    if (out == nullptr) {
-        const int error = errno;
-        remove_file(command.salvage_to.c_str());
-        fatal_with_detail("Unable to create the salvage -> ", rejects, reason_text(error));
-    }
+    std::FILE* out = create_partial(names.rejects, names);
     bool written = true;
     for (const Stretch& s : found.stretches) {
         // A line that says where the bytes lay in the table, the bytes as they are, a line feed.
@@ -150,7 +174,7 @@ void write_rejects(TableSource& source, const Command& command, const std::strin
                   std::fputc('\n', out) != EOF;
     }
     if (!close_on_disk(out) || !written) {
-        salvage_failed(rejects, command.salvage_to, rejects, errno);
+        salvage_failed(names.rejects, names, errno);
     }
 }
 
@@ -197,19 +221,18 @@ std::string memo_copy_name(const std::string& salvage_to, const MemoFile& memo)
     return (extension ? salvage_to.substr(0, dot) : salvage_to) + memo_extension;
 }
 
-void write_memo_copy(const Command& command, const std::string& rejects, const MemoFile& memo)
+void write_memo_copy(const SalvageNames& names, const MemoFile& memo)
 {
-    const std::string to = memo_copy_name(command.salvage_to, memo);
     std::FILE* in = open_file(memo.name.c_str(), "rb");
-    std::FILE* out = in == nullptr ? nullptr : create_new_file(to.c_str());
-    const int error = errno;
+    if (in == nullptr) {
+        const int error = errno;
+        salvage_failed(names.memo, names, error);
+    }
+    std::FILE* out = create_new_file(partial_name(names.memo).c_str());
     if (out == nullptr) {
-        if (in != nullptr) {
-            std::fclose(in);
-        }
-        remove_file(command.salvage_to.c_str());
-        remove_file(rejects.c_str());
-        fatal_with_detail("Unable to copy the memo file -> ", to, reason_text(error));
+        const int error = errno;
+        std::fclose(in);
+        salvage_failed(names.memo, names, error);
     }
     std::vector<std::uint8_t> block(COPY_BLOCK);
     bool written = true;
@@ -220,9 +243,39 @@ void write_memo_copy(const Command& command, const std::string& rejects, const M
     written = written && std::ferror(in) == 0;
     std::fclose(in);
     if (!close_on_disk(out) || !written) {
-        const int failure = errno;
-        remove_file(to.c_str());
-        salvage_failed(to, command.salvage_to, rejects, failure);
+        salvage_failed(names.memo, names, errno);
+    }
+}
+
+// Every file whole on the disk under its partial name: each takes its own,
+// NEW last, so that a NEW is never there without the rest of its salvage;
+// then the folder goes to the disk, or the salvage has not happened.
+void put_in_place(const SalvageNames& names, bool with_rejects)
+{
+    std::vector<std::string> order;
+    if (with_rejects) {
+        order.push_back(names.rejects);
+    }
+    if (!names.memo.empty()) {
+        order.push_back(names.memo);
+    }
+    order.push_back(names.to);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        if (rename_without_replacing(partial_name(order[i]).c_str(), order[i].c_str()) != 0) {
+            const int error = errno;
+            // Those named already go back to none: without NEW they are no salvage.
+            for (std::size_t j = 0; j < i; ++j) {
+                remove_file(order[j].c_str());
+            }
+            salvage_failed(order[i], names, error);
+        }
+    }
+    if (flush_folder_to_disk(names.to.c_str()) != 0) {
+        const int error = errno;
+        for (const std::string& name : order) {
+            remove_file(name.c_str());
+        }
+        fatal_with_detail("Unable to write the salvage -> ", names.to, reason_text(error));
     }
 }
 
@@ -243,6 +296,13 @@ void refuse_existing_salvage(const Command& command)
     for (const std::string& name : names) {
         if (file_exists(name.c_str())) {
             fatal("Unable to salvage into a file that is there -> ", name);
+        }
+    }
+    for (const std::string& name : names) {
+        if (const std::string partial = partial_name(name); file_exists(partial.c_str())) {
+            // Never removed unasked: it may be another run's, still being written.
+            fatal_with_detail("Unable to salvage while a salvage cut off left a file -> ", partial,
+                              "it holds no whole salvage: removing it lets this one be written");
         }
     }
 }
@@ -271,21 +331,23 @@ int salvage_table(const Command& command, const JudgedTable& judged)
         std::fputs("\tDry run: nothing written.\n", stdout);
         return finish_run(1);
     }
+    const MemoFile memo = find_memo_file(command.table);
+    const SalvageNames names{command.salvage_to, rejects,
+                             memo.format != MemoFormat::none ? memo_copy_name(command.salvage_to, memo) : ""};
     std::printf("\tWriting %s ....\n", command.salvage_to.c_str());
-    write_new_table(source, command, rejects, salvage.header, found);
+    write_new_table(source, names, salvage.header, found);
     if (!found.stretches.empty()) {
         std::printf("\tWriting %s ....\n", rejects.c_str());
-        write_rejects(source, command, rejects, found);
+        write_rejects(source, names, found);
     }
     // The memo fields keep their block numbers: the new table needs the memo
     // file as it is, or readers refuse to open it. The check of the new table
     // below checks every block number against it.
-    const MemoFile memo = find_memo_file(command.table);
-    if (memo.format != MemoFormat::none) {
-        std::printf("\tWriting %s ....\n", memo_copy_name(command.salvage_to, memo).c_str());
-        write_memo_copy(command, rejects, memo);
+    if (!names.memo.empty()) {
+        std::printf("\tWriting %s ....\n", names.memo.c_str());
+        write_memo_copy(names, memo);
     }
-    flush_folder_to_disk(command.salvage_to.c_str());
+    put_in_place(names, !found.stretches.empty());
     std::printf("\tChecking %s ....\n", command.salvage_to.c_str());
     const bool sound = new_table_sound(command.salvage_to);
     print_verdict_line(sound);

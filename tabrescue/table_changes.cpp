@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <utility>
 
 #include "file_problem.h"
+#include "file_sums.h"
 #include "platform.h"
 #include "report.h"
 
@@ -61,6 +63,24 @@ bool tail_holds(std::FILE* table, const std::string& name, std::int64_t size, st
 }
 
 }  // namespace
+
+bool undo_record_noting(std::FILE* table, const std::string& name, std::int64_t size, const std::vector<Change>& changes,
+                        std::vector<CompanionUndo> companions, UndoRecord& record, FileProblem& problem)
+{
+    record = UndoRecord{size, size_after(size, changes), changes, std::move(companions)};
+    return sums_of_rescue(table, name, size, changes, record.sums, problem);
+}
+
+UndoRecord undo_record(std::FILE* table, const std::string& name, std::int64_t size, const std::vector<Change>& changes,
+                       std::vector<CompanionUndo> companions)
+{
+    UndoRecord record;
+    FileProblem problem;
+    if (!undo_record_noting(table, name, size, changes, std::move(companions), record, problem)) {
+        fatal_problem(problem);
+    }
+    return record;
+}
 
 void apply_changes(std::FILE* table, const std::string& name, const std::string& undo,
                    const std::vector<Change>& changes)
@@ -120,6 +140,31 @@ bool table_holds_rescue(std::FILE* table, const std::string& name, const UndoRec
     return (removal != nullptr ? tail_holds(table, name, size, tail, removal->old_bytes)
                                : size == record.original_size) ||
            size == tail || (append != nullptr && tail_holds(table, name, size, tail, append->new_bytes));
+}
+
+bool file_as_rescue_left(std::FILE* file, const std::string& name, const UndoRecord& record)
+{
+    if (record.format < 3) {
+        return table_holds_rescue(file, name, record);
+    }
+    FileProblem problem;
+    std::int64_t size = 0;
+    std::uint64_t sum = 0;
+    if (!size_of_file(file, size, "Unable to find file info on -> ", name, problem)) {
+        fatal_problem(problem);
+    }
+    if (size == record.rescued_size &&
+        sum_as_changed(file, name, size, {}, ChangeSide::new_bytes, sum, problem) && sum == record.sums.after) {
+        return true;
+    }
+    const bool restored = table_holds_rescue(file, name, record) &&
+                          sum_as_changed(file, name, record.original_size, record.changes, ChangeSide::old_bytes,
+                                         sum, problem) &&
+                          sum == record.sums.before;
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
+    return restored;
 }
 
 void restore_table(std::FILE* table, const std::string& name, const UndoRecord& record)

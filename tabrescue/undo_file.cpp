@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -15,7 +16,10 @@ namespace {
 // A line of text first, so that a person who opens the file sees what it is.
 constexpr std::string_view MAGIC = "tabrescue undo file 1\n";
 constexpr std::string_view MAGIC_WITH_COMPANIONS = "tabrescue undo file 2\n";
-static_assert(MAGIC.size() == MAGIC_WITH_COMPANIONS.size());
+constexpr std::string_view MAGIC_WITH_SUMS = "tabrescue undo file 3\n";
+static_assert(MAGIC.size() == MAGIC_WITH_COMPANIONS.size() && MAGIC.size() == MAGIC_WITH_SUMS.size());
+// What every format's first line begins with.
+constexpr std::string_view MAGIC_START = "tabrescue undo file ";
 
 void put(ByteBlock& bytes, std::uint64_t value, int width)
 {
@@ -59,20 +63,39 @@ std::uint32_t checksum(std::span<const std::uint8_t> bytes)
 }
 
 // What was written of it goes, and the write's reason is noted.
-bool discard_undo_file(std::FILE* stream, const std::string& undo, int error, FileProblem& problem)
+bool discard_undo_file(std::FILE* stream, const std::string& partial, const std::string& undo, int error,
+                       FileProblem& problem)
 {
     if (stream != nullptr) {
         std::fclose(stream);
     }
-    remove_file(undo.c_str());
+    remove_file(partial.c_str());
     return note_problem(problem, "Unable to write undo file -> ", undo, error);
 }
 
-void put_file_changes(ByteBlock& bytes, std::int64_t original_size, std::int64_t rescued_size,
-                      const std::vector<Change>& changes)
+// The first bytes of the file, up to `count`; false where it cannot be read.
+bool read_start(const std::string& name, std::size_t count, ByteBlock& bytes)
+{
+    std::FILE* stream = open_file(name.c_str(), "rb");
+    if (stream == nullptr) {
+        return false;
+    }
+    bytes.resize(count + 1);
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), stream));
+    const bool read = std::ferror(stream) == 0;
+    std::fclose(stream);
+    return read;
+}
+
+void put_file_changes(ByteBlock& bytes, int format, std::int64_t original_size, std::int64_t rescued_size,
+                      const FileSums& sums, const std::vector<Change>& changes)
 {
     put(bytes, static_cast<std::uint64_t>(original_size), 8);
     put(bytes, static_cast<std::uint64_t>(rescued_size), 8);
+    if (format >= 3) {
+        put(bytes, sums.before, 8);
+        put(bytes, sums.after, 8);
+    }
     put(bytes, changes.size(), 4);
     for (const Change& change : changes) {
         put(bytes, static_cast<std::uint64_t>(change.offset), 8);
@@ -83,13 +106,19 @@ void put_file_changes(ByteBlock& bytes, std::int64_t original_size, std::int64_t
     }
 }
 
-bool take_file_changes(std::span<const std::uint8_t> content, std::size_t& at, std::int64_t& original_size,
-                       std::int64_t& rescued_size, std::vector<Change>& changes)
+bool take_file_changes(std::span<const std::uint8_t> content, std::size_t& at, int format, std::int64_t& original_size,
+                       std::int64_t& rescued_size, FileSums& sums, std::vector<Change>& changes)
 {
     std::uint64_t original = 0;
     std::uint64_t rescued = 0;
     std::uint64_t count = 0;
-    if (!take(content, at, 8, original) || !take(content, at, 8, rescued) || !take(content, at, 4, count)) {
+    if (!take(content, at, 8, original) || !take(content, at, 8, rescued) ||
+        (format >= 3 && (!take(content, at, 8, sums.before) || !take(content, at, 8, sums.after))) ||
+        !take(content, at, 4, count)) {
+        return false;
+    }
+    // Sizes past what a file offset holds are no rescue's.
+    if (original > static_cast<std::uint64_t>(INT64_MAX) || rescued > static_cast<std::uint64_t>(INT64_MAX)) {
         return false;
     }
     original_size = static_cast<std::int64_t>(original);
@@ -98,7 +127,7 @@ bool take_file_changes(std::span<const std::uint8_t> content, std::size_t& at, s
         Change change;
         std::uint64_t offset = 0;
         if (!take(content, at, 8, offset) || !take_block(content, at, change.old_bytes) ||
-            !take_block(content, at, change.new_bytes)) {
+            !take_block(content, at, change.new_bytes) || offset > static_cast<std::uint64_t>(INT64_MAX / 2)) {
             return false;
         }
         change.offset = static_cast<std::int64_t>(offset);
@@ -111,16 +140,17 @@ bool take_file_changes(std::span<const std::uint8_t> content, std::size_t& at, s
 
 ByteBlock encode_undo(const UndoRecord& record)
 {
-    const std::string_view magic = record.companions.empty() ? MAGIC : MAGIC_WITH_COMPANIONS;
+    const std::string_view magic = record.format == 1 ? MAGIC : record.format == 2 ? MAGIC_WITH_COMPANIONS : MAGIC_WITH_SUMS;
     ByteBlock bytes(magic.begin(), magic.end());
-    put_file_changes(bytes, record.original_size, record.rescued_size, record.changes);
-    if (!record.companions.empty()) {
+    put_file_changes(bytes, record.format, record.original_size, record.rescued_size, record.sums, record.changes);
+    if (record.format != 1) {
         put(bytes, record.companions.size(), 4);
         for (const CompanionUndo& companion : record.companions) {
             put(bytes, companion.name.size(), 4);
             bytes.insert(bytes.end(), companion.name.begin(), companion.name.end());
             put(bytes, companion.made ? 1 : 0, 1);
-            put_file_changes(bytes, companion.original_size, companion.rescued_size, companion.changes);
+            put_file_changes(bytes, record.format, companion.original_size, companion.rescued_size, companion.sums,
+                             companion.changes);
         }
     }
     put(bytes, checksum(bytes), 4);
@@ -129,10 +159,11 @@ ByteBlock encode_undo(const UndoRecord& record)
 
 bool decode_undo(std::span<const std::uint8_t> bytes, UndoRecord& record)
 {
-    const bool first = bytes.size() >= MAGIC.size() + 4 && std::equal(MAGIC.begin(), MAGIC.end(), bytes.begin());
-    const bool second = bytes.size() >= MAGIC_WITH_COMPANIONS.size() + 4 &&
-                        std::equal(MAGIC_WITH_COMPANIONS.begin(), MAGIC_WITH_COMPANIONS.end(), bytes.begin());
-    if (!first && !second) {
+    const auto begins = [&](std::string_view magic) {
+        return bytes.size() >= magic.size() + 4 && std::equal(magic.begin(), magic.end(), bytes.begin());
+    };
+    const int format = begins(MAGIC) ? 1 : begins(MAGIC_WITH_COMPANIONS) ? 2 : begins(MAGIC_WITH_SUMS) ? 3 : 0;
+    if (format == 0) {
         return false;
     }
     const std::size_t body = bytes.size() - 4;
@@ -144,11 +175,13 @@ bool decode_undo(std::span<const std::uint8_t> bytes, UndoRecord& record)
     const auto content = bytes.first(body);
     at = MAGIC.size();
     record = UndoRecord{};
-    if (!take_file_changes(content, at, record.original_size, record.rescued_size, record.changes)) {
+    record.format = format;
+    if (!take_file_changes(content, at, format, record.original_size, record.rescued_size, record.sums,
+                           record.changes)) {
         return false;
     }
     std::uint64_t companions = 0;
-    if (second && !take(content, at, 4, companions)) {
+    if (format != 1 && !take(content, at, 4, companions)) {
         return false;
     }
     for (std::uint64_t i = 0; i < companions; ++i) {
@@ -156,7 +189,8 @@ bool decode_undo(std::span<const std::uint8_t> bytes, UndoRecord& record)
         ByteBlock name;
         std::uint64_t made = 0;
         if (!take_block(content, at, name) || !take(content, at, 1, made) || made > 1 ||
-            !take_file_changes(content, at, companion.original_size, companion.rescued_size, companion.changes)) {
+            !take_file_changes(content, at, format, companion.original_size, companion.rescued_size, companion.sums,
+                               companion.changes)) {
             return false;
         }
         companion.name.assign(name.begin(), name.end());
@@ -179,22 +213,86 @@ void write_undo_file(const std::string& undo, const UndoRecord& record)
     }
 }
 
+std::string partial_undo_name(const std::string& undo)
+{
+    return undo + ".partial";
+}
+
 bool write_undo_file_noting(const std::string& undo, const UndoRecord& record, FileProblem& problem)
 {
     // Never over a file of the same name, not even one made a moment ago.
-    std::FILE* stream = create_new_file(undo.c_str());
+    if (file_exists(undo.c_str())) {
+        return note_problem(problem, "Unable to create undo file -> ", undo, EEXIST);
+    }
+    const std::string partial = partial_undo_name(undo);
+    std::FILE* stream = create_new_file(partial.c_str());
     if (stream == nullptr) {
         return note_problem(problem, "Unable to create undo file -> ", undo, errno);
     }
     const ByteBlock bytes = encode_undo(record);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stream) != bytes.size() || flush_to_disk(stream) != 0) {
         // An undo file cut short would bar the next run and restore nothing.
-        return discard_undo_file(stream, undo, errno, problem);
+        return discard_undo_file(stream, partial, undo, errno, problem);
     }
-    if (std::fclose(stream) != 0 || flush_folder_to_disk(undo.c_str()) != 0) {
-        return discard_undo_file(nullptr, undo, errno, problem);
+    if (std::fclose(stream) != 0) {
+        return discard_undo_file(nullptr, partial, undo, errno, problem);
+    }
+    // Whole on the disk before it takes its name: the name is never on an undo file cut short.
+    if (rename_without_replacing(partial.c_str(), undo.c_str()) != 0) {
+        return discard_undo_file(nullptr, partial, undo, errno, problem);
+    }
+    if (flush_folder_to_disk(undo.c_str()) != 0) {
+        const int error = errno;
+        remove_file(undo.c_str());
+        return note_problem(problem, "Unable to write undo file -> ", undo, error);
     }
     return true;
+}
+
+bool undo_file_is_empty(const std::string& undo)
+{
+    ByteBlock start;
+    return read_start(undo, 0, start) && start.empty();
+}
+
+bool is_left_partial_undo(const std::string& partial)
+{
+    ByteBlock start;
+    if (!read_start(partial, MAGIC_START.size(), start)) {
+        return false;
+    }
+    const std::size_t common = std::min(start.size(), MAGIC_START.size());
+    return std::equal(start.begin(), start.begin() + static_cast<long>(common), MAGIC_START.begin());
+}
+
+void refuse_foreign_partial_undo(const std::string& undo)
+{
+    const std::string partial = partial_undo_name(undo);
+    if (file_exists(partial.c_str()) && !is_left_partial_undo(partial)) {
+        fatal_with_detail("Unable to rescue while a file of that name is there -> ", partial,
+                          "it is no part of an undo file; moving it away lets the rescue write one");
+    }
+}
+
+void remove_cut_off_undo(const std::string& undo)
+{
+    if (file_exists(undo.c_str()) && undo_file_is_empty(undo)) {
+        if (remove_file(undo.c_str()) != 0) {
+            fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
+        }
+        std::printf("\tRemoved %s: it held nothing, left by a rescue cut off before it changed a byte\n",
+                    undo.c_str());
+    }
+    const std::string partial = partial_undo_name(undo);
+    if (!file_exists(partial.c_str())) {
+        return;
+    }
+    refuse_foreign_partial_undo(undo);
+    if (remove_file(partial.c_str()) != 0) {
+        fatal_with_detail("Unable to remove undo file -> ", partial, reason_text(errno));
+    }
+    std::printf("\tRemoved %s: a part of an undo file, left by a rescue cut off before it changed a byte\n",
+                partial.c_str());
 }
 
 UndoRecord read_undo_file(const std::string& undo)

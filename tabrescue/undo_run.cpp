@@ -12,19 +12,36 @@
 #include "table_changes.h"
 #include "table_head.h"
 #include "undo_file.h"
+#include "write_access.h"
 
 namespace tabkit {
 
 int undo_rescue(const std::string& table)
 {
     const std::string undo = undo_name(table);
+    if (file_exists(undo.c_str()) && undo_file_is_empty(undo)) {
+        // Made and cut off before a byte was in it: the rescue had changed nothing yet.
+        if (remove_file(undo.c_str()) != 0) {
+            fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
+        }
+        std::printf("\tRemoved %s: it held nothing, left by a rescue cut off before it changed a byte;\n"
+                    "\t%s is as it was before the rescue\n",
+                    undo.c_str(), table.c_str());
+        return finish_run(0);
+    }
     const UndoRecord record = read_undo_file(undo);
+    // Whatever the undo file says, an undo writes nothing but the files a rescue writes.
+    for (const CompanionUndo& companion : record.companions) {
+        if (!is_rescue_companion(table, companion.name)) {
+            fatal("Unable to undo, the undo file names a file no rescue writes -> ", beside_table(table, companion.name));
+        }
+    }
     FileProblem problem;
-    files.damaged = open_table(table, "r+b", problem);
+    files.damaged = open_locked_table(table, "r+b", problem);
     if (files.damaged == nullptr) {
         fatal_problem(problem);
     }
-    if (!table_holds_rescue(files.damaged, table, record)) {
+    if (!file_as_rescue_left(files.damaged, table, record)) {
         fatal("Unable to undo, the table has changed since the rescue -> ", table);
     }
     if (const std::string changed = companion_changed_since(table, record); !changed.empty()) {

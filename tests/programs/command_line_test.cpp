@@ -148,7 +148,9 @@ const std::map<std::string, Bytes>& scene()
 // The undo file of the count's rescue: the 4 bytes at offset 4 as they were and are.
 Bytes count_undo_file()
 {
-    return encode_undo(UndoRecord{174, 174, {Change{4, {0, 0, 0, 0}, {2, 0, 0, 0}, "", {}}}});
+    UndoRecord record{174, 174, {Change{4, {0, 0, 0, 0}, {2, 0, 0, 0}, "", {}}}};
+    record.sums = FileSums{fnv1a_64(with_byte(people_table(), 4, 0)), fnv1a_64(people_table())};
+    return encode_undo(record);
 }
 
 class CommandLineRows : public ScratchTest, public ::testing::WithParamInterface<Row> {

@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"mend_good_cannot_seek", Program::tabmend, Scene::pipe, {"BAD", "PIPE", "?"},
                   MEND_STEPS[0], "Unable to seek BOF of -> PIPE.DBF\n", {}},
         FaultCase{"mend_bad_on_full_device", Program::tabmend, Scene::full_device,
-                  {"FULL", "GOOD", "?"}, MEND_STEPS[0] + MEND_STEPS[1] + MEND_STEPS[2],
+                  {"FULL", "GOOD", "0"}, MEND_STEPS[0] + MEND_STEPS[1] + MEND_STEPS[2],
+                  "WARNING - Number of records may be set too high\n"
                   "Unable to write header to -> FULL.DBF\n", {}},
         FaultCase{"glean_bad_missing", Program::tabglean, Scene::none, {"NONE", "GOOD", "3"}, "",
                   "Unable to open -> NONE.DBF\n", {}},

@@ -164,32 +164,77 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"given_equal", false, 2163, "100", {0x64, 0, 0, 0}, "100", "100", ""},
         CountCase{"question_mark_prefix", false, 2163, "?x", {0x64, 0, 0, 0}, "100", "100", ""},
         CountCase{"too_high", false, 2163, "150", {0x96, 0, 0, 0}, "150", "100", TOO_HIGH},
-        CountCase{"negative", false, 2163, "-5", {0xFB, 0, 0, 0}, "4294967291", "100", TOO_LOW},
-        CountCase{"wraps_to_minus_one", false, 2163, "4294967295", {0xFF, 0, 0, 0}, "4294967295",
-                  "100", TOO_LOW},
+        CountCase{"largest_iii_count", false, 2163, "2147483647", {0xFF, 0xFF, 0xFF, 0x7F},
+                  "2147483647", "100", TOO_HIGH},
         CountCase{"wraps_to_zero", false, 2163, "4294967296", {0, 0, 0, 0}, "0", "100", TOO_LOW},
-        CountCase{"minus_257", false, 2163, "-257", {0xFF, 0xFF, 0, 0}, "4294967039", "100",
-                  TOO_LOW},
         CountCase{"digits_then_question_mark", false, 2163, "5?", {5, 0, 0, 0}, "5", "100",
                   TOO_LOW},
         CountCase{"no_digits", false, 2163, "abc", {0, 0, 0, 0}, "0", "100", TOO_LOW},
         CountCase{"digits_then_letters", false, 2163, "12abc", {12, 0, 0, 0}, "12", "100",
                   TOO_LOW},
         CountCase{"plus_sign", false, 2163, "+12", {12, 0, 0, 0}, "12", "100", TOO_LOW},
-        CountCase{"shorter_than_header", false, 100, "?", {0xFD, 0, 0, 0}, "4294967293",
-                  "4294967293", ""},
+        CountCase{"given_count_with_file_shorter_than_header", false, 100, "0", {0, 0, 0, 0}, "0",
+                  "4294967293", TOO_HIGH},
         CountCase{"exactly_header", false, 162, "?", {0, 0, 0, 0}, "0", "0", ""},
         CountCase{"partial_record_ignored", false, 181, "?", {0, 0, 0, 0}, "0", "0", ""},
         CountCase{"one_whole_record", false, 182, "?", {1, 0, 0, 0}, "1", "1", ""},
         CountCase{"ii_estimate", true, 612, "?", {3, 0}, "3", "3", ""},
-        CountCase{"ii_count_modulo_65536", true, 612, "70000", {0x70, 0x11}, "70000", "3",
-                  TOO_HIGH},
-        CountCase{"ii_negative", true, 612, "-257", {0xFF, 0xFF}, "4294967039", "3", TOO_LOW},
+        CountCase{"ii_largest_count", true, 612, "65535", {0xFF, 0xFF}, "65535", "3", TOO_HIGH},
         CountCase{"ii_size_multiple_of_512", true, 1024, "?", {16, 0}, "16", "16", II_512},
         CountCase{"ii_given_count_multiple_of_512", true, 1024, "2", {2, 0}, "2", "16",
-                  TOO_LOW + II_512},
-        CountCase{"ii_empty_bad_file", true, 0, "?", {0xEF, 0}, "4294967279", "4294967279",
-                  II_512}),
+                  TOO_LOW + II_512}),
+    LabelName{});
+
+// A count the field would store as another number than the summary shows is
+// refused before the header is written: status 2, both files as they were.
+struct RefusedCountCase {
+    const char* label;
+    bool layout_ii;
+    std::size_t bad_size;
+    std::string count_argument;
+    std::string err;  // after the banner
+};
+
+class TabmendRefusedCounts : public TabmendTest,
+                             public ::testing::WithParamInterface<RefusedCountCase> {};
+
+TEST_P(TabmendRefusedCounts, NothingIsWritten)
+{
+    const RefusedCountCase& c = GetParam();
+    const Bytes good = c.layout_ii ? good_ii() : good_iii();
+    const Bytes bad = bad_file(c.layout_ii ? 521 : 162, c.layout_ii ? 30 : 20, c.bad_size);
+    write("GOOD.DBF", good);
+    write("BAD.DBF", bad);
+
+    const RunResult run = mend({"BAD", "GOOD", c.count_argument});
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, MEND_BANNER + c.err);
+    EXPECT_EQ(run.out, READING + SETTING);
+    EXPECT_BYTES_EQ(read("BAD.DBF"), bad);
+    EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
+}
+
+const std::string III_RANGE = "Unable to set record count, not a count from 0 to 2147483647 -> ";
+const std::string II_RANGE = "Unable to set record count, not a count from 0 to 65535 -> ";
+const std::string SHORTER =
+    "Unable to estimate records, file shorter than good file's header -> BAD.DBF\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, TabmendRefusedCounts,
+    ::testing::Values(
+        RefusedCountCase{"negative", false, 2163, "-5", III_RANGE + "-5\n"},
+        RefusedCountCase{"minus_one", false, 2163, "-1", III_RANGE + "-1\n"},
+        RefusedCountCase{"minus_257", false, 2163, "-257", III_RANGE + "-257\n"},
+        RefusedCountCase{"wraps_to_minus_one", false, 2163, "4294967295",
+                         III_RANGE + "4294967295\n"},
+        RefusedCountCase{"past_signed_32_bits", false, 2163, "2147483648",
+                         III_RANGE + "2147483648\n"},
+        RefusedCountCase{"estimate_of_file_shorter_than_header", false, 100, "?", SHORTER},
+        RefusedCountCase{"ii_count_past_16_bits", true, 612, "70000", II_RANGE + "70000\n"},
+        RefusedCountCase{"ii_65536", true, 612, "65536", II_RANGE + "65536\n"},
+        RefusedCountCase{"ii_negative", true, 612, "-257", II_RANGE + "-257\n"},
+        RefusedCountCase{"ii_estimate_of_empty_bad_file", true, 0, "?", SHORTER}),
     LabelName{});
 
 TEST_F(TabmendTest, AnyVersionButTwoIsIIIorIV)
@@ -422,12 +467,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TabmendTest, WriteCutShortByFileSizeLimitIsAFailure)
 {
-    // The header (162 bytes) would lengthen this 100-byte file past the limit.
+    // The header (162 bytes) would lengthen this 161-byte file past the limit;
+    // its estimate is 0, as the partial record behind the header does not count.
     const Bytes good = good_iii();
     write("GOOD.DBF", good);
-    write("BAD.DBF", Bytes(100, 0xEE));
+    write("BAD.DBF", Bytes(161, 0xEE));
     RunOptions options;
-    options.file_size_limit = 150;  // the limit binds the captured streams too; they stay below it
+    options.file_size_limit = 161;  // the limit binds the captured streams too; they stay below it
 
     const RunResult run = mend({"BAD", "GOOD", "?"}, options);
 
@@ -435,8 +481,8 @@ TEST_F(TabmendTest, WriteCutShortByFileSizeLimitIsAFailure)
     EXPECT_EQ(run.err, MEND_BANNER + "Unable to write header to -> BAD.DBF\n");
     EXPECT_EQ(run.out, READING + SETTING + WRITING);
     // What reached the file stays there; nothing is undone.
-    Bytes expected(good.begin(), good.begin() + 150);
-    expected[4] = 0xFD;
+    Bytes expected(good.begin(), good.begin() + 161);
+    std::fill(expected.begin() + 4, expected.begin() + 8, 0);
     EXPECT_BYTES_EQ(read("BAD.DBF"), expected);
     EXPECT_BYTES_EQ(read("GOOD.DBF"), good);
 }

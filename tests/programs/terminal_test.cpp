@@ -14,8 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "glean_fixture.h"
+#include "program_pages.h"
 #include "run_program.h"
 #include "table_fixture.h"
+#include "table_kinds_fixture.h"
 
 namespace tabkit::test {
 namespace {
@@ -31,9 +33,15 @@ protected:
         }
     }
 
-    void start(const std::vector<std::string>& arguments)
+    // With `output_pipe`, standard output goes to a pipe that output_pipe_ reads, as `| tail` has it.
+    void start(const std::vector<std::string>& arguments, const std::string& program = tabglean_path(),
+               bool output_pipe = false)
     {
-        std::vector<std::string> argv_text{tabglean_path()};
+        int pipe_ends[2] = {-1, -1};
+        if (output_pipe) {
+            ASSERT_EQ(pipe(pipe_ends), 0);
+        }
+        std::vector<std::string> argv_text{program};
         argv_text.insert(argv_text.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;
         for (auto& text : argv_text) {
@@ -54,8 +62,33 @@ protected:
             if (chdir(directory.c_str()) != 0) {
                 _exit(127);
             }
+            if (output_pipe && (dup2(pipe_ends[1], 1) < 0 || close(pipe_ends[0]) != 0)) {
+                _exit(127);
+            }
             execv(argv[0], argv.data());
             _exit(127);
+        }
+        if (output_pipe) {
+            close(pipe_ends[1]);
+            output_pipe_ = pipe_ends[0];
+        }
+    }
+
+    // What the pipe behind standard output holds now, without waiting for more.
+    std::string output_so_far()
+    {
+        std::string seen;
+        for (;;) {
+            pollfd ready{output_pipe_, POLLIN, 0};
+            if (poll(&ready, 1, 0) <= 0 || (ready.revents & POLLIN) == 0) {
+                return seen;
+            }
+            char buffer[4096];
+            const ssize_t got = ::read(output_pipe_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return seen;
+            }
+            seen.append(buffer, static_cast<std::size_t>(got));
         }
     }
 
@@ -67,6 +100,9 @@ protected:
         }
         if (master_ >= 0) {
             close(master_);
+        }
+        if (output_pipe_ >= 0) {
+            close(output_pipe_);
         }
         ScratchTest::TearDown();
     }
@@ -111,6 +147,7 @@ protected:
 
     pid_t pid_ = -1;
     int master_ = -1;
+    int output_pipe_ = -1;
 };
 
 TEST_F(TerminalRun, QuestionIsShownBeforeEachAnswerIsRead)
@@ -151,6 +188,24 @@ TEST_F(TerminalRun, PagingPromptFollowsTheTwentiethLineAndTakesOneLine)
     const std::string summary = glean_summary("OUT.DBF", "dBASE II", 521, 32, 33);
     EXPECT_EQ(screen_until(summary, 5000), rest + summary);
     EXPECT_EQ(exit_status(), 0);
+}
+
+// `tabrescue TABLE | tail`: the plan has reached the pipe when the question
+// waits on the terminal, not only once the program ends.
+TEST_F(TerminalRun, PlanReachesAPipeBeforeTheQuestionWaits)
+{
+    const Bytes table = with_byte(people_table(), 4, 0);
+    write("C.DBF", table);
+    start({"C"}, tabrescue_path(), true);
+
+    EXPECT_EQ(screen_until(APPLY_QUESTION, 5000),
+              RESCUE_BANNER + COUNT_ZERO_WARNING + APPLY_QUESTION);
+    expect_waiting();
+    EXPECT_EQ(output_so_far(), COUNT_ZERO_PLAN);
+    type("n\n");
+    EXPECT_EQ(exit_status(), 1);
+    EXPECT_EQ(output_so_far(), "\tNothing changed.\n");
+    EXPECT_BYTES_EQ(read("C.DBF"), table);
 }
 
 }  // namespace

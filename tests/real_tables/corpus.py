@@ -94,21 +94,21 @@ def unpack_tables(deb, target):
     return kept
 
 
-def package_tables(cache):
+def package_tables(cache, packages=PACKAGES):
     """(label, path) of every packaged table, and the packages that could not be had. The
     tests that share CACHE may run at once: one fetches and unpacks while the others wait."""
     os.makedirs(cache, exist_ok=True)
     with open(os.path.join(cache, ".corpus.lock"), "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        return locked_package_tables(cache)
+        return locked_package_tables(cache, packages)
 
 
-def locked_package_tables(cache):
+def locked_package_tables(cache, packages):
     debs = os.path.join(cache, "debs")
     os.makedirs(debs, exist_ok=True)
-    missing = apt_download(PACKAGES, debs)
+    missing = apt_download(packages, debs)
     tables = []
-    for package in PACKAGES:
+    for package in packages:
         found = glob.glob(os.path.join(debs, package + "_*.deb"))
         if not found:
             continue

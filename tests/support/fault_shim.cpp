@@ -1,6 +1,7 @@
 // Preloaded into a program under test, makes one call fail: TABKIT_FAIL=NAME:N
-// fails the N-th call of NAME (fseek, fflush, fwrite, fread, fstat) on a file
-// other than the three standard streams; TABKIT_FAIL=NAME:N:kill kills the
+// fails the N-th call of NAME (fseek, fflush, fwrite, fread, fstat, fsync, and
+// rename for every call that gives a file a new name) on a file other than the
+// three standard streams; TABKIT_FAIL=NAME:N:kill kills the
 // program at that call instead. Lets the tests reach failures that no
 // real file system shows on demand, such as a seek back to the start failing.
 #include <dlfcn.h>
@@ -110,6 +111,40 @@ int fstat64(int fd, struct stat64* info)
         return -1;
     }
     return real<int (*)(int, struct stat64*)>("fstat64")(fd, info);
+}
+
+int fsync(int fd)
+{
+    if (fd > 2 && fails_now("fsync")) {
+        return -1;
+    }
+    return real<int (*)(int)>("fsync")(fd);
+}
+
+// The calls a file takes a new name by: each counts as a "rename".
+int rename(const char* from, const char* to)
+{
+    if (fails_now("rename")) {
+        return -1;
+    }
+    return real<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+int renameat2(int from_folder, const char* from, int to_folder, const char* to, unsigned int flags)
+{
+    if (fails_now("rename")) {
+        return -1;
+    }
+    return real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(from_folder, from, to_folder,
+                                                                                        to, flags);
+}
+
+int link(const char* from, const char* to)
+{
+    if (fails_now("rename")) {
+        return -1;
+    }
+    return real<int (*)(const char*, const char*)>("link")(from, to);
 }
 
 }  // extern "C"

@@ -38,6 +38,15 @@ Bytes cut(Bytes bytes, std::size_t size)
     return bytes;
 }
 
+std::uint64_t fnv1a_64(const Bytes& bytes)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const std::uint8_t byte : bytes) {
+        hash = (hash ^ byte) * 0x100000001B3ULL;
+    }
+    return hash;
+}
+
 Bytes slots_of(const std::vector<Bytes>& slots)
 {
     Bytes all;

@@ -22,6 +22,10 @@ Bytes zero_intro2(Bytes bytes);
 
 Bytes cut(Bytes bytes, std::size_t size);
 
+// FNV-1a of 64 bits over the whole of `bytes`: what an undo file keeps of
+// each file before and after a rescue.
+std::uint64_t fnv1a_64(const Bytes& bytes);
+
 Bytes slots_of(const std::vector<Bytes>& slots);
 
 // A slot whose 11 name bytes are given whole, NUL or not.

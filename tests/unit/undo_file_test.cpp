@@ -9,10 +9,12 @@
 namespace tabkit::test {
 namespace {
 
-// A count overwritten and a partial record removed, then a marker appended.
+// A count overwritten and a partial record removed, then a marker appended;
+// in the first format, as older rescues wrote it.
 UndoRecord small_record()
 {
     UndoRecord record;
+    record.format = 1;
     record.original_size = 160;
     record.rescued_size = 152;
     record.changes = {Change{4, {0, 0}, {2, 0}, "count", {}}, Change{151, bytes_of("abcdefghi"), {}, "cut", {}},
@@ -65,6 +67,7 @@ TEST(UndoFile, RefusesWhatIsNoWholeUndoFile)
 TEST(UndoFile, KeepsTheFilesBesideTheTableInTheSecondFormat)
 {
     UndoRecord record = small_record();
+    record.format = 2;
     record.companions = {CompanionUndo{"T.DBT", false, 2238, 2238, {Change{0, {2, 0, 0, 0}, {5, 0, 0, 0}, "", {}}}},
                          CompanionUndo{"N.FPT", true, 0, 3, {Change{0, {}, {7, 8, 9}, "", {}}}}};
     const Bytes first_format = encode_undo(small_record());
@@ -98,6 +101,46 @@ TEST(UndoFile, KeepsTheFilesBesideTheTableInTheSecondFormat)
     }
 }
 
+// What a rescue writes now: the checksums of every file before and after
+// behind its sizes, and the count of the files beside it even where none.
+TEST(UndoFile, KeepsTheChecksumsOfEveryFileInTheThirdFormat)
+{
+    UndoRecord record = small_record();
+    record.format = UNDO_FORMAT;
+    record.sums = FileSums{0x0102030405060708ULL, 0x1112131415161718ULL};
+    const Bytes first_format = encode_undo(small_record());
+    const Bytes changes(first_format.begin() + 22 + 16, first_format.end() - 4);
+    const Bytes sums = Bytes{8, 7, 6, 5, 4, 3, 2, 1} + Bytes{0x18, 0x17, 0x16, 0x15, 0x14, 0x13, 0x12, 0x11};
+    const Bytes sizes = Bytes{160, 0, 0, 0, 0, 0, 0, 0} + Bytes{152, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes alone = bytes_of("tabrescue undo file 3\n") + sizes + sums + changes + Bytes{0, 0, 0, 0};
+    Bytes encoded = encode_undo(record);
+    ASSERT_EQ(encoded.size(), alone.size() + 4);
+    EXPECT_BYTES_EQ(Bytes(encoded.begin(), encoded.end() - 4), alone);
+
+    record.companions = {CompanionUndo{"T.DBT", false, 512, 512, {Change{0, {2}, {5}, "", {}}}, FileSums{9, 10}}};
+    const Bytes with_memo = bytes_of("tabrescue undo file 3\n") + sizes + sums + changes + Bytes{1, 0, 0, 0} +
+                            Bytes{5, 0, 0, 0} + bytes_of("T.DBT") + Bytes{0} + Bytes{0, 2, 0, 0, 0, 0, 0, 0} +
+                            Bytes{0, 2, 0, 0, 0, 0, 0, 0} + Bytes{9, 0, 0, 0, 0, 0, 0, 0} +
+                            Bytes{10, 0, 0, 0, 0, 0, 0, 0} + Bytes{1, 0, 0, 0} + Bytes(8, 0) + Bytes{1, 0, 0, 0, 2} +
+                            Bytes{1, 0, 0, 0, 5};
+    encoded = encode_undo(record);
+    ASSERT_EQ(encoded.size(), with_memo.size() + 4);
+    EXPECT_BYTES_EQ(Bytes(encoded.begin(), encoded.end() - 4), with_memo);
+
+    UndoRecord decoded;
+    ASSERT_TRUE(decode_undo(encoded, decoded));
+    EXPECT_EQ(decoded.format, 3);
+    EXPECT_EQ(decoded.sums.before, 0x0102030405060708ULL);
+    EXPECT_EQ(decoded.sums.after, 0x1112131415161718ULL);
+    ASSERT_EQ(decoded.companions.size(), 1U);
+    EXPECT_EQ(decoded.companions[0].sums.before, 9U);
+    EXPECT_EQ(decoded.companions[0].sums.after, 10U);
+    for (std::size_t at = 0; at < encoded.size(); ++at) {
+        EXPECT_FALSE(decode_undo(with_byte(encoded, at, static_cast<std::uint8_t>(encoded[at] ^ 0x10)), decoded))
+            << "byte " << at << " changed";
+    }
+}
+
 // An undo removes a file it made: the name it keeps is one beside the table,
 // and an undo file that holds a path or no name at all is refused whole.
 TEST(UndoFile, RefusesACompanionNamedByAPath)
@@ -105,14 +148,14 @@ TEST(UndoFile, RefusesACompanionNamedByAPath)
     for (const char* name : {"../T.DBT", "data/T.DBT", "data\\T.DBT", "", ".", ".."}) {
         SCOPED_TRACE(name);
         UndoRecord record = small_record();
+        record.format = UNDO_FORMAT;
         record.companions = {CompanionUndo{name, true, 0, 3, {Change{0, {}, {7, 8, 9}, "", {}}}}};
         UndoRecord decoded;
         EXPECT_FALSE(decode_undo(encode_undo(record), decoded));
     }
 }
 
-// Undo files on users' disks hold the first format: it stays what a record
-// without companions encodes to, and its files still read.
+// Undo files on users' disks hold the first format: its files still read.
 TEST(UndoFile, AnUndoFileOfTheFirstFormatStillReads)
 {
     const Bytes old_file = encode_undo(small_record());
@@ -121,6 +164,7 @@ TEST(UndoFile, AnUndoFileOfTheFirstFormatStillReads)
     ASSERT_TRUE(decode_undo(old_file, decoded));
     EXPECT_EQ(decoded.changes.size(), 3U);
     EXPECT_TRUE(decoded.companions.empty());
+    EXPECT_EQ(decoded.format, 1);
 }
 
 TEST(UndoFile, NameIsTheTablesWithUndoAdded)
