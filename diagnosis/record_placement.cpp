@@ -378,9 +378,12 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     const bool shown = placement.walk.records > 0 || stated_count <= 2;
     // A few records whose values show nothing are thin evidence: another
     // table's header of text fields lines up over so few by chance, and a cut
-    // on it would take record bytes.
+    // on it would take record bytes; unless its count vouches for them, the
+    // records before an append or a cut last one.
+    const std::int64_t records = placement.walk.records;
+    const bool counted = stated_count == records || stated_count == records + 1;
     placement.certain = clean_end(placement.walk) ||
-                        (stated_one && stated_borne_out && shown && !thin(placement.walk, placement.values));
+                        (stated_one && stated_borne_out && shown && (counted || !thin(placement.walk, placement.values)));
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
     }

@@ -77,7 +77,7 @@ Bytes sibling_header_over_people()
 }
 
 // Four records of two text fields (40 bytes each and the flag), no marker,
-// under the header of a table whose records are a byte shorter.
+// under the header of a table of 12 records a byte shorter.
 Bytes four_text_records_under_a_sibling()
 {
     const Bytes records = bytes_of(" Ann                 Oslo                "
@@ -85,7 +85,7 @@ Bytes four_text_records_under_a_sibling()
                                    " Cy                  Lima                "
                                    " Di                  Bern                ");
     const Bytes table = cut(table3({slot3("NAME", 'C', 20), slot3("CITY", 'C', 20)}, records, 4), 97 + 4 * 41);
-    const Bytes sibling = cut(table3({slot3("CODE", 'C', 19), slot3("NOTE", 'C', 20)}, {}, 4), 97);
+    const Bytes sibling = cut(table3({slot3("CODE", 'C', 19), slot3("NOTE", 'C', 20)}, {}, 12), 97);
     return sibling + Bytes(table.begin() + 97, table.end());
 }
 
@@ -405,7 +405,8 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tWhere you know how many records it holds (COUNT), this sets that count:\n"
                "\t\ttabmend T.DBF T.DBF COUNT\n"},
           // Another table's header of text fields over four records of text lines up by chance:
-          // so few records show nothing, and the 4 bytes behind them are no partial record to cut.
+          // so few records show nothing, nor does its count, and the 4 bytes behind them are no
+          // partial record to cut.
           Case{"sibling_header_over_four_text_records", four_text_records_under_a_sibling(), {}, 1,
                "\tNo rescue it is sure of: the records show no one header size for\n"
                "\tcertain.\n"
