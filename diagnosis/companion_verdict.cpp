@@ -19,6 +19,15 @@ DamageFinding& add(Verdict& verdict, Damage kind, std::int64_t a, std::int64_t b
     return verdict.damages.back();
 }
 
+// The blocks the shortest memo takes: its 8 bytes of type and length, a
+// block of them but where blocks are of a byte.
+std::int64_t least_memo_blocks(const MemoCheck& memo)
+{
+    constexpr std::int64_t MEMO_BLOCK_HEAD = 8;
+    const std::int64_t size = memo.block_size_lost ? memo.told_block_size : memo.block_size;
+    return size > 0 && size < MEMO_BLOCK_HEAD ? (MEMO_BLOCK_HEAD + size - 1) / size : 1;
+}
+
 void find_memo_file_damage(const TableFacts& facts, Verdict& verdict)
 {
     const MemoCheck& memo = facts.companions.memo;
@@ -54,7 +63,8 @@ void find_memo_file_damage(const TableFacts& facts, Verdict& verdict)
     const std::int64_t needed = std::max(memo.needed_next_free, memo.first_block);
     if (size_known && memo.next_free < needed) {
         add(verdict, Damage::memo_next_free, memo.next_free, needed, memo.name);
-    } else if (size_known && memo.next_free > std::max<std::int64_t>(memo.file_blocks, std::int64_t{memo.highest} + 1)) {
+    } else if (size_known && memo.next_free > std::max<std::int64_t>(memo.file_blocks, std::int64_t{memo.highest} +
+                                                                                          least_memo_blocks(memo))) {
         add(verdict, Damage::memo_next_free_past_end, memo.next_free, needed, memo.name).c = memo.file_blocks;
     }
     if (!size_known) {

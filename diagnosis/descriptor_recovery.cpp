@@ -1,8 +1,10 @@
 #include "descriptor_recovery.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "descriptor_walk.h"
+#include "field_inference.h"
 #include "record_walk.h"
 #include "table_kinds.h"
 #include "value_sample.h"
@@ -147,6 +149,392 @@ bool turns_alike(TableSource& source, std::uint32_t header_size, std::uint32_t s
     return true;
 }
 
+// Records of `size` bytes read in `phases` turns hold, in some byte column,
+// a class of byte (blank, digit, letter, other) in far more of one turn's
+// records than of another's: turns of a multiple of the size, each holding
+// other fields, not records of it. Too few records in a turn tell nothing.
+bool turns_differ(TableSource& source, std::uint32_t first, std::uint32_t size, std::int64_t records,
+                  std::uint32_t phases)
+{
+    constexpr std::int64_t PER_TURN = 256;
+    constexpr std::int64_t FEWEST = 24;
+    const std::int64_t rows = std::min(records - records % phases, PER_TURN * phases);
+    if (rows < FEWEST * static_cast<std::int64_t>(phases)) {
+        return false;
+    }
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(phases) * size * 4, 0);
+    std::vector<std::uint8_t> record(size);
+    for (std::int64_t r = 0; r < rows; ++r) {
+        if (!read_source(source, first + r * static_cast<std::int64_t>(size), record, "Unable to read records from -> ")) {
+            return false;
+        }
+        const std::size_t phase = static_cast<std::size_t>(r % phases);
+        for (std::size_t c = 0; c < size; ++c) {
+            ++counts[(phase * size + c) * 4 + static_cast<std::size_t>(byte_class(record[c]))];
+        }
+    }
+    const double turn = static_cast<double>(rows / phases);
+    for (std::size_t c = 0; c < size; ++c) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            std::uint32_t least = counts[c * 4 + k];
+            std::uint32_t most = least;
+            for (std::size_t phase = 1; phase < phases; ++phase) {
+                least = std::min(least, counts[(phase * size + c) * 4 + k]);
+                most = std::max(most, counts[(phase * size + c) * 4 + k]);
+            }
+            if (static_cast<double>(most - least) > turn * 0.7) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+
+bool flag_byte(std::uint8_t c)
+{
+    return c == ' ' || c == '*';
+}
+
+// The file's bytes that the head and the tail block show; the rest unknown.
+struct ShownBytes {
+    std::span<const std::uint8_t> head;
+    std::vector<std::uint8_t> tail;
+    std::int64_t tail_at = 0;
+};
+
+// The first of the record starts of `size` bytes, ending at `end`, that hold a
+// flag from there to the end, as far as the shown bytes tell; -1 where a start
+// behind the head holds none, as no lost first sector explains.
+std::int64_t first_flagged(const ShownBytes& shown, std::int64_t end, std::uint32_t size)
+{
+    const auto head_size = static_cast<std::int64_t>(shown.head.size());
+    std::int64_t at = end - size;
+    while (at >= 0) {
+        std::uint8_t c = 0;
+        if (at >= shown.tail_at) {
+            c = shown.tail[static_cast<std::size_t>(at - shown.tail_at)];
+        } else if (at < head_size) {
+            c = shown.head[static_cast<std::size_t>(at)];
+        } else {
+            at -= (at - head_size) / size * size + size;  // to the head, past what is not read
+            continue;
+        }
+        if (!flag_byte(c)) {
+            return at >= head_size ? -1 : at + size;
+        }
+        at -= size;
+    }
+    return at + size;
+}
+
+struct Start {
+    std::uint32_t header_size = 0;
+    bool backlink = false;
+};
+
+// Bytes other than the flag that text and numbers never hold: the binary
+// fields of a Visual FoxPro table.
+bool binary_values(const ShownBytes& shown, std::int64_t end, std::uint32_t size)
+{
+    for (std::int64_t at = std::max(shown.tail_at, end - 64 * static_cast<std::int64_t>(size)); at < end; ++at) {
+        const std::uint8_t c = shown.tail[static_cast<std::size_t>(at - shown.tail_at)];
+        if (c > 0 && c < 0x20 && (end - at) % size != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The header sizes a list of whole descriptors gives at record starts before
+// the first whole record: 32 + 32 n + 1, or 263 more behind a backlink that
+// holds zeros or a path where it shows; its terminator lies in the lost bytes.
+std::vector<Start> header_starts(const ShownBytes& shown, std::int64_t first, std::uint32_t size, std::int64_t lost_end)
+{
+    std::vector<Start> starts;
+    for (std::int64_t at = first; at >= static_cast<std::int64_t>(FIRST_SLOT + SLOT + 1); at -= size) {
+        for (const bool backlink : {false, true}) {
+            constexpr auto slot = static_cast<std::int64_t>(SLOT);
+            const std::int64_t list_end = at - 1 - (backlink ? std::int64_t{BACKLINK_SIZE} : 0);  // the terminator
+            if (list_end < 2 * slot || (list_end - slot) % slot != 0 || list_end >= lost_end) {
+                continue;
+            }
+            const std::int64_t fields = (list_end - slot) / slot;
+            const std::int64_t bytes = std::int64_t{size} - 1;
+            // Fields of a byte or two at most on average are no list writers write.
+            if (fields > III_IV_MAX_SLOTS || fields * 2 > bytes || fields * 254 < bytes) {
+                continue;
+            }
+            if (backlink) {
+                // What shows of it: a path's end and zeros, its last byte a zero.
+                const std::int64_t from = std::max(list_end + 1, lost_end);
+                if (from < at && (at > static_cast<std::int64_t>(shown.head.size()) ||
+                                  shown.head[static_cast<std::size_t>(at - 1)] != 0 ||
+                                  !zeros_or_path(shown.head.subspan(static_cast<std::size_t>(from),
+                                                                    static_cast<std::size_t>(at - from))))) {
+                    continue;
+                }
+            }
+            starts.push_back({static_cast<std::uint32_t>(at), backlink});
+        }
+    }
+    return starts;
+}
+
+// How well records of `size` bytes line their values up in columns: the
+// share of bytes whose class (blank, digit, letter, other) is their column's
+// most common one, over a choice of the records.
+double column_agreement(TableSource& source, std::int64_t first, std::uint32_t size, std::int64_t records)
+{
+    constexpr std::int64_t ROWS = 512;
+    const std::int64_t rows = std::min(records, ROWS);
+    std::vector<std::uint32_t> counts(static_cast<std::size_t>(size) * 4, 0);
+    std::vector<std::uint8_t> record(size);
+    for (std::int64_t k = 0; k < rows; ++k) {
+        const std::int64_t r = rows == records ? k : k * (records - 1) / std::max<std::int64_t>(1, rows - 1);
+        if (!read_source(source, first + r * static_cast<std::int64_t>(size), record, "Unable to read records from -> ")) {
+            return 0;
+        }
+        for (std::size_t c = 0; c < size; ++c) {
+            ++counts[c * 4 + static_cast<std::size_t>(byte_class(record[c]))];
+        }
+    }
+    std::uint64_t agree = 0;
+    for (std::size_t c = 0; c < size; ++c) {
+        const auto column = counts.begin() + static_cast<long>(c * 4);
+        agree += *std::max_element(column, column + 4);
+    }
+    return static_cast<double>(agree) / static_cast<double>(static_cast<std::uint64_t>(rows) * size);
+}
+
+// The number of fields the values of records of `size` bytes part into.
+std::int64_t told_fields_at(TableSource& source, std::int64_t first, std::uint32_t size, std::int64_t records)
+{
+    constexpr std::int64_t ROWS = 1000;
+    SpanColumns columns;
+    columns.width = size - 1;
+    std::vector<std::uint8_t> record(size);
+    const std::int64_t rows = std::min(records, ROWS);
+    for (std::int64_t k = 0; k < rows; ++k) {
+        const std::int64_t r = rows == records ? k : k * (records - 1) / std::max<std::int64_t>(1, rows - 1);
+        if (!read_source(source, first + r * static_cast<std::int64_t>(size), record, "Unable to read records from -> ")) {
+            return 0;
+        }
+        columns.bytes.insert(columns.bytes.end(), record.begin() + 1, record.end());
+        ++columns.rows;
+    }
+    return static_cast<std::int64_t>(told_field_count(columns));
+}
+
+std::int64_t fields_of(const Start& start)
+{
+    const std::int64_t list = start.header_size - 1 - (start.backlink ? std::int64_t{BACKLINK_SIZE} : 0);
+    return (list - static_cast<std::int64_t>(FIRST_SLOT)) / static_cast<std::int64_t>(SLOT);
+}
+
+struct Layout {
+    std::uint32_t size = 0;
+    std::int64_t first = 0;
+    Start start;
+    std::int64_t distance = 0;  // between the header's field count and the columns the values show
+};
+
+// The sizes and the start that records ending at `end` tell, the lost
+// bytes ending at `zeros`.
+void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64_t end, std::int64_t zeros,
+                        LostStart& lost)
+{
+    lost.why.clear();
+    std::vector<std::pair<std::uint32_t, std::int64_t>> passing;  // size, first whole record
+    const std::int64_t most = std::min<std::int64_t>(MAX_RECORD_SIZE, (end - static_cast<std::int64_t>(FIRST_SLOT + SLOT + 1)) / 2);
+    for (std::uint32_t size = 2; size <= most; ++size) {
+        const std::int64_t first = first_flagged(shown, end, size);
+        if (first >= 0 && first <= static_cast<std::int64_t>(shown.head.size()) && (end - first) / size >= 2) {
+            passing.emplace_back(size, first);
+        }
+    }
+    // The records' own size keeps flags at every start back to the lost
+    // bytes, and so do its multiples; another size's run of flags breaks
+    // amid the records. A zeroed start shows where the lost bytes end.
+    std::int64_t reach = end;
+    for (const auto& [size, first] : passing) {
+        reach = std::min(reach, first);
+    }
+    std::erase_if(passing, [&](const std::pair<std::uint32_t, std::int64_t>& p) {
+        const std::int64_t before = p.second - p.first;  // the last start with no flag
+        return p.second > reach + p.first || before >= zeros;
+    });
+    if (passing.empty()) {
+        lost.why = "the records show no period of flags";
+        return;
+    }
+    // The finest size whose multiples' turns look alike and whose records'
+    // start leaves a header of whole descriptors; of header sizes it leaves,
+    // the one holding as many fields as the values part into, nearest.
+    constexpr std::uint32_t MOST_TURNS = 4;  // multiples of a size whose turns are compared
+    std::vector<Layout> layouts;
+    for (const auto& [size, first] : passing) {
+        const std::int64_t records = (end - first) / size;
+        std::vector<Start> starts = header_starts(shown, first, size, zeros);
+        if (starts.empty()) {
+            continue;  // flags that blanks at one place in every record keep
+        }
+        bool alike = true;
+        for (const auto& [other, _] : passing) {
+            if (other > size && other % size == 0 && other / size <= MOST_TURNS) {
+                alike = alike && turns_alike(source, static_cast<std::uint32_t>(first), size, records, other / size);
+            }
+        }
+        if (failed(source.problem)) {
+            return;
+        }
+        if (!alike) {
+            continue;  // the records are likelier of a multiple of it
+        }
+        if (starts.size() > 1) {
+            // Binary values tell a Visual FoxPro table, its backlink; text and numbers none.
+            const bool binary = binary_values(shown, end, size);
+            if (std::any_of(starts.begin(), starts.end(), [&](const Start& s) { return s.backlink == binary; })) {
+                std::erase_if(starts, [&](const Start& s) { return s.backlink != binary; });
+            }
+        }
+        const std::int64_t told = told_fields_at(source, first, size, records);
+        for (const Start& start : starts) {
+            layouts.push_back({size, first, start, std::abs(fields_of(start) - told)});
+        }
+        break;
+    }
+    if (failed(source.problem)) {
+        return;
+    }
+    if (layouts.empty()) {
+        lost.why = "the records begin where no list of whole descriptors ends";
+        return;
+    }
+    const Layout* chosen = &layouts.front();
+    for (const Layout& layout : layouts) {
+        chosen = layout.distance < chosen->distance ? &layout : chosen;
+    }
+    for (const Layout& layout : layouts) {
+        if (&layout != chosen && layout.distance == chosen->distance) {
+            lost.why = "the records' start leaves more than one header size, and the values tell none of their "
+                       "field counts";
+            return;
+        }
+    }
+    const std::uint32_t size = chosen->size;
+    const std::int64_t first = chosen->first;
+    const std::int64_t records = (end - first) / size;
+    // A multiple of it whose turns hold other shares of blanks, digits and
+    // letters may be the records' size as well: blanks at every multiple of
+    // a fraction of the records' size keep flags at that fraction's starts.
+    constexpr std::uint32_t MOST_TURNS_TOLD = 64;
+    for (const auto& [other, other_first] : passing) {
+        if (other % size != 0 || other / size < 2 || other / size > MOST_TURNS_TOLD) {
+            continue;
+        }
+        const auto phases = other / size;
+        const bool unlike = turns_differ(source, static_cast<std::uint32_t>(first), size, records, phases) ||
+                            (phases > MOST_TURNS &&
+                             !turns_alike(source, static_cast<std::uint32_t>(first), size, records, phases));
+        if (failed(source.problem)) {
+            return;
+        }
+        if (unlike) {
+            lost.why = "the records' flags line up at record sizes " + std::to_string(size) + " and " +
+                       std::to_string(other) + " alike";
+            return;
+        }
+    }
+    // A size that is no multiple of it keeps flags by blanks at every
+    // multiple of a fraction of the records' size: its columns then mix
+    // bytes of several fields. One whose columns agree as well may be the
+    // records' size instead.
+    constexpr std::size_t MOST_COMPARED = 256;
+    const double agreement = column_agreement(source, first, size, records);
+    std::size_t compared = 0;
+    for (const auto& [other, other_first] : passing) {
+        if (other == size || (other > size && other % size == 0) || (other < size && size % other == 0)) {
+            continue;
+        }
+        if (++compared > MOST_COMPARED) {
+            break;
+        }
+        if (column_agreement(source, other_first, other, (end - other_first) / other) >= agreement) {
+            lost.why = "the records' flags line up at record sizes " + std::to_string(size) + " and " +
+                       std::to_string(other) + " alike, and their values in columns alike";
+            return;
+        }
+    }
+    if (failed(source.problem)) {
+        return;
+    }
+    if (failed(source.problem)) {
+        return;
+    }
+    const RecordWalk walk = walk_records(source, static_cast<std::uint32_t>(first), size, true);
+    if (failed(source.problem) || !lines_up(walk) || walk.tail == RecordTail::partial) {
+        lost.why = "the records do not line up to the end";
+        return;
+    }
+    const Start& start = chosen->start;
+    lost.by_records = true;
+    lost.found = true;
+    lost.header_size = start.header_size;
+    lost.backlink = start.backlink;
+    lost.terminator_at = start.header_size - 1 - (start.backlink ? BACKLINK_SIZE : 0);
+    lost.first_slot_at = lost.terminator_at;
+    lost.lost = static_cast<std::uint16_t>((lost.terminator_at - FIRST_SLOT) / SLOT);
+    lost.record_size = size;
+    lost.first_whole = (first - start.header_size) / size;
+    lost.records = lost.first_whole + walk.records;
+    lost.lost_bytes = size - 1;
+    return;
+}
+
+// Nothing of the list survives: the records' period and their end tell the rest.
+void find_by_records(TableSource& source, std::span<const std::uint8_t> head, LostStart& lost)
+{
+    constexpr std::int64_t TAIL_READ = 65536;
+    if (head.size() < FIRST_SLOT + SLOT || reads_as_written_descriptor(head.subspan(FIRST_SLOT, SLOT)) ||
+        source.size < static_cast<std::int64_t>(FIRST_SLOT + SLOT + 1 + 4)) {
+        return;  // a first descriptor that survives is not a list lost whole
+    }
+    ShownBytes shown;
+    shown.head = head;
+    shown.tail_at = std::max<std::int64_t>(0, source.size - TAIL_READ);
+    shown.tail.resize(static_cast<std::size_t>(source.size - shown.tail_at));
+    if (!read_source(source, shown.tail_at, shown.tail, "Unable to read records from -> ")) {
+        return;
+    }
+    // The lost bytes: a zeroed start shows where they end. Random bytes do
+    // not, and a header size guessed past their end would overwrite records.
+    std::int64_t zeros = 0;
+    while (zeros < static_cast<std::int64_t>(head.size()) && head[static_cast<std::size_t>(zeros)] == 0) {
+        ++zeros;
+    }
+    if (zeros < static_cast<std::int64_t>(FIRST_SLOT + SLOT)) {
+        return;
+    }
+    // The records end at a marker among the file's last bytes (the first of
+    // them: writers leave a second marker or a line end behind it), else at its end.
+    constexpr std::int64_t MARKER_NEAR_END = 8;
+    std::vector<std::int64_t> ends;
+    for (std::int64_t at = std::max(shown.tail_at, source.size - MARKER_NEAR_END); at < source.size; ++at) {
+        if (shown.tail[static_cast<std::size_t>(at - shown.tail_at)] == EOF_MARKER) {
+            ends.push_back(at);
+            break;
+        }
+    }
+    ends.push_back(source.size);
+    for (const std::int64_t end : ends) {
+        find_by_records_to(source, shown, end, zeros, lost);
+        if (lost.found || failed(source.problem)) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 bool reads_as_written_descriptor(FieldInfo slot)
@@ -172,6 +560,7 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
 {
     LostStart lost;
     if (!find_survivors(head, lost)) {
+        find_by_records(source, head, lost);
         return lost;
     }
     const std::vector<RecordField> unplaced = fields_at_end(head, lost, 0);

@@ -16,6 +16,7 @@ namespace tabkit {
 
 struct LostStart {
     bool survivors = false;  // descriptors survive behind lost slots, up to a terminator
+    bool by_records = false; // none survives: the records alone tell the sizes and the field count
     bool found = false;      // ... and the records' period tells the record size for certain
     std::string why;         // survivors, but not found: why not
     std::uint16_t lost = 0;  // slots lost at the start of the list: fields 1 to lost
@@ -26,6 +27,7 @@ struct LostStart {
     std::uint32_t record_size = 0;    // the records' period
     std::uint32_t lost_bytes = 0;     // bytes 1 to lost_bytes of each record: the lost fields' values
     std::int64_t records = 0;
+    std::int64_t first_whole = 0;     // records before it lie in the lost bytes (by_records)
     std::vector<RecordField> surviving;  // their descriptors, at their offsets in the record
 };
 
@@ -35,7 +37,11 @@ struct LostStart {
 bool reads_as_written_descriptor(FieldInfo slot);
 
 // Looks for descriptors behind a lost start in `head` (the file's first
-// bytes) and walks the records at the periods the file's size allows.
+// bytes) and walks the records at the periods the file's size allows. Where
+// none survives, the records alone tell the record size (the period of their
+// flags), where they begin (the file's end less whole records and the marker)
+// and so the header's size, 32 + 32 n + 1, or 263 more behind a backlink, and
+// with it the n fields the list held.
 LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> head);
 
 }  // namespace tabkit

@@ -320,14 +320,39 @@ std::vector<std::size_t> logical_columns(const SpanColumns& m)
     return found;
 }
 
-}  // namespace
-
-std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t fields)
+// Right-aligned numbers glued to the number behind them: a column that holds
+// a digit in every record, followed by a blank in some, the number's last
+// digit, and by a digit or a sign in the rest, where the next number fills
+// its field. Inside a right-aligned number no blank follows a digit; inside
+// text, letters do somewhere. Enough records to rule out chance.
+std::vector<std::size_t> number_ends(const SpanColumns& m)
 {
-    if (fields == 0 || columns.width < fields || columns.width > fields * LONGEST_FIELD || columns.rows == 0) {
-        return {};
+    constexpr std::size_t RECORDS_THAT_TELL = 10;
+    std::vector<std::size_t> found;
+    if (m.rows < RECORDS_THAT_TELL) {
+        return found;
     }
-    std::vector<int> straddled(columns.width + 1, 0);
+    for (std::size_t c = 0; c + 1 < m.width; ++c) {
+        bool digits = true;
+        bool blank_behind = false;
+        bool glued = false;
+        for (std::size_t r = 0; r < m.rows && digits; ++r) {
+            const std::uint8_t next = m.at(r, c + 1);
+            digits = digit(m.at(r, c)) && (blank(next) || digit(next) || next == '-' || next == '+');
+            blank_behind = blank_behind || blank(next);
+            glued = glued || !blank(next);
+        }
+        if (digits && blank_behind && glued) {
+            found.push_back(c + 1);
+        }
+    }
+    return found;
+}
+
+// Where every row's values are marked, and the cuts dates and logicals force.
+std::vector<std::size_t> forced_cuts(const SpanColumns& columns, std::vector<int>& straddled)
+{
+    straddled.assign(columns.width + 1, 0);
     for (std::size_t r = 0; r < columns.rows; ++r) {
         mark_values(columns, r, straddled);
     }
@@ -343,6 +368,11 @@ std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t 
             straddled[b] = static_cast<int>(columns.rows) + 1;
         }
     }
+    for (const std::size_t at : number_ends(columns)) {
+        if (std::find(forced.begin(), forced.end(), at) == forced.end() && straddled[at] <= static_cast<int>(columns.rows)) {
+            forced.push_back(at);
+        }
+    }
     // Logicals hold letters, so they lie in no date.
     for (const std::size_t c : logical_columns(columns)) {
         for (const std::size_t at : {c, c + 1}) {
@@ -352,6 +382,18 @@ std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t 
         }
     }
     std::sort(forced.begin(), forced.end());
+    return forced;
+}
+
+}  // namespace
+
+std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t fields)
+{
+    if (fields == 0 || columns.width < fields || columns.width > fields * LONGEST_FIELD || columns.rows == 0) {
+        return {};
+    }
+    std::vector<int> straddled;
+    std::vector<std::size_t> forced = forced_cuts(columns, straddled);
     if (forced.size() + 1 > fields) {
         forced.clear();  // more dates and logicals than lost fields: they are none
     }
@@ -403,6 +445,16 @@ std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t 
         }
     }
     return inferred;
+}
+
+std::size_t told_field_count(const SpanColumns& columns)
+{
+    if (columns.width == 0 || columns.rows == 0) {
+        return 0;
+    }
+    std::vector<int> straddled;
+    const std::vector<std::size_t> forced = forced_cuts(columns, straddled);
+    return cuts_of(columns, straddled, forced).size() + forced.size() + 1;
 }
 
 }  // namespace tabkit

@@ -41,4 +41,8 @@ struct InferredField {
 // `fields` fields of 254 bytes.
 std::vector<InferredField> infer_fields(const SpanColumns& columns, std::size_t fields);
 
+// The number of fields the values alone part the span into, where no count
+// is given: each place no value is split, each date and each logical.
+std::size_t told_field_count(const SpanColumns& columns);
+
 }  // namespace tabkit

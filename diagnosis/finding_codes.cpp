@@ -38,6 +38,7 @@ const char* damage_code(Damage kind)
     case Damage::marker_amid_records: return "marker_amid_records";
     case Damage::marker_flag: return "marker_flag";
     case Damage::memo_version: return "memo_version";
+    case Damage::memo_bit_unused: return "memo_bit_unused";
     case Damage::memo_file_missing: return "memo_file_missing";
     case Damage::language_driver: return "language_driver";
     case Damage::memo_kind: return "memo_kind";
@@ -82,6 +83,7 @@ const char* obstacle_code(Obstacle obstacle)
     case Obstacle::none: return "none";
     case Obstacle::descriptors_gone: return "descriptors_gone";
     case Obstacle::descriptors_lost: return "descriptors_lost";
+    case Obstacle::list_lost: return "list_lost";
     case Obstacle::ends_in_header: return "ends_in_header";
     case Obstacle::damaged_records: return "damaged_records";
     case Obstacle::lines_up_nowhere: return "lines_up_nowhere";

@@ -202,6 +202,11 @@ std::string warning_line(const DamageFinding& f)
         line = formatted("WARNING - Memo fields, but version byte 0x%02X declares no memo file",
                          static_cast<unsigned>(f.a));
         break;
+    case Damage::memo_bit_unused:
+        line = formatted("WARNING - Version byte 0x%02X declares a memo file, yet no field is a memo field and no "
+                         "memo file is beside the table",
+                         static_cast<unsigned>(f.a));
+        break;
     case Damage::memo_file_missing:
     case Damage::memo_kind:
     case Damage::memo_header_cut:
@@ -213,6 +218,12 @@ std::string warning_line(const DamageFinding& f)
     case Damage::index_missing:
     case Damage::shapes_lost: line = companion_warning_line(f); break;
     case Damage::descriptors_lost:
+        if (f.c == 0) {
+            line = formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost, all of them: the records of %" PRId64
+                             " bytes tell the header that held them",
+                             f.a, f.d);
+            break;
+        }
         line = formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost: they covered bytes 1 to %" PRId64
                          " of each record of %" PRId64 " bytes; the %s behind them survive",
                          f.a, f.b, f.d, counted(f.c, "descriptor", "descriptors").c_str());

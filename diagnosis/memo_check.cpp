@@ -12,7 +12,8 @@ namespace tabkit {
 namespace {
 
 // Block sizes writers use: FoxPro's any from 32 up, dBASE IV's 512 times 1 to 32.
-constexpr std::uint32_t CANDIDATE_BLOCK_SIZES[] = {32,   64,   128,  256,  512,  1024,  1536,  2048,
+// 1 is Visual FoxPro's block size of a byte (SET BLOCKSIZE TO 0), in .FPT files only.
+constexpr std::uint32_t CANDIDATE_BLOCK_SIZES[] = {1,    32,   64,   128,  256,  512,  1024,  1536,  2048,
                                                    2560, 3072, 3584, 4096, 8192, 16384, 32768};
 
 constexpr std::uint8_t DBT_IV_MARK[] = {0xFF, 0xFF, 0x08, 0x00};
@@ -241,7 +242,7 @@ std::uint32_t tell_block_size(MemoBytes& bytes, MemoFormat format, const std::ve
     }
     std::uint32_t told = 0;
     for (const std::uint32_t size : CANDIDATE_BLOCK_SIZES) {
-        if (format == MemoFormat::dbt_iv && size % 512 != 0) {
+        if ((format == MemoFormat::dbt_iv && size % 512 != 0) || (format != MemoFormat::fpt && size < 32)) {
             continue;
         }
         if (scan_pointers(bytes, format, size, pointers, true).problems.empty()) {

@@ -28,6 +28,7 @@ std::string next_steps(const RescueChoice& rescue, const std::string& table)
     const std::string salvage = rescue.salvage_keeps_records ? salvage_steps(table) : std::string();
     switch (rescue.obstacle) {
     case Obstacle::descriptors_lost:
+    case Obstacle::list_lost:
         return std::string("\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
                            "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
                            "\t\ttabrescue --rebuild ")

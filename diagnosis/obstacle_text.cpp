@@ -8,6 +8,8 @@ const char* obstacle_clause(Obstacle obstacle)
     case Obstacle::descriptors_gone: return "the field descriptors are gone";
     case Obstacle::descriptors_lost:
         return "the first field descriptors are lost; the rest of them and the records survive";
+    case Obstacle::list_lost:
+        return "the field descriptors are lost, all of them; the records survive and tell how many there were";
     case Obstacle::ends_in_header: return "the file ends inside its header: no records are left to rescue";
     case Obstacle::damaged_records:
         return "records begin with neither a blank nor \"*\": they are damaged themselves, or lie elsewhere";

@@ -96,7 +96,7 @@ RescueChoice choose_count_rescue(const TableFacts& facts, const Verdict& verdict
 bool intro_damaged(const Verdict& verdict)
 {
     for (const Damage kind : {Damage::unknown_version, Damage::version_other_layout, Damage::header_size_off,
-                              Damage::record_size_off, Damage::memo_version, Damage::terminator_lost,
+                              Damage::record_size_off, Damage::memo_version, Damage::memo_bit_unused, Damage::terminator_lost,
                               Damage::language_driver}) {
         if (has_damage(verdict, kind)) {
             return true;
@@ -155,7 +155,8 @@ RescueChoice route_for(const TableFacts& facts, const Verdict& verdict)
         return refuse(Route::none, Obstacle::ends_in_header);
     }
     if (!list.whole && facts.lost_start.found) {
-        return refuse(Route::sound_table, Obstacle::descriptors_lost);
+        return refuse(Route::sound_table,
+                      facts.lost_start.by_records ? Obstacle::list_lost : Obstacle::descriptors_lost);
     }
     if (!list.whole) {
         return refuse(Route::sound_table, Obstacle::descriptors_gone);
@@ -200,6 +201,7 @@ bool from_evidence(const RescueChoice& rescue)
     switch (rescue.obstacle) {
     case Obstacle::descriptors_gone:
     case Obstacle::descriptors_lost:
+    case Obstacle::list_lost:
     case Obstacle::lines_up_nowhere:
     case Obstacle::lines_up_unsure:
     case Obstacle::ambiguous:

@@ -101,6 +101,14 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     if (failed(source.problem)) {
         return;
     }
+    // A shapefile's index counts the records the table had: one more than the
+    // whole ones at this layout is the partial record at its end, cut off.
+    const ShapeIndex& shapes = facts.companions.shapes;
+    if (placement.found && !placement.certain && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
+        placement.out_of_step_bytes == 0 && shapes.whole && shapes.shapes == placement.walk.records + 1 &&
+        facts.values_out_of_step_record < 0) {
+        placement.certain = true;
+    }
     facts.field_problems = field_problems(facts);
     facts.field_repairs = repair_fields(source, facts);
 }

@@ -4,6 +4,7 @@
 
 #include "companion_read.h"
 #include "table_kinds.h"
+#include "version_choice.h"
 
 namespace tabkit {
 
@@ -193,10 +194,18 @@ void find_record_damage(const TableFacts& facts, Verdict& verdict)
 
 void find_memo_damage(const TableFacts& facts, Verdict& verdict)
 {
+    const std::uint8_t version = facts.intro.version;
+    if (facts.list.whole && !facts.list.memo_fields && facts.memo.format == MemoFormat::none &&
+        is_known_version(version) && !version_fits(facts, version)) {
+        // Software that goes by the version byte looks for a .DBT that is not there.
+        const MemoFormat declared = memo_format_for_version(version);
+        if (declared == MemoFormat::dbt_iii || declared == MemoFormat::dbt_iv) {
+            add(verdict, Damage::memo_bit_unused, version);
+        }
+    }
     if (!facts.list.whole || !facts.list.memo_fields) {
         return;
     }
-    const std::uint8_t version = facts.intro.version;
     if (is_known_version(version) && memo_format_for_version(version) == MemoFormat::none) {
         add(verdict, Damage::memo_version, version);
     }

@@ -43,6 +43,7 @@ enum class Damage {
     marker_amid_records,     // a: the record (from 1) whose start holds the marker
     marker_flag,             // a: the record (from 1) whose deletion flag is a marker, b: the records behind it
     memo_version,            // a: the version byte, which declares no memo file
+    memo_bit_unused,         // a: the version byte, which declares a .DBT no field uses and none is beside
     memo_file_missing,
     language_driver,         // a: the byte, no code page mark readers know
     descriptors_lost,        // a: descriptors lost at the start, b: the bytes of each record they covered,
@@ -115,6 +116,7 @@ enum class Obstacle {
     memo_file_missing,    // nothing in a header brings it back
     salvage_stops_early,  // tabglean's list would stop before the last descriptor
     descriptors_lost,     // the first descriptors are lost, the rest and the records survive: --rebuild
+    list_lost,            // every descriptor is lost, the records survive and tell the list's size: --rebuild
 };
 
 // The rescue that fits the table, as the route a user can take by hand.

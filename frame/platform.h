@@ -116,4 +116,14 @@ bool slash_question_is_help();
 // Where the program's manual is: "man tabcheck", or the text file beside the program.
 std::string manual_place(const char* program);
 
+// `name` is a plain file (no folder, device or pipe), or a link to one.
+bool is_plain_file(const char* name);
+
+// Puts the file `from` in the place of `to`, which may be there: in one step
+// where the host allows it. 0 on success, -1 on failure with errno set.
+int replace_file(const char* from, const char* to);
+
+// Standard output takes bytes as they are: no line end turned into another.
+void binary_standard_output();
+
 }  // namespace tabkit

@@ -349,4 +349,17 @@ std::string manual_place(const char* program)
     return place;
 }
 
+bool is_plain_file(const char* name)
+{
+    struct stat info {};
+    return stat(name, &info) == 0 && S_ISREG(info.st_mode);
+}
+
+int replace_file(const char* from, const char* to)
+{
+    return std::rename(from, to) == 0 ? 0 : -1;
+}
+
+void binary_standard_output() {}
+
 }  // namespace tabkit

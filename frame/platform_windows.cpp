@@ -333,4 +333,25 @@ std::string manual_place(const char* program)
     return place;
 }
 
+bool is_plain_file(const char* name)
+{
+    const DWORD attributes = GetFileAttributesW(wide(name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+int replace_file(const char* from, const char* to)
+{
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return 0;
+    }
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+    return -1;
+}
+
+void binary_standard_output()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
 }  // namespace tabkit

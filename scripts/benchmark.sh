@@ -10,6 +10,9 @@
 # files, its peak memory against a tenth of the tree, and the time per table
 # of a run for each table. Prints the figures and whether the targets are
 # met; not a pass/fail test. Writes the tree with python3.
+# The same table of WALK_MIB MiB exported by tabexport to CSV on standard
+# output against cat, and beside it ogr2ogr -f CSV and a CSV written from
+# dbfread's records where they are installed, each once, as ratios to cat.
 # Usage: scripts/benchmark.sh [RUNS] [BUILD_DIR] [WALK_MIB] [TREE_TABLES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,17 +21,19 @@ build=$(realpath -m "${2:-$root/build/default}")
 walk_mib=${3:-1024}
 tree_tables=${4:-10000}
 if [ ! -x "$build/tabmend/tabmend" ] || [ ! -x "$build/tabglean/tabglean" ] ||
-   [ ! -x "$build/tabcheck/tabcheck" ]; then
+   [ ! -x "$build/tabcheck/tabcheck" ] || [ ! -x "$build/tabexport/tabexport" ]; then
   (cd "$root" && cmake --workflow --preset build >/dev/null)
 fi
 tabmend=$build/tabmend/tabmend
 tabglean=$build/tabglean/tabglean
 tabcheck=$build/tabcheck/tabcheck
+tabexport=$build/tabexport/tabexport
 # The targets: a run of tabmend at most this many times /bin/true's, and the
 # walk at most this many times cat's.
 start_target=1.3
 walk_target=1.05
 tree_target=1.5
+export_target=3
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -119,6 +124,42 @@ printf 'target tabmend <= %sx /bin/true:        %s (%sx)\n' "$start_target" \
   "$(verdict "$mend_ratio" "$start_target")" "$mend_ratio"
 printf 'target tabcheck walk <= %sx cat:       %s (%sx)\n' "$walk_target" \
   "$(verdict "$walk_ratio" "$walk_target")" "$walk_ratio"
+
+# The export of the same table to CSV, standard output to /dev/null, as cat's.
+export_status=0
+"$tabexport" WALK.DBF - >/dev/null 2>&1 || export_status=$?
+[ "$export_status" -eq 0 ] || echo "benchmark: tabexport of the walk table ended with $export_status" >&2
+export_best='' cat_best=''
+for _ in 1 2 3 4 5; do
+  export_ms=$(runs=1 per_run "$tabexport" WALK.DBF -)
+  cat_ms=$(runs=1 per_run cat WALK.DBF)
+  export_best=$(awk -v a="$export_ms" -v b="${export_best:-$export_ms}" 'BEGIN { print (a < b ? a : b) }')
+  cat_best=$(awk -v a="$cat_ms" -v b="${cat_best:-$cat_ms}" 'BEGIN { print (a < b ? a : b) }')
+done
+export_ratio=$(ratio "$export_best" "$cat_best")
+printf 'tabexport to CSV, %s MiB:               %s ms   cat of it: %s ms   %sx cat\n' \
+  "$(( $(stat -c %s WALK.DBF) >> 20 ))" "$export_best" "$cat_best" "$export_ratio"
+export_peak=$(/usr/bin/time -f %M "$tabexport" WALK.DBF - 2>&1 >/dev/null | tail -1 || true)
+printf '  peak memory of the export:             %s KiB\n' "$export_peak"
+# The peers, once each: ogr2ogr's CSV driver, and python's csv over dbfread.
+if command -v ogr2ogr >/dev/null; then
+  ogr_ms=$(runs=1 per_run ogr2ogr -f CSV /vsistdout/ WALK.DBF)
+  printf '  ogr2ogr -f CSV of it:                  %s ms   %sx cat, %sx tabexport\n' "$ogr_ms" \
+    "$(ratio "$ogr_ms" "$cat_best")" "$(ratio "$ogr_ms" "$export_best")"
+fi
+if /usr/bin/python3 -c 'import dbfread' 2>/dev/null; then
+  dbfread_ms=$(runs=1 per_run /usr/bin/python3 -c '
+import csv, sys, dbfread
+table = dbfread.DBF(sys.argv[1], encoding="latin-1")
+out = csv.writer(sys.stdout)
+out.writerow(table.field_names)
+for record in table:
+    out.writerow(record.values())' WALK.DBF)
+  printf '  dbfread to csv of it:                  %s ms   %sx cat, %sx tabexport\n' "$dbfread_ms" \
+    "$(ratio "$dbfread_ms" "$cat_best")" "$(ratio "$dbfread_ms" "$export_best")"
+fi
+printf 'target tabexport to CSV <= %sx cat:     %s (%sx)\n' "$export_target" \
+  "$(verdict "$export_ratio" "$export_target")" "$export_ratio"
 
 # The tree: folders of 100 tables each; the kinds are drawn from a plain table,
 # dBASE III and IV and FoxPro tables with a memo field and their memo file, and

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, where a fresh Debian machine lacks it.
 # Usage: install-deps.sh [build]
-#   build: only what building the programs needs (a compiler, make and CMake);
+#   build: only what building the programs needs (a compiler, make, CMake and
+#   SQLite's library, with its program to read an export back);
 #   without it, also what the tests need: GoogleTest, the independent DBF
 #   software (readers, and the writers of the writer matrix: its npm packages
 #   come from tests/writers/package-lock.json, installed by the test itself),
 #   the manual page and package linters, MinGW-w64 and wine.
 set -euo pipefail
 
-needed=(g++ make cmake)
+needed=(g++ make cmake libsqlite3-dev sqlite3)
 if [ "${1:-}" != build ]; then
   needed+=(libgtest-dev dpkg-dev groff-base man-db lintian clang
            python3 shapelib python3-dbf python3-dbfread gdal-bin

@@ -8,10 +8,36 @@
 
 namespace tabkit {
 
+namespace {
+
+// Nothing of the list survives: what the records alone tell of it.
+void print_list_by_records(const LostStart& lost)
+{
+    if (!lost.by_records && lost.why.empty()) {
+        return;
+    }
+    std::fputs("\n\tFields by the records alone ....\n", stdout);
+    if (!lost.found) {
+        std::printf("\t     by records: no record size for certain: %s\n", lost.why.c_str());
+        return;
+    }
+    std::printf("\t     by records: header size %" PRIu32 ", record size %" PRIu32 ", %s%s\n", lost.header_size,
+                lost.record_size, counted(lost.records, "record", "records").c_str(),
+                lost.backlink ? ", behind a 263-byte backlink" : "");
+    if (lost.first_whole > 0) {
+        std::printf("\t   lost records: %s, in the lost bytes\n", counted(lost.first_whole, "record", "records").c_str());
+    }
+    std::printf("\t    lost fields: %u, the header's size tells, over bytes 1 to %" PRIu32 " of each record\n",
+                static_cast<unsigned>(lost.lost), lost.lost_bytes);
+}
+
+}  // namespace
+
 void print_lost_fields_part(const TableFacts& facts, std::span<const std::uint8_t> head)
 {
     const LostStart& lost = facts.lost_start;
     if (!lost.survivors) {
+        print_list_by_records(lost);
         return;
     }
     std::fputs("\n\tFields behind a lost start ....\n", stdout);

@@ -86,6 +86,7 @@ void add_sound_route(RescueCommands& commands, const std::string& table, const R
 {
     switch (rescue.obstacle) {
     case Obstacle::descriptors_lost:
+    case Obstacle::list_lost:
         commands.one_step.push_back(command({plain("tabrescue"), plain("--rebuild"), name(table)}));
         add_sound(commands, table, rescue, ESTIMATE, true);
         return;

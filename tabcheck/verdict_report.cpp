@@ -34,6 +34,7 @@ enum class Advice {
     marker_flag,         // tabrescue sets a deletion flag that is a marker amid the records
     marker_flag_undecided,
     rebuild,             // the first descriptors are lost: tabrescue --rebuild
+    rebuild_list,        // every descriptor is lost: tabrescue --rebuild from the records alone
 };
 
 struct Lead {
@@ -79,6 +80,8 @@ constexpr Lead LEADS[] = {
      "\tThe header is sound; a deletion flag is an end-of-file marker where the records\n"
      "\tgo on. tabrescue sets it to a blank, a record in use, as the table's own\n"
      "\tapplication takes it, reading by the count:\n"},
+    {Advice::rebuild_list,
+     "\tThe field descriptors are lost, all of them; the records survive and tell how\n\tmany there were.\n"},
 };
 
 Advice advice_for(const RescueChoice& rescue)
@@ -94,6 +97,7 @@ Advice advice_for(const RescueChoice& rescue)
         case Obstacle::ambiguous: return Advice::sound_table_ambiguous;
         case Obstacle::values_fail: return Advice::sound_table_foreign;
         case Obstacle::descriptors_lost: return Advice::rebuild;
+        case Obstacle::list_lost: return Advice::rebuild_list;
         case Obstacle::descriptor_damaged:
             return rescue.one_step ? Advice::descriptor_restored : Advice::descriptor_damaged;
         default: return Advice::salvage_blocked;
@@ -234,6 +238,7 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
     case Advice::sound_table_foreign: sound_commands(lines, table, rescue, count_mark(), true); break;
     case Advice::salvage_blocked: salvage_blocked_commands(lines, table, rescue); break;
     case Advice::rebuild:
+    case Advice::rebuild_list:
         lines.steps(next_steps(rescue, table));
         lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
         sound_commands(lines, table, rescue, count_mark(), true);

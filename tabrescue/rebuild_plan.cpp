@@ -19,70 +19,7 @@ namespace tabkit {
 
 namespace {
 
-// Rows enough to show every column's pattern, few enough to read fast.
-constexpr std::int64_t ROWS_READ = 4000;
 constexpr std::size_t SLOT = 32;
-
-// The lost span of an evenly spread choice of the records.
-SpanColumns read_span(TableSource& source, const LostStart& lost, std::int64_t& rows_read)
-{
-    SpanColumns columns;
-    columns.width = lost.lost_bytes;
-    const std::int64_t rows = std::min(lost.records, ROWS_READ);
-    std::vector<std::uint8_t> record(lost.record_size);
-    for (std::int64_t k = 0; k < rows; ++k) {
-        const std::int64_t r = rows == lost.records ? k : k * (lost.records - 1) / std::max<std::int64_t>(1, rows - 1);
-        const std::int64_t at = lost.header_size + r * static_cast<std::int64_t>(lost.record_size);
-        if (!read_source(source, at, record, "Unable to read records from -> ")) {
-            break;
-        }
-        columns.bytes.insert(columns.bytes.end(), record.begin() + 1, record.begin() + 1 + lost.lost_bytes);
-        ++columns.rows;
-    }
-    rows_read = static_cast<std::int64_t>(columns.rows);
-    return columns;
-}
-
-// A value of the field that is not blank, from the rows read.
-std::string sample_of(const SpanColumns& columns, const RecordField& field, const TextEncoding& encoding)
-{
-    for (std::size_t r = 0; r < columns.rows; ++r) {
-        const auto row = std::span<const std::uint8_t>(columns.bytes).subspan(r * columns.width, columns.width);
-        const FieldValue value = decode_value(field, row.subspan(field.offset - 1, field.length));
-        if (!value.blank) {
-            return value_shown(value.text, encoding);
-        }
-    }
-    return "";
-}
-
-// A type guessed from the records read must hold for every record: a
-// number, date or logical that one record's value does not read as would trip
-// readers on that record, so such a field becomes C.
-void retype_where_any_fails(TableSource& source, const LostStart& lost, std::vector<RebuiltField>& rebuilt)
-{
-    constexpr std::int64_t BLOCK_RECORDS = 4096;
-    std::vector<std::uint8_t> block;
-    for (std::int64_t first = 0; first < lost.records; first += BLOCK_RECORDS) {
-        const std::int64_t count = std::min(BLOCK_RECORDS, lost.records - first);
-        block.resize(static_cast<std::size_t>(count) * lost.record_size);
-        if (!read_source(source, lost.header_size + first * static_cast<std::int64_t>(lost.record_size), block,
-                         "Unable to read records from -> ")) {
-            return;
-        }
-        for (RebuiltField& r : rebuilt) {
-            for (std::int64_t k = 0; k < count && r.field.type != 'C'; ++k) {
-                const auto value = std::span<const std::uint8_t>(block).subspan(
-                    static_cast<std::size_t>(k) * lost.record_size + r.field.offset, r.field.length);
-                if (check_value(r.field, value) == ValueVerdict::fails) {
-                    r.field.type = 'C';
-                    r.field.decimals = 0;
-                    r.told = Inference::text;
-                }
-            }
-        }
-    }
-}
 
 ByteBlock slot_bytes(const RecordField& field, bool displacements)
 {
@@ -140,6 +77,15 @@ void plan_changes(const JudgedTable& judged, const LostStart& lost, std::uint8_t
         guess.append(" at byte ").append(std::to_string(field.offset)).append(": a guess from the values");
         set_bytes(plan.changes, judged.head, SLOT + k * SLOT, slot_bytes(field, displacements), guess);
     }
+    if (lost.by_records) {
+        set_bytes(plan.changes, judged.head, lost.terminator_at, ByteBlock(1, HEADER_TERMINATOR),
+                  "the header terminator, behind the " + counted(static_cast<std::int64_t>(plan.rebuilt.size()), "field", "fields") +
+                      " the header's size of " + std::to_string(lost.header_size) + " holds");
+        if (lost.backlink) {
+            set_bytes(plan.changes, judged.head, lost.terminator_at + 1, ByteBlock(BACKLINK_SIZE, 0),
+                      "the backlink, empty: the records' binary values tell a Visual FoxPro table");
+        }
+    }
 }
 
 const char* told_words(Inference told)
@@ -162,40 +108,23 @@ RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
     if (!lost.found) {
         plan.why_not = lost.survivors    ? "the records' size cannot be told for certain: " + lost.why
                        : facts.list.whole ? std::string("no field descriptor is lost")
-                                          : std::string("no field descriptors survive behind a lost start");
+                       : lost.why.empty()  ? std::string("no field descriptors survive behind a lost start")
+                                          : "no field descriptors survive, and the records alone do not tell the header: " +
+                                                lost.why;
         return plan;
     }
     TableSource source = file_source(files.damaged, name, facts.file_size);
-    const SpanColumns columns = read_span(source, lost, plan.rows_read);
+    RebuiltFields found = rebuild_lost_fields(source, facts);
     if (failed(source.problem)) {
         fatal_problem(source.problem);
     }
-    const std::vector<InferredField> inferred = infer_fields(columns, lost.lost);
-    if (inferred.empty()) {
+    plan.rows_read = found.rows_read;
+    if (found.fields.empty()) {
         plan.why_not = "the " + counted(lost.lost_bytes, "byte", "bytes") + " the lost descriptors covered do not part into " +
                        counted(lost.lost, "field", "fields");
         return plan;
     }
-    for (std::size_t k = 0; k < inferred.size(); ++k) {
-        RebuiltField rebuilt;
-        rebuilt.field.name = "LOST_" + std::to_string(k + 1);
-        rebuilt.field.type = inferred[k].type;
-        rebuilt.field.offset = 1 + inferred[k].start;
-        rebuilt.field.length = inferred[k].length;
-        rebuilt.field.decimals = inferred[k].decimals;
-        rebuilt.told = inferred[k].told;
-        rebuilt.sample = sample_of(columns, rebuilt.field, table_text_encoding(facts));
-        plan.rebuilt.push_back(rebuilt);
-    }
-    if (lost.records > plan.rows_read) {
-        retype_where_any_fails(source, lost, plan.rebuilt);
-        if (failed(source.problem)) {
-            fatal_problem(source.problem);
-        }
-        for (RebuiltField& rebuilt : plan.rebuilt) {
-            rebuilt.sample = sample_of(columns, rebuilt.field, table_text_encoding(facts));
-        }
-    }
+    plan.rebuilt = std::move(found.fields);
     // The version byte the rebuilt table's own evidence calls for.
     plan_changes(judged, lost, 0x03, plan);
     const PlannedTable planned = read_planned(name, judged, plan.changes);

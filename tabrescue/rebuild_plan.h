@@ -11,15 +11,10 @@
 #include "byte_changes.h"
 #include "field_inference.h"
 #include "judged_table.h"
+#include "lost_fields.h"
 #include "record_fields.h"
 
 namespace tabkit {
-
-struct RebuiltField {
-    RecordField field;      // name, type, offset in the record, length, decimals
-    Inference told = Inference::no_signal;
-    std::string sample;     // a value that is not blank, as it reads
-};
 
 struct RebuildPlan {
     bool sure = false;

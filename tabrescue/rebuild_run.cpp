@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "command_word.h"
+#include "finding_report.h"
 #include "first_record.h"
 #include "plan_run.h"
 #include "program_run.h"
@@ -12,6 +13,26 @@
 #include "write_access.h"
 
 namespace tabkit {
+
+namespace {
+
+// Sound but for the records the lost bytes overwrote: flagged neither blank
+// nor "*", all of them before the first whole record.
+bool sound_but_lost_records(const Verdict& verdict, const TableFacts& planned, std::int64_t first_whole)
+{
+    const RecordWalk& walk = planned.placement.walk;
+    if (first_whole == 0 || walk.stopped || walk.odd == 0 || walk.last_odd >= first_whole) {
+        return false;
+    }
+    for (const DamageFinding& finding : verdict.damages) {
+        if (finding.kind != Damage::odd_flags) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 int rebuild_table(const Command& command, const std::string& undo, const JudgedTable& judged)
 {
@@ -26,7 +47,8 @@ int rebuild_table(const Command& command, const std::string& undo, const JudgedT
     if (plan.sure) {
         // Judged on the bytes it would leave: a plan that does not end sound is not offered.
         planned = read_planned(command.table, judged, plan.changes);
-        if (!is_sound(judge_table(planned.facts))) {
+        const Verdict after = judge_table(planned.facts);
+        if (!is_sound(after) && !sound_but_lost_records(after, planned.facts, judged.facts.lost_start.first_whole)) {
             plan.sure = false;
             plan.why_not = "the table this rebuild would leave is not sound either";
         }
@@ -45,6 +67,11 @@ int rebuild_table(const Command& command, const std::string& undo, const JudgedT
     shown.changes = plan.changes;
     print_plan(shown);
     print_rebuilt_fields(plan);
+    if (const std::int64_t lost = judged.facts.lost_start.first_whole; lost > 0) {
+        std::printf("\tThe first %s lay in the lost bytes and stay as they are; a salvage\n"
+                    "\tleaves them out:\n\t\ttabrescue --salvage NEW %s\n",
+                    counted(lost, "record", "records").c_str(), shell_word(command.table).c_str());
+    }
     std::fputs(first_record.c_str(), stdout);
     return apply_when_told(command, undo, judged.facts.file_size, plan.changes);
 }

@@ -57,7 +57,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "real_tables"))
 sys.path.insert(0, HERE)
 
-from corpus import CONTROL, NoApt, generated_tables, memo_beside, package_tables  # noqa: E402
+from corpus import CONTROL, NoApt, generated_tables, held_out, memo_beside, package_tables  # noqa: E402
 from damages import CLASSES, Table, cases_for  # noqa: E402
 import readers  # noqa: E402
 
@@ -247,7 +247,10 @@ def check_table(job):
 
     def judge_rebuild(case, folder, r, broke, judge_run):
         """tabrescue --rebuild --yes on a fresh copy: the surviving fields read exactly as in the
-        original in every record, the rebuilt ones hold exactly the lost bytes, --undo takes it back."""
+        original in every record, the rebuilt ones hold exactly the lost bytes, --undo takes it back.
+        Where the whole list is lost, the records alone tell it: the header size and record size are
+        the original's, and the records behind the lost bytes read as the original's records; the
+        records in the lost bytes stay as they are, and the run ends not sound while they do."""
         path = place(folder, case.damaged)
         r["records survive"] = table.terminator > case.lost and bool(table.fields)
         status, out, err = run("tabrescue", ["--rebuild", "--yes", argument], folder)
@@ -256,7 +259,10 @@ def check_table(job):
         r["rebuild"] = status
         r["advised"] = b"--rebuild" in r.get("check out", b"")
         lost = min(len(table.fields), max(0, (case.lost - table.intro + table.slot - 1) // table.slot))
-        if status == 0:
+        whole_list = not r["records survive"] and rebuilt != case.damaged
+        if whole_list:
+            r["list rebuilt"] = True
+        if status == 0 or whole_list:
             harm = first_change(rebuilt, case.survivors, data)
             if harm:
                 broke("RECORD BYTES CHANGED", "tabrescue --rebuild: " + harm)
@@ -268,17 +274,40 @@ def check_table(job):
                     sizes, (table.header_size, table.record_size))
             elif rebuilt[first:table.terminator + 1] != data[first:table.terminator + 1]:
                 wrong = "a surviving descriptor or the terminator changed"
+            elif any(rebuilt[table.intro + table.slot * k + 11] == 0 for k in range(lost)):
+                wrong = "a rebuilt descriptor of type 0x00, which no reader opens"
+            judged = path
+            if whole_list and status != 0 and not wrong:
+                # The records in the lost bytes stay until the salvage the run names leaves them out
+                # (and the whole record next to them, which may hold damage unseen): NEW is judged.
+                s_status, s_out, s_err = run("tabrescue", ["--salvage", "NEW.DBF", argument], folder)
+                judge_run("tabrescue --salvage NEW.DBF (after --rebuild)", s_status, s_out, s_err)
+                judged = os.path.join(folder, "NEW.DBF")
+                if s_status != 0 or not os.path.exists(judged):
+                    wrong = "the salvage after the rebuild: exit %s: %s" % (s_status, last_lines(s_out, s_err))
             for j in [j for j in REBUILD_JUDGES if j in judges and not wrong]:
-                view, seen = readers.read_all(path, [j])[j], truth[j]
+                view, seen = readers.read_all(judged, [j])[j], truth[j]
                 kept = len(table.fields) - lost
                 if view.error:
                     wrong = "%s fails: %s" % (j, view.error)
-                elif view.fields[lost:] != seen.fields[lost:]:
+                    break
+                # Records that began in the lost bytes are lost with them.
+                seen_records = [a for a in seen.records if a[0] >= case.lost or not whole_list]
+                view_records = view.records
+                if judged != path:
+                    # NEW holds of them, in order, as many as the salvage kept: a figure.
+                    flags = iter([a[1] for a in seen_records])
+                    if not all(any(b[1] == f for f in flags) for b in view_records):
+                        wrong = "%s reads %d records in NEW, more or others than the original's %d behind " \
+                                "the lost bytes" % (j, len(view_records), len(seen_records))
+                    r["kept after rebuild"] = (len(view_records), len(seen_records))
+                    continue
+                if view.fields[lost:] != seen.fields[lost:]:
                     wrong = "%s reads other surviving fields" % j
-                elif len(view.records) != len(seen.records):
-                    wrong = "%s reads %d records, the original %d" % (j, len(view.records), len(seen.records))
+                elif len(view_records) != len(seen_records):
+                    wrong = "%s reads %d records, the original %d" % (j, len(view_records), len(seen_records))
                 else:
-                    for k, (a, b) in enumerate(zip(seen.records, view.records)):
+                    for k, (a, b) in enumerate(zip(seen_records, view_records)):
                         if a[0] != b[0] or a[1] != b[1] or (kept and a[2][-kept:] != b[2][-kept:]):
                             wrong = "%s reads record %d otherwise: %s, not %s" % (
                                 j, k + 1, readers.show(b[2][-kept:]), readers.show(a[2][-kept:]))
@@ -392,7 +421,7 @@ def check_table(job):
         folder = os.path.join(work, "%02d-%s" % (index, case.tag))
         path = place(folder, case.damaged)
         r = {"table": label, "tag": case.tag, "kind": case.kind, "case": case.name, "violations": [],
-             "suffices": case.expected is not None}
+             "suffices": case.expected is not None, "held out": held_out(source)}
 
         def broke(promise, text):
             r["violations"].append((promise, text))
@@ -586,7 +615,28 @@ def figures(results):
             "numeric or date columns among them: %d of %d" % (
                 sum(c[0] for c in columns), sum(c[1] for c in columns), sum(c[0] for c in numeric),
                 sum(c[1] for c in numeric)),
-            "  cases whose header is gone as well, none rebuilt: %d" % (len(lost) - len(survive)),
+        ]
+        gone = [r for r in lost if not r.get("records survive")]
+        columns = [r["columns"] for r in gone if "columns" in r]
+        kept = [r["kept after rebuild"] for r in gone if "kept after rebuild" in r]
+        # On the tables whose records all survive a zeroed first sector, by part of the corpus.
+        sector = [r for r in lost if r["kind"].startswith("512 bytes") and r["kind"].endswith("zeroed")]
+        for part, held in (("tuned-on", False), ("held-out", True)):
+            mine = [r for r in sector if r["held out"] == held]
+            told = [r["columns"] for r in mine if "columns" in r]
+            lines.append("  first 512 bytes zeroed, %s tables: %d of %d rebuilt with the original's header and "
+                         "record size and read right; columns as the original's %d of %d" % (
+                             part, sum(1 for r in mine if r.get("rebuilt right")), len(mine),
+                             sum(c[0] for c in told), sum(c[1] for c in told)))
+        lines += [
+            "  cases whose header is gone as well: %d; the list rebuilt from the records alone in %d, %d of them "
+            "with the original's sizes and its records read right behind the lost bytes; columns as the "
+            "original's: %d of %d" % (
+                len(gone), sum(1 for r in gone if r.get("list rebuilt")),
+                sum(1 for r in gone if r.get("rebuilt right")), sum(c[0] for c in columns),
+                sum(c[1] for c in columns)),
+            "  records behind the lost bytes that the salvage after such a rebuild kept: %d of %d" % (
+                sum(k[0] for k in kept), sum(k[1] for k in kept)),
         ]
     salvaged = [r for r in results if r["tag"] == "records-damaged"]
     if salvaged:

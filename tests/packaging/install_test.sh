@@ -64,6 +64,8 @@ grep -q "dBASE" <<<"$description" || fail "package description names no purpose"
 for program in "${programs[@]}"; do
   grep -q "^ $program " <<<"$description" || fail "package description does not name $program"
 done
+depends=$(dpkg-deb --field "$deb" Depends)
+grep -q "libsqlite3-0" <<<"$depends" || fail "package does not depend on SQLite's library: $depends"
 version=$(dpkg-deb --field "$deb" Version)
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/tabkit/changelog.gz | zcat | head -1 |
   grep -q "^tabkit ($version) " || fail "the changelog's newest entry is not version $version"

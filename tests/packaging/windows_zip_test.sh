@@ -16,16 +16,16 @@ fail() { echo "windows_zip_test: $*" >&2; exit 1; }
 (cd "$work" && cmake -E tar xf "$zip")
 folder=$(ls -d "$work"/tabkit-*-win64)
 listing=$(cd "$folder" && ls | sort | tr '\n' ' ')
-[ "$listing" = "README.txt tabcheck.exe tabcheck.txt tabglean.exe tabglean.txt tabmend.exe tabmend.txt tabrescue.exe tabrescue.txt " ] ||
+[ "$listing" = "README.txt tabcheck.exe tabcheck.txt tabexport.exe tabexport.txt tabglean.exe tabglean.txt tabmend.exe tabmend.txt tabrescue.exe tabrescue.txt " ] ||
   fail "unexpected contents: $listing"
 # The README is the Windows user's: no Linux set-up in it.
 grep -q 'cmd.exe' "$folder/README.txt" || fail "README.txt says nothing of cmd.exe"
 ! grep -qiE 'debian|apt-get|cmake|scripts/|wine|linux' "$folder/README.txt" ||
   fail "README.txt holds the Linux set-up: $(grep -iE 'debian|apt-get|cmake|scripts/|wine|linux' "$folder/README.txt")"
-for page in tabmend tabglean tabcheck tabrescue; do
+for page in tabmend tabglean tabcheck tabrescue tabexport; do
   grep -q 'EXIT STATUS' "$folder/$page.txt" || fail "$page.txt is no manual page"
 done
-for text in tabmend tabglean tabcheck tabrescue README; do
+for text in tabmend tabglean tabcheck tabrescue tabexport README; do
   [ "$(grep -c $'\r$' "$folder/$text.txt")" -eq "$(wc -l <"$folder/$text.txt")" ] ||
     fail "$text.txt has lines without CR LF"
 done
@@ -63,4 +63,13 @@ for output in glean mend; do
     fail "$output texts differ: $(diff <(tr -d '\r' <"$work/windows.$output") "$work/linux.$output")"
 done
 grep -q $'^\t   # of records: 8\r$' "$work/windows.mend" || fail "no CR LF line ends on the console"
+# tabexport writes the same CSV bytes on both sides, and Windows refuses SQLite, saying why.
+for side in windows linux; do
+  "run_$side" "$work/$side.export" tabexport CUSTOMER customer.csv || fail "$side tabexport failed"
+done
+cmp -s "$work/windows/customer.csv" "$work/linux/customer.csv" || fail "customer.csv differs from the Linux export"
+status=0
+run_windows "$work/windows.sqlite" tabexport CUSTOMER customer.sqlite || status=$?
+[ "$status" -eq 2 ] && grep -q "Unable to export to SQLite: this build has no SQLite" "$work/windows.sqlite" &&
+  [ ! -e "$work/windows/customer.sqlite" ] || fail "tabexport.exe did not refuse sqlite ($status): $(cat "$work/windows.sqlite")"
 echo "windows_zip_test: the ZIP's programs ran alone under wine and rescued as on Linux"

@@ -306,6 +306,140 @@ TEST_F(LostFields, NoRebuildWhereRecordsOfAFractionOfTheSizeLineUpToo)
     EXPECT_FALSE(exists("T.DBF.undo"));
 }
 
+// The whole header zeroed: the records alone tell their size (the period of
+// their flags), where they start (the file's end less 12 records and the
+// marker) and so the six fields a header of 225 bytes holds.
+TEST_F(LostFields, TheListFromTheRecordsAloneWhereTheWholeHeaderIsZeroed)
+{
+    const Bytes damaged = shop_with_lost_start(SHOP_HEADER);
+    write("T.DBF", damaged);
+    const std::string warnings = "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+                                 "WARNING - Field descriptors 1 to 6 are lost, all of them: the records of 40 bytes "
+                                 "tell the header that held them\n";
+
+    const RunResult check = run(tabcheck_path(), {"T"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.err, CHECK_BANNER + warnings);
+    const auto part = check.out.find("\tFields by the records alone ....\n");
+    ASSERT_NE(part, std::string::npos) << check.out;
+    EXPECT_EQ(check.out.substr(part),
+              "\tFields by the records alone ....\n"
+              "\t     by records: header size 225, record size 40, 12 records\n"
+              "\t    lost fields: 6, the header's size tells, over bytes 1 to 39 of each record\n"
+              "\n"
+              "\tWalking records ....\n"
+              "\t     records at: header size 225, record size 40, by the fields above\n"
+              "\n"
+              "\t        verdict: not sound\n"
+              "\tThe field descriptors are lost, all of them; the records survive and tell how\n"
+              "\tmany there were.\n"
+              "\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
+              "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
+              "\t\ttabrescue --rebuild T.DBF\n"
+              "\tor, with a sound table of the same structure (SOUND) at hand:\n"
+              "\t\ttabrescue T.DBF SOUND\n"
+              "\tor by hand:\n"
+              "\t\ttabmend T.DBF SOUND '?'\n"
+              "\tSuch a table: this one from a backup, the same table in another copy of\n"
+              "\tthe application's data, or the empty table the application creates.\n"
+              "\tThen check again: tabcheck T.DBF\n");
+
+    const RunResult yes = run(tabrescue_path(), {"--rebuild", "--yes", "T"});
+    EXPECT_EQ(yes.status, 0);
+    EXPECT_EQ(yes.err, RESCUE_BANNER + warnings);
+    std::string plan = "\tReading table ....\n\n\t        verdict: not sound\n\n\tRescue plan ....\n"
+                       "\t  at 0: 00 00 00 00 ... (32 bytes) -> 03 59 0C 19 ... (32 bytes)\n"
+                       "\t\tthe intro anew: version 0x03, 12 records, header size 225,\n"
+                       "\t\trecord size 40\n";
+    const char* guesses[] = {"C 8 at byte 1", "N 12.2 at byte 9", "D 8 at byte 21",
+                             "L 1 at byte 29", "N 4 at byte 30", "C 6 at byte 34"};
+    for (int k = 0; k < 6; ++k) {
+        plan += "\t  at " + std::to_string(32 + 32 * k) + ": 00 00 00 00 ... (32 bytes) -> 4C 4F 53 54 ... (32 bytes)\n" +
+                "\t\tfield " + std::to_string(k + 1) + " LOST_" + std::to_string(k + 1) + ", " + guesses[k] +
+                ": a guess from the values\n";
+    }
+    plan += "\t  at 224: 00 -> 0D\n"
+            "\t\tthe header terminator, behind the 6 fields the header's size of\n"
+            "\t\t225 holds\n"
+            "\n"
+            "\tRebuilt fields, from the values of 12 records ....\n"
+            "\t  field        at  len  type   told by  a value\n"
+            "\t  LOST_1        1    8  C  0  text     Apples\n"
+            "\t  LOST_2        9   12  N  2  values   1.25\n"
+            "\t  LOST_3       21    8  D  0  values   2024-01-01\n"
+            "\t  LOST_4       29    1  L  0  values   T\n"
+            "\t  LOST_5       30    4  N  0  values   0\n"
+            "\t  LOST_6       34    6  C  0  text     K100\n"
+            "\tNames, types and boundaries are guesses: \"values\" where every record's value\n"
+            "\treads as the type, \"text\" where blank-padded text begins there, \"nothing\"\n"
+            "\twhere nothing tells. No record byte changes; rename or retype the fields in\n"
+            "\tany DBF tool, or take the rebuild back with tabrescue --undo.\n"
+            "\n"
+            "\tThe first record, read at the new layout ....\n"
+            "\t    LOST_1     : Apples\n"
+            "\t    LOST_2     : 1.25\n"
+            "\t    LOST_3     : 2024-01-01\n"
+            "\t    LOST_4     : T\n"
+            "\t    LOST_5     : 0\n"
+            "\t    LOST_6     : K100\n"
+            "\tWriting undo file ....\n"
+            "\tWriting rescue ....\n"
+            "\tChecking again ....\n"
+            "\n"
+            "\t        verdict: sound\n"
+            "\tThe undo file T.DBF.undo keeps what was there: tabrescue --undo T.DBF\n";
+    EXPECT_EQ(yes.out, plan);
+    const Bytes rebuilt = with_bytes(table3({slot3("LOST_1", 'C', 8), slot3("LOST_2", 'N', 12, 2), slot3("LOST_3", 'D', 8),
+                                             slot3("LOST_4", 'L', 1), slot3("LOST_5", 'N', 4), slot3("LOST_6", 'C', 6)},
+                                            shop_records(), SHOP_RECORDS),
+                                     1, Bytes{89, 12, 25});
+    EXPECT_BYTES_EQ(read("T.DBF"), rebuilt);
+
+    const RunResult undo = run(tabrescue_path(), {"--undo", "T"});
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_BYTES_EQ(read("T.DBF"), damaged);
+    EXPECT_FALSE(exists("T.DBF.undo"));
+}
+
+// A first sector zeroed over the header and the first records: the records
+// behind it tell the layout, the header of 225 bytes (6 fields) rather than
+// that of 385 (11), since their values part into six columns; the records in
+// the zeroed bytes stay as they are, and the run says a salvage leaves them out.
+TEST_F(LostFields, AZeroedFirstSectorLeavesTheRecordsInItToASalvage)
+{
+    Bytes damaged = shop_table();
+    std::fill_n(damaged.begin(), 512, std::uint8_t{0});
+    write("T.DBF", damaged);
+
+    const RunResult check = run(tabcheck_path(), {"T"});
+    EXPECT_EQ(check.status, 1);
+    const auto part = check.out.find("\tFields by the records alone ....\n");
+    ASSERT_NE(part, std::string::npos) << check.out;
+    EXPECT_EQ(check.out.substr(part, check.out.find("\n\n", part) - part),
+              "\tFields by the records alone ....\n"
+              "\t     by records: header size 225, record size 40, 12 records\n"
+              "\t   lost records: 8 records, in the lost bytes\n"
+              "\t    lost fields: 6, the header's size tells, over bytes 1 to 39 of each record");
+
+    const RunResult yes = run(tabrescue_path(), {"--rebuild", "--yes", "T"});
+    EXPECT_EQ(yes.status, 1);
+    const auto told = yes.out.find("\tThe first 8 records lay in the lost bytes and stay as they are; a salvage\n"
+                                   "\tleaves them out:\n\t\ttabrescue --salvage NEW T.DBF\n"
+                                   "\tWriting undo file ....\n");
+    EXPECT_NE(told, std::string::npos) << yes.out;
+    // From the four whole records' values: the names are of seven letters at most.
+    Bytes rebuilt = with_bytes(table3({slot3("LOST_1", 'C', 7), slot3("LOST_2", 'N', 13, 2), slot3("LOST_3", 'D', 8),
+                                       slot3("LOST_4", 'L', 1), slot3("LOST_5", 'N', 4), slot3("LOST_6", 'C', 6)},
+                                      shop_records(), SHOP_RECORDS),
+                               1, Bytes{89, 12, 25});
+    std::fill_n(rebuilt.begin() + SHOP_HEADER, 512 - SHOP_HEADER, std::uint8_t{0});
+    EXPECT_BYTES_EQ(read("T.DBF"), rebuilt);
+
+    const RunResult undo = run(tabrescue_path(), {"--undo", "T"});
+    EXPECT_EQ(undo.status, 0);
+    EXPECT_BYTES_EQ(read("T.DBF"), damaged);
+}
+
 TEST_F(LostFields, RebuildRefusesWhatIsNoLostStart)
 {
     struct Case {
@@ -319,7 +453,7 @@ TEST_F(LostFields, RebuildRefusesWhatIsNoLostStart)
         {"count_zero", with_byte(shop_table(), 4, 0), 1,
          "\t        verdict: not sound\n\tNo rebuild it is sure of: no field descriptor is lost.\n"
          "\tWhat else could help: tabcheck T.DBF\n"},
-        {"everything_lost", shop_with_lost_start(SHOP_HEADER), 1,
+        {"header_overwritten", shop_with_header_overwritten(), 1,
          "\t        verdict: not sound\n"
          "\tNo rebuild it is sure of: no field descriptors survive behind a lost start.\n"
          "\tWhat else could help: tabcheck T.DBF\n"},

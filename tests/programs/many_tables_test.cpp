@@ -360,7 +360,7 @@ TEST_F(TabcheckJson, ShowAddsTheRecordsDecoded)
     lay_out({{Make::file, "t/A.DBF", people_table()},
              {Make::file, "t/B.DBF", with_byte(latin, 29, 0x03)},
              {Make::file, "t/C.DBF", table3(people_slots(), {}, 0)},
-             {Make::file, "t/D.DBF", zero_intro(shop_with_lost_start(SHOP_HEADER))}});
+             {Make::file, "t/D.DBF", shop_with_header_overwritten()}});
 
     const RunResult run = run_program(tabcheck_path(), {"t", "--json", "--show=1"}, dir());
 

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
               "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", repeated("\u00E9", 52) + "..."}})},
         Shown{"empty", table3(people_slots(), {}, 0), {"--show"},
               "\n\tRecords ....\n\t  none to show: the table holds no record\n"},
-        Shown{"nothing_lines_up", zero_intro(shop_with_lost_start(SHOP_HEADER)), {"--show"},
+        Shown{"nothing_lines_up", shop_with_header_overwritten(), {"--show"},
               "\n\tRecords ....\n\t  none to show: the records line up at no layout for certain\n"}),
     LabelName{});
 

@@ -429,6 +429,15 @@ INSTANTIATE_TEST_SUITE_P(
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iii()},
+        Kind{"memo_bit_with_no_memo_field_nor_file", with_byte(people_table(), 0, 0x83),
+             "WARNING - Version byte 0x83 declares a memo file, yet no field is a memo field and no memo file is "
+             "beside the table\n",
+             records_at("header size 129, record size 22, as stated", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + HEADER_DOES_NOT_AGREE +
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                 "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+                 SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"memo_file_missing", memo_table(0x83),
              "WARNING - No memo file beside the table: T.DBT is missing, and most readers refuse to open the table "
              "(\"Memo file is missing or is invalid\")\n",

@@ -197,6 +197,10 @@ INSTANTIATE_TEST_SUITE_P(
         Rescue{"type_byte_bit_flipped", with_byte(people_table(), 32 + 11, 'B'), people_table()},
         Rescue{"terminator_overwritten", with_byte(people_table(), 128, 'X'), people_table()},
         Rescue{"version_read_as_dbase_ii", with_byte(people_table(), 0, 0x02), people_table()},
+        // A memo bit no memo field and no memo file bear out: software that
+        // goes by the version byte would look for a .DBT.
+        Rescue{"memo_bit_with_no_memo_field_nor_file", with_byte(people_table(), 0, 0x83), people_table()},
+        Rescue{"dbase_iv_memo_bits_with_no_memo_field_nor_file", with_byte(people_table(), 0, 0x8B), people_table()},
         // ... and every other byte of an intro that is not lost kept, the language driver too.
         Rescue{"version_bit_flipped_keeps_the_language_driver", with_byte(with_byte(people_table(), 29, 0x57), 0, 0x07),
                with_byte(people_table(), 29, 0x57)},

@@ -141,6 +141,38 @@ def dbase4_table(folder):
     return "T4.DBF"
 
 
+def vfp_byte_blocks_table(folder):
+    """Visual FoxPro's .FPT of block size 1 (SET BLOCKSIZE TO 0): python3-dbf's table with its
+    memos laid out anew behind the 512-byte header, each pointer the byte offset of its memo."""
+    table = pydbf_table(folder, "vfp")
+    path, memo = os.path.join(folder, table), os.path.join(folder, memo_name(folder, table))
+    data, blocks = bytearray(open(path, "rb").read()), open(memo, "rb").read()
+    size = int.from_bytes(blocks[6:8], "big")
+    header_size, record_size = int.from_bytes(data[8:10], "little"), int.from_bytes(data[10:12], "little")
+    offset, at = 1, 32
+    while data[at] != 0x0D:
+        if data[at + 11:at + 12] == b"M":
+            break
+        offset += data[at + 16]
+        at += 32
+    laid = bytearray(512)
+    for i in range(int.from_bytes(data[4:8], "little")):
+        pointer = header_size + i * record_size + offset
+        block = int.from_bytes(data[pointer:pointer + 4], "little")
+        if block:
+            start = block * size
+            memo_block = blocks[start:start + 8 + int.from_bytes(blocks[start + 4:start + 8], "big")]
+            data[pointer:pointer + 4] = len(laid).to_bytes(4, "little")
+            laid += memo_block
+    laid[0:4] = len(laid).to_bytes(4, "big")
+    laid[6:8] = (1).to_bytes(2, "big")
+    with open(path, "wb") as f:
+        f.write(data)
+    with open(memo, "wb") as f:
+        f.write(laid)
+    return table
+
+
 def shapelib_table(folder):
     """A point shapefile of shapelib's tools: .shp, .shx and the .dbf, with a .cpg."""
     for argv in (["shpcreate", "PLACES", "point"], ["dbfcreate", "PLACES", "-s", "NAME", "16", "-n", "RANK", "5", "0"]):
@@ -192,8 +224,9 @@ def overwrite_memo_header(folder, table):
 def overwritten_ignored(kind):
     """The header bytes that no evidence tells, left as the noise made them: all but the
     next free block and (but for dBASE III) the block size."""
-    memo = {"db3": "TDB3.dbt", "clp": "TCLP.dbt", "fp": "TFP.fpt", "vfp": "TVFP.fpt", "db4": "T4.DBT"}[kind]
-    told = set(range(4)) | ({6, 7} if kind in ("fp", "vfp") else {20, 21} if kind == "db4" else set())
+    memo = {"db3": "TDB3.dbt", "clp": "TCLP.dbt", "fp": "TFP.fpt", "vfp": "TVFP.fpt", "vfp1": "TVFP.fpt",
+            "db4": "T4.DBT"}[kind]
+    told = set(range(4)) | ({6, 7} if kind in ("fp", "vfp", "vfp1") else {20, 21} if kind == "db4" else set())
     return lambda t: {(memo, at) for at in range(512) if at not in told}
 
 
@@ -231,6 +264,13 @@ def cut_last_record(folder, table):
         f.write(data[:header_size + (count - 1) * record_size] + b"\x1a")
 
 
+def zero_intro_and_cut_inside_last(folder, table):
+    """The intro zeroed and the file cut inside its last record: the .shx tells the count."""
+    count, header_size, record_size, data = table_facts(folder, table)
+    with open(os.path.join(folder, table), "wb") as f:
+        f.write(bytes(32) + data[32:header_size + (count - 1) * record_size + record_size // 2])
+
+
 def shx_fewer(folder, table, fewer):
     shx = next(n for n in os.listdir(folder) if n.lower() == os.path.splitext(table)[0].lower() + ".shx")
     path = os.path.join(folder, shx)
@@ -262,7 +302,7 @@ def date_bytes(table):
 
 MEMO_KINDS = [("db3", lambda f: pydbf_table(f, "db3")), ("clp", lambda f: pydbf_table(f, "clp")),
               ("fp", lambda f: pydbf_table(f, "fp")), ("vfp", lambda f: pydbf_table(f, "vfp")),
-              ("db4", dbase4_table)]
+              ("db4", dbase4_table), ("vfp1", vfp_byte_blocks_table)]
 
 
 def memo_cases():
@@ -284,7 +324,8 @@ def memo_cases():
              ["is missing, and most readers refuse to open the table", "Memo file is missing or is invalid",
               "tabrescue --new-memo"], "new-memo", ["memo file, next free block", "read empty or fail, by reader"],
              lambda t: set()),
-            (kind + "-memo-file-cut", build, lambda f, t: cut_memo(f, t, 600),
+            # Cut inside a memo: 600 bytes off the file of byte blocks ends it where a memo starts.
+            (kind + "-memo-file-cut", build, lambda f, t, drop=605 if kind == "vfp1" else 600: cut_memo(f, t, drop),
              ["WARNING - Record"], "refused", ["only a backup brings the memos back"], lambda t: set()),
         ]
     return cases
@@ -337,6 +378,9 @@ def shapefile_cases(tables):
         cases += [
             (label + "-last-record-cut", build, cut_last_record, ["counts", "1 record is lost"], "lasting",
              ["1 record is lost"], lambda t: set()),
+            (label + "-intro-zeroed-last-record-cut", build, zero_intro_and_cut_inside_last,
+             ["counts", "1 record is lost"], "lasting-intro", ["remove a partial record", "1 record is lost"],
+             lambda t: {(t, at) for at in (1, 2, 3, 29)}),
             (label + "-stale-count", build, lambda f, t: patch(f, t, 4, (table_facts(f, t)[0] - 3).to_bytes(4, "little")),
              ["differs from the records present"], "exact", ["whole records behind the header"], lambda t: set()),
         ]
@@ -363,6 +407,9 @@ def check_case(case, work, programs, violations, lines):
     if status != 0:
         return fail("the pristine table is not sound: " + err.strip().replace("\n", " | "))
     pristine = snapshot(pristine_folder)
+    if outcome == "lasting-intro" and table_facts(pristine_folder, table)[2] < 2:
+        lines.append("ok   %-40s no partial record: its records are of the flag alone" % label)
+        return
     version = pristine[table][0]
     before = readers_view(os.path.join(pristine_folder, table), readers_for(version))
     for name, data in pristine.items():
@@ -420,6 +467,16 @@ def check_case(case, work, programs, violations, lines):
         if status != 1 or differences(rescued, expected) or count != table_facts(pristine_folder, table)[0] - 1:
             return fail("tabrescue exit %d, count %d: %s" % (status, count, differences(rescued, expected)))
         how = "count of the records present, the loss said"
+    elif outcome == "lasting-intro":
+        # The intro back, the partial record cut off: the records present, the loss said.
+        count, header_size, record_size, data = table_facts(pristine_folder, table)
+        expected = dict(pristine)
+        expected[table] = data[:4] + (count - 1).to_bytes(4, "little") + data[8:header_size + (count - 1) * record_size] + \
+            b"\x1a"
+        off = differences(rescued, expected, ignore(table))
+        if status != 1 or off:
+            return fail("tabrescue exit %d: %s" % (status, off))
+        how = "the intro from the evidence, the partial record cut, the loss said"
     else:  # new-memo: the table opens, its other fields as before
         made = memo_name(folder, table)
         if made is None or made in damaged:

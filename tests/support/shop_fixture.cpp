@@ -45,4 +45,13 @@ Bytes shop_with_lost_start(std::size_t bytes)
     return table;
 }
 
+Bytes shop_with_header_overwritten()
+{
+    Bytes table = shop_table();
+    for (std::size_t k = 0; k < SHOP_HEADER; ++k) {
+        table[k] = static_cast<std::uint8_t>(0x80 + k * 7 % 61);
+    }
+    return table;
+}
+
 }  // namespace tabkit::test

@@ -22,4 +22,8 @@ Bytes shop_table();
 // of each record.
 Bytes shop_with_lost_start(std::size_t bytes = 128);
 
+// The shop table with its whole header overwritten by bytes that are no
+// zeros: nothing shows where the lost bytes end.
+Bytes shop_with_header_overwritten();
+
 }  // namespace tabkit::test

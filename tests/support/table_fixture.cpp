@@ -216,6 +216,11 @@ std::string tabrescue_path()
     return TABRESCUE_PATH;
 }
 
+std::string tabexport_path()
+{
+    return TABEXPORT_PATH;
+}
+
 std::filesystem::path sample_path(const std::string& name)
 {
     return std::filesystem::path(SAMPLES_DIR) / name;

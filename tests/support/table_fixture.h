@@ -70,6 +70,7 @@ std::string tabmend_path();
 std::string tabglean_path();
 std::string tabcheck_path();
 std::string tabrescue_path();
+std::string tabexport_path();
 
 // The shipped sample tables, by name ("CUSTSND.DBF").
 std::filesystem::path sample_path(const std::string& name);

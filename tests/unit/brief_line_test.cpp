@@ -63,7 +63,7 @@ TEST(FindingCodes, EachKindItsOwnWord)
     expect_distinct_words(damage_code, static_cast<int>(Damage::shapes_lost) + 1);
     expect_distinct_words(note_code, static_cast<int>(Note::shapes_more) + 1);
     expect_distinct_words(route_code, static_cast<int>(Route::sound_table) + 1);
-    expect_distinct_words(obstacle_code, static_cast<int>(Obstacle::descriptors_lost) + 1);
+    expect_distinct_words(obstacle_code, static_cast<int>(Obstacle::list_lost) + 1);
     expect_distinct_words(record_start_code, static_cast<int>(RecordStart::gap) + 1);
     expect_distinct_words(memo_format_code, static_cast<int>(MemoFormat::fpt) + 1);
 }

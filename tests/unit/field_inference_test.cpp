@@ -93,7 +93,47 @@ INSTANTIATE_TEST_SUITE_P(
         Inferred{"narrower_than_the_fields", {"ab", "cd"}, 3, ""},
         Inferred{"wider_than_the_fields_can_be", {std::string(300, 'x')}, 1, ""},
         Inferred{"dates_in_more_places_than_fields", {"2024010120240102", "2023123119991231"}, 1, "N 0+16 values"},
-        Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"}),
+        Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"},
+        // A right-aligned whole number glued to a number that fills its field in some records:
+        // the first one's last digit, a digit in every record and a blank behind it in some, ends it.
+        Inferred{"right_aligned_number_glued_to_the_next",
+                 {"     1 62.500000", "     2 78.125000", "    17100.000000", "    23 40.000000",
+                  "   101  9.250000", "   112250.500000", "   150 30.000000", "   199 45.750000",
+                  "   200999.999000", "   211  1.000000"},
+                 2, "N 0+6 values, N 6+10.6 values"}),
+    LabelName{});
+
+// Where no count is given (the whole list lost), the number of fields the
+// values part into, which picks the header size of the records' start.
+struct Told {
+    const char* label;
+    std::vector<std::string> rows;
+    std::size_t fields;
+};
+
+class FieldCount : public ::testing::TestWithParam<Told> {};
+
+TEST_P(FieldCount, CountsTheFieldsTheValuesPartInto)
+{
+    const Told& c = GetParam();
+    EXPECT_EQ(told_field_count(columns_of(c.rows)), c.fields);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, FieldCount,
+    ::testing::Values(
+        Told{"text_then_number", {"Apples     1.25", "Pears     12.50", "Plums    100.00"}, 2},
+        Told{"number_glued_to_a_date", {"Apples     1.2520240101", "Pears     12.5020231231", "Plums    100.0019991102"},
+             3},
+        Told{"whole_numbers_right_aligned", {"   7  12", "  42   3", " 100 999"}, 2},
+        // Words of one text field split no value where they part in every record alike, but do in some.
+        Told{"words_of_one_field", {"alder birch ", "fir oak pine", "hazel yew   "}, 1},
+        Told{"logical_glued_to_text",
+             {"ab  Tcd  ", "abc Fxyz ", "a   ?q   ", "abcdTq   ", "ab  Fr   ", "a   Tst  ", "b   Fu   ", "c   Tvw  ",
+              "d   Fx   ", "e   Ty   "},
+             3},
+        Told{"all_blank", {"      ", "      "}, 1},
+        Told{"nothing_read", {}, 0}),
     LabelName{});
 
 }  // namespace

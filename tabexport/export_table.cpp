@@ -1,0 +1,485 @@
+#include "export_table.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+#include "damaged_stretches.h"
+#include "export_files.h"
+#include "export_records.h"
+#include "file_problem.h"
+#include "finding_report.h"
+#include "json_text.h"
+#include "memo_file.h"
+#include "memo_text.h"
+#include "not_a_table.h"
+#include "platform.h"
+#include "progress_line.h"
+#include "report.h"
+#include "table_facts.h"
+#include "table_head.h"
+#include "flag_scan.h"
+#include "table_layout.h"
+#include "table_source.h"
+
+namespace tabkit {
+
+namespace {
+
+constexpr std::size_t READ_BLOCK = std::size_t{1} << 20;
+constexpr std::uint8_t NULLABLE_FLAG = 0x02;
+
+// Where each column's value comes from in the record.
+struct ColumnSource {
+    RecordField field;
+    int null_bit = -1;     // its bit in _NullFlags, where it may be null
+    int varying_bit = -1;  // V and Q: its bit there, set where it holds fewer bytes than its length
+};
+
+struct TableColumns {
+    std::vector<ColumnSource> sources;
+    std::vector<ExportColumn> columns;
+    const RecordField* null_flags = nullptr;
+};
+
+ColumnType column_type(const RecordField& field)
+{
+    // Numbers SQLite would round (more digits than a double keeps) stay text.
+    const std::uint32_t digits = field.length - (field.decimals > 0 ? 1U : 0U);
+    switch (field.type) {
+    case 'N':
+    case 'F':
+        if (field.decimals == 0 && field.length <= 18) {
+            return ColumnType::integer;
+        }
+        return digits <= 15 ? ColumnType::numeric : ColumnType::text;
+    case 'I':
+    case '+': return ColumnType::integer;
+    case 'Y': return ColumnType::numeric;
+    case 'B': return field.length == 8 ? ColumnType::real : ColumnType::blob;
+    case 'L': return ColumnType::integer;
+    case 'G':
+    case 'P':
+    case 'W':
+    case 'Q': return ColumnType::blob;
+    case 'C':
+    case 'V':
+    case 'M':
+    case 'D':
+    case 'T': return ColumnType::text;
+    default: return ColumnType::blob;
+    }
+}
+
+std::string folded(const std::string& name)
+{
+    std::string lower = name;
+    for (char& c : lower) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+    return lower;
+}
+
+// A name no column before it has, in any case (SQLite refuses two alike, and
+// a JSON reader keeps one of them): a second NAME is NAME_2, a third NAME_3.
+std::string unique_name(const std::string& name, const std::vector<ExportColumn>& before)
+{
+    const auto taken = [&](const std::string& candidate) {
+        for (const ExportColumn& column : before) {
+            if (folded(column.name) == folded(candidate)) {
+                return true;
+            }
+        }
+        return folded(candidate) == "_record" || folded(candidate) == "_deleted";
+    };
+    std::string unique = name;
+    for (int n = 2; taken(unique); ++n) {
+        unique = name + "_" + std::to_string(n);
+    }
+    return unique;
+}
+
+TableColumns table_columns(const std::vector<RecordField>& fields, std::uint32_t record_size,
+                           const TextEncoding& encoding)
+{
+    TableColumns table;
+    int bit = 0;
+    for (const RecordField& field : fields) {
+        if (field.offset + field.length > record_size) {
+            break;
+        }
+        if (is_null_flags(field)) {
+            table.null_flags = &field;
+            continue;
+        }
+        ColumnSource source{field, -1, -1};
+        // Visual FoxPro gives a V or Q field a bit first, then each field that may be null one.
+        if (field.type == 'V' || field.type == 'Q') {
+            source.varying_bit = bit++;
+        }
+        if ((field.flags & NULLABLE_FLAG) != 0) {
+            source.null_bit = bit++;
+        }
+        table.sources.push_back(source);
+        table.columns.push_back({unique_name(text_as_utf8(field.name, encoding), table.columns), column_type(field)});
+    }
+    return table;
+}
+
+bool flag_bit(std::span<const std::uint8_t> record, const RecordField* flags, int bit)
+{
+    if (flags == nullptr || bit < 0 || static_cast<std::uint32_t>(bit / 8) >= flags->length) {
+        return false;
+    }
+    return (record[flags->offset + static_cast<std::uint32_t>(bit / 8)] >> (bit % 8) & 1) != 0;
+}
+
+// What a run needs while it writes the rows.
+struct ExportState {
+    const ExportSettings& settings;
+    const TableColumns& table;
+    TextForm text;
+    MemoReader memo;
+    ExportOutput output;
+    OutputFile problems;
+    std::int64_t exported = 0;
+    std::int64_t deleted_left_out = 0;
+    std::int64_t problem_values = 0;
+    bool problems_failed = false;
+    int problems_error = 0;
+};
+
+void note_value_problem(ExportState& run, std::int64_t number, const RecordField& field,
+                        std::span<const std::uint8_t> bytes, const std::string& why)
+{
+    ++run.problem_values;
+    if (run.problems.file == nullptr || run.problems_failed) {
+        return;
+    }
+    const std::string line = "record " + std::to_string(number) + ", field " + utf8_visible(field.name) + " (" +
+                             std::string(1, field.type) + "): \"" +
+                             utf8_visible(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) +
+                             "\"" + (why.empty() ? "" : ": " + why) + "\n";
+    if (std::fputs(line.c_str(), run.problems.file) < 0) {
+        run.problems_failed = true;
+        run.problems_error = errno;
+    }
+}
+
+ExportValue memo_value(ExportState& run, std::int64_t number, const RecordField& field,
+                       std::span<const std::uint8_t> bytes, const ExportValue& pointer)
+{
+    const Memo memo = read_memo(run.memo, static_cast<std::uint32_t>(std::stoul(pointer.text)));
+    ExportValue value;
+    if (!memo.found) {
+        note_value_problem(run, number, field, bytes, "memo block " + pointer.text + ": " + memo.why);
+        value.problem = true;
+        return value;
+    }
+    if (memo.data.empty()) {
+        return value;  // an empty memo is no value, as blank text is none
+    }
+    if (field.type == 'M' && memo.text) {
+        value.kind = ExportKind::text;
+        value.text = text_as_utf8(memo.data, run.text.encoding);
+    } else {
+        value.kind = ExportKind::bytes;
+        value.text = memo.data;
+    }
+    return value;
+}
+
+bool export_record(ExportState& run, std::int64_t number, std::span<const std::uint8_t> record,
+                   std::vector<ExportValue>& values)
+{
+    const bool deleted = record[0] == DELETED_FLAG;
+    if (deleted && !run.settings.deleted) {
+        ++run.deleted_left_out;
+        return true;
+    }
+    values.resize(run.table.sources.size());
+    for (std::size_t k = 0; k < run.table.sources.size(); ++k) {
+        const ColumnSource& source = run.table.sources[k];
+        const RecordField& field = source.field;
+        const auto bytes = record.subspan(field.offset, field.length);
+        ExportValue& value = values[k];
+        if (flag_bit(record, run.table.null_flags, source.null_bit)) {
+            value.kind = ExportKind::null;
+            value.text.clear();
+            value.problem = false;
+            continue;
+        }
+        read_value_into(field, bytes, run.text, flag_bit(record, run.table.null_flags, source.varying_bit), value);
+        if (value.problem) {
+            note_value_problem(run, number, field, bytes, "");
+        } else if (value.kind == ExportKind::memo) {
+            value = memo_value(run, number, field, bytes, value);
+        }
+    }
+    ++run.exported;
+    return write_row(run.output, number, deleted, values);
+}
+
+bool export_runs(ExportState& run, TableSource& source, const ExportRecords& records)
+{
+    const std::int64_t per_block = std::max<std::int64_t>(1, static_cast<std::int64_t>(READ_BLOCK / records.record_size));
+    std::vector<std::uint8_t> block;
+    std::vector<ExportValue> values;
+    for (const auto& kept : records.runs) {
+        for (std::int64_t done = 0; done < kept.count;) {
+            const std::int64_t count = std::min(per_block, kept.count - done);
+            block.resize(static_cast<std::size_t>(count) * records.record_size);
+            if (!read_source(source, kept.offset + done * records.record_size, block, "Unable to read records from -> ")) {
+                return false;
+            }
+            for (std::int64_t k = 0; k < count; ++k) {
+                const auto record = std::span<const std::uint8_t>(block).subspan(
+                    static_cast<std::size_t>(k) * records.record_size, records.record_size);
+                if (!export_record(run, kept.first_number + done + k, record, values)) {
+                    return true;  // the output's failure, reported by the caller
+                }
+            }
+            done += count;
+        }
+    }
+    return true;
+}
+
+// The stretches left out, as tabrescue --salvage writes its rejects: a line
+// that says where the bytes lay in the table, the bytes as they are, a line feed.
+int write_rejects(TableSource& source, const ExportRecords& records, OutputFile& out, bool force)
+{
+    if (const int error = open_output(out, force); error != 0) {
+        return error;
+    }
+    bool written = true;
+    std::vector<std::uint8_t> block;
+    for (const Stretch& s : records.stretches) {
+        const std::string line = "at " + std::to_string(s.offset) + ", " + counted(s.length, "byte", "bytes") + ": " +
+                                 stretch_words(s, records.record_size) + "\n";
+        written = written && std::fputs(line.c_str(), out.file) >= 0;
+        for (std::int64_t done = 0; written && done < s.length;) {
+            block.resize(static_cast<std::size_t>(std::min<std::int64_t>(s.length - done, READ_BLOCK)));
+            if (!read_source(source, s.offset + done, block, "Unable to read records from -> ")) {
+                drop_output(out);
+                return -1;
+            }
+            written = std::fwrite(block.data(), 1, block.size(), out.file) == block.size();
+            done += static_cast<std::int64_t>(block.size());
+        }
+        written = written && std::fputc('\n', out.file) != EOF;
+    }
+    if (!written) {
+        const int error = errno;
+        drop_output(out);
+        return error != 0 ? error : EIO;
+    }
+    return finish_output(out);
+}
+
+std::string left_out_line(const std::string& name, const std::string& out, const ExportState& run,
+                          const ExportRecords& records)
+{
+    std::string line = name + " -> " + (out == "-" ? std::string("standard output") : out) + ": " +
+                       grouped(run.exported) + (run.exported == 1 ? " record" : " records") + " exported";
+    if (run.deleted_left_out > 0) {
+        line += ", " + grouped(run.deleted_left_out) + " deleted left out";
+    }
+    if (!records.stretches.empty()) {
+        line += ", " + grouped(records.left_out_records) + " left out in " +
+                counted(static_cast<std::int64_t>(records.stretches.size()), "stretch", "stretches") + ": " +
+                left_out_words(records.stretches);
+    }
+    return line + "\n";
+}
+
+// The judgement's facts on the table open in `table`; false with the problem reported.
+bool judge(std::FILE* table, const std::string& name, std::vector<std::uint8_t>& head, TableFacts& facts,
+           TableSource& source, ProgressLine& progress)
+{
+    FileProblem problem;
+    std::int64_t file_size = 0;
+    head = read_table_head(table, name, file_size, problem);
+    if (failed(problem)) {
+        report_problem(problem);
+        return false;
+    }
+    facts = read_header_facts(head, file_size);
+    source = file_source(table, name, file_size);
+    if (file_size >= PROGRESS_BYTES) {
+        source.progress = &progress;  // seconds of reading ahead
+    }
+    find_records(source, head, facts);
+    if (failed(source.problem)) {
+        clear_progress(progress);
+        report_problem(source.problem);
+        return false;
+    }
+    if (const std::string_view no_table = not_a_table(source, head, facts); !no_table.empty()) {
+        clear_progress(progress);
+        note_problem(problem, no_table, name);
+        report_problem(problem);
+        return false;
+    }
+    return true;
+}
+
+int export_open_table(std::FILE* table, const std::string& name, const std::string& out,
+                      const ExportSettings& settings)
+{
+    std::vector<std::uint8_t> head;
+    TableFacts facts;
+    TableSource source;
+    ProgressLine progress = start_progress("tabexport");
+    if (!judge(table, name, head, facts, source, progress)) {
+        return EXIT_FATAL;
+    }
+    const ExportRecords records = export_records(source, head, facts);
+    if (failed(source.problem)) {
+        clear_progress(progress);
+        report_problem(source.problem);
+        return EXIT_FATAL;
+    }
+    if (!records.found) {
+        clear_progress(progress);
+        report_with_detail("Unable to export, no layout for the records -> ", name, records.why_not);
+        return EXIT_FATAL;
+    }
+    const TableColumns table_info = table_columns(records.fields, records.record_size, table_text_encoding(facts));
+    ExportState run{settings, table_info, {table_text_encoding(facts), settings.keep_blanks}, open_memo(facts.companions.memo, facts.memo),
+                    {}, {}};
+    run.output.format = settings.format;
+    run.output.crlf = settings.crlf;
+    run.output.deleted_column = settings.deleted;
+    run.output.columns = table_info.columns;
+    OutputFile data{out, "", nullptr, settings.force};
+    const auto fail = [&](std::string_view message, const std::string& subject, int error, const std::string& why) {
+        clear_progress(progress);
+        abandon_output(run.output);
+        drop_output(data);
+        drop_output(run.problems);
+        close_memo(run.memo);
+        if (!message.empty()) {
+            report_with_detail(message, subject, error != 0 ? reason_text(error) : why);
+        }
+        return EXIT_FATAL;
+    };
+    if (!settings.problems.empty()) {
+        run.problems.name = settings.problems;
+        run.problems.replace = settings.force;
+        if (const int error = open_output(run.problems, settings.force); error != 0) {
+            return fail("Unable to create the problems file -> ", settings.problems + ".part", error, "");
+        }
+    }
+    if (const int error = open_output(data, settings.force); error != 0) {
+        return fail("Unable to create the export -> ", data.part, error, "");
+    }
+    if (settings.format == ExportFormat::sqlite) {
+        // SQLite writes the file itself: only its name was made here.
+        std::fclose(data.file);
+        data.file = nullptr;
+    }
+    run.output.file = data.file;
+    bool written = begin_output(run.output, data.part, table_stem(name));
+    if (!export_runs(run, source, records)) {
+        const FileProblem problem = source.problem;
+        fail("", "", 0, "");
+        report_problem(problem);
+        return EXIT_FATAL;
+    }
+    written = written && end_output(run.output);
+    clear_progress(progress);
+    close_memo(run.memo);
+    const std::string shown_out = to_standard_output(data) ? "standard output" : out;
+    if (!written) {
+        if (to_standard_output(data)) {
+            return fail("", "", 0, "");  // the run's end says so, as for every program
+        }
+        return fail("Unable to write the export -> ", out, run.output.error, run.output.why);
+    }
+    if (const int error = finish_output(data); error != 0) {
+        if (to_standard_output(data)) {
+            return fail("", "", 0, "");
+        }
+        return fail("Unable to write the export -> ", out, error, "");
+    }
+    if (run.problems.file != nullptr) {
+        const int error = run.problems_failed ? run.problems_error : finish_output(run.problems);
+        if (error != 0) {
+            return fail("Unable to write the problems file -> ", settings.problems, error, "");
+        }
+    }
+    if (!settings.rejects.empty()) {
+        OutputFile rejects{settings.rejects, "", nullptr, settings.force};
+        if (const int error = write_rejects(source, records, rejects, settings.force); error != 0) {
+            if (error < 0) {
+                report_problem(source.problem);
+                return EXIT_FATAL;
+            }
+            return fail("Unable to write the rejects file -> ", settings.rejects, error, "");
+        }
+    }
+    std::FILE* said = to_standard_output(data) ? stderr : stdout;
+    std::fputs(left_out_line(name, out, run, records).c_str(), said);
+    if (records.rebuilt > 0) {
+        warn("WARNING - The first %s lost: exported as LOST_1%s, names, types and bounds guessed from the values",
+             records.rebuilt == 1 ? "field descriptor is" : (std::to_string(records.rebuilt) + " field descriptors are").c_str(),
+             records.rebuilt == 1 ? "" : (" to LOST_" + std::to_string(records.rebuilt)).c_str());
+    }
+    if (run.problem_values > 0) {
+        const std::string where = settings.problems.empty() ? "--problems FILE lists them" : "listed in " + settings.problems;
+        warn("WARNING - %s that %s not read as %s type exported as null: %s",
+             counted(run.problem_values, "value", "values").c_str(), run.problem_values == 1 ? "does" : "do",
+             run.problem_values == 1 ? "its" : "their", where.c_str());
+    }
+    return records.stretches.empty() && run.problem_values == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+std::string table_stem(const std::string& name)
+{
+    const auto separator = name.find_last_of("/\\");
+    std::string stem = separator == std::string::npos ? name : name.substr(separator + 1);
+    const auto dot = stem.rfind('.');
+    return dot == std::string::npos || dot == 0 ? stem : stem.substr(0, dot);
+}
+
+int export_table(const std::string& name, const std::string& out, const ExportSettings& settings)
+{
+    for (const std::string& file : {out, settings.rejects, settings.problems}) {
+        if (const std::string refusal = refusal_of(file, settings.force); !file.empty() && !refusal.empty()) {
+            write_report_line(refusal, file);
+            return EXIT_FATAL;
+        }
+    }
+    FileProblem problem;
+    std::FILE* table = open_table(name, "rb", problem);
+    if (table == nullptr) {
+        report_problem(problem);
+        return EXIT_FATAL;
+    }
+    // The table and its memo file are only read: no output may take their place.
+    const MemoFile memo = find_memo_file(name);
+    std::FILE* memo_file = memo.format == MemoFormat::none ? nullptr : open_file(memo.name.c_str(), "rb");
+    for (const std::string& file : {out, settings.rejects, settings.problems}) {
+        if (!file.empty() && file != "-" &&
+            (is_same_file(table, file.c_str()) || (memo_file != nullptr && is_same_file(memo_file, file.c_str())))) {
+            write_report_line("Unable to export into the table or its memo file -> ", file);
+            std::fclose(table);
+            if (memo_file != nullptr) {
+                std::fclose(memo_file);
+            }
+            return EXIT_FATAL;
+        }
+    }
+    if (memo_file != nullptr) {
+        std::fclose(memo_file);
+    }
+    const int status = export_open_table(table, name, out, settings);
+    std::fclose(table);
+    return status;
+}
+
+}  // namespace tabkit
