@@ -7,6 +7,7 @@
 #include "table_facts.h"
 #include "table_kinds.h"
 #include "value_sample.h"
+#include "verdict.h"
 
 namespace tabkit {
 
@@ -35,27 +36,32 @@ TypeFit fit_of(const TableFacts& facts, char type, std::uint32_t length)
     return fit;
 }
 
-bool is_name_byte(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
 bool has_high_byte(const std::string& name)
 {
     return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
-// Letters, digits and underscores; bytes past 0x7F only in a table whose
-// other names have them too (a name in a national code page).
-bool name_fits(const std::vector<RecordField>& fields, std::size_t k)
+// Writers put punctuation in names (GIS exports, spreadsheets), and readers
+// take it; no writer puts a control byte there. Bytes past 0x7F are national
+// letters inside a name where the table names a code page, or where its other
+// names have them too; else readers that read names as ASCII refuse them,
+// and python3-dbf drops one that begins a name.
+bool name_fits(const TableFacts& facts, std::size_t k)
 {
-    bool national = false;
+    const std::vector<RecordField>& fields = facts.fields;
+    bool national = facts.intro.layout == TableLayout::III_IV &&
+                    facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] != 0 &&
+                    known_language_driver(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]);
     for (std::size_t other = 0; other < fields.size(); ++other) {
         national = national || (other != k && has_high_byte(fields[other].name));
     }
-    return std::all_of(fields[k].name.begin(), fields[k].name.end(), [&](char c) {
+    const std::string& name = fields[k].name;
+    if (!name.empty() && static_cast<unsigned char>(name.front()) >= 0x80) {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(), [&](char c) {
         const auto byte = static_cast<unsigned char>(c);
-        return is_name_byte(byte) || (national && byte >= 0x80);
+        return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && !national);
     });
 }
 
@@ -65,14 +71,12 @@ bool has_decimals(char type)
 }
 
 // Visual FoxPro's field flags: null (0x02), binary (0x04), counting up (0x0C);
-// the system flag (0x01) only on its hidden null-flags field.
+// the system flag (0x01) only on its hidden null-flags field. Other kinds of
+// table leave work areas and index marks in bytes 18 to 31, which no reader reads.
 bool flags_fit(const TableFacts& facts, const RecordField& field)
 {
-    if (!judges_version(facts)) {
+    if (!judges_version(facts) || !is_backlink_version(facts.intro.version)) {
         return true;
-    }
-    if (!is_backlink_version(facts.intro.version)) {
-        return field.flags == 0;
     }
     if (field.type == '0') {
         return (field.flags & ~0x07) == 0;
@@ -90,13 +94,16 @@ void check_field(const TableFacts& facts, std::size_t k, std::vector<FieldProble
         problems.push_back({k, FieldFault::type_length, field.length,
                             fixed_length(field.type, facts.intro.version)});
     }
-    if (!name_fits(facts.fields, k)) {
+    if (!name_fits(facts, k)) {
         problems.push_back({k, FieldFault::name_bytes, 0, 0});
     }
-    // A character field's decimals byte is the high byte of a long length, where the records say so.
+    // A number's decimals, and a character field's byte 17, which readers take
+    // for the high byte of its length, change how readers read the field; where
+    // the records are that long, it is that byte. Other types' decimals are the
+    // writers' (Visual FoxPro's display decimals of currency and double fields).
     const bool decimals_fit = has_decimals(field.type) ? field.decimals < std::max<std::uint32_t>(field.length, 1)
                               : field.type == 'C'       ? field.decimals == 0 || facts.placement.wide
-                                                        : field.decimals == 0 || !judges_version(facts);
+                                                        : true;
     // Decimals are judged by a type that fits; a damaged type says nothing of them.
     if (!decimals_fit && fit == TypeFit::fits) {
         problems.push_back({k, FieldFault::decimals, field.decimals, 0});
@@ -104,7 +111,12 @@ void check_field(const TableFacts& facts, std::size_t k, std::vector<FieldProble
     if (!flags_fit(facts, field)) {
         problems.push_back({k, FieldFault::flags, field.flags, 0});
     }
-    if (facts.intro.layout == TableLayout::III_IV && field.displacement != 0 && field.displacement != field.offset) {
+    // Only Visual FoxPro keeps the field's offset in bytes 12 to 15; other
+    // writers leave a memory address, zeros, or the field's end there (Perl
+    // XBase, in its Visual FoxPro tables too).
+    if (facts.intro.layout == TableLayout::III_IV && judges_version(facts) && is_backlink_version(facts.intro.version) &&
+        field.displacement != 0 && field.displacement != field.offset &&
+        field.displacement != field.offset + field.length) {
         problems.push_back({k, FieldFault::displacement, field.displacement, field.offset});
     }
 }
@@ -344,6 +356,28 @@ void repair_field_length(TableSource& source, const TableFacts& facts, std::vect
     }
 }
 
+// The types libraries write under a version byte that has none of them, each
+// at its own length (integer, currency, datetime, timestamp, autoincrement
+// under 0x03), and dates of 10 bytes: readers read them by their type.
+bool writers_type(FieldFault fault, std::uint8_t version, char type, std::uint32_t length)
+{
+    if (fault == FieldFault::type_length) {
+        return type == 'D' && length == 10;
+    }
+    // python3-dbf refuses the types of other versions in Visual FoxPro tables.
+    if (fault != FieldFault::type_not_in_version || is_backlink_version(version)) {
+        return false;
+    }
+    switch (type) {
+    case 'I':
+    case '+': return length == 4;
+    case 'Y':
+    case 'T':
+    case '@': return length == 8;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 std::vector<FieldProblem> field_problems(const TableFacts& facts)
@@ -381,6 +415,22 @@ std::vector<FieldRepair> repair_fields(TableSource& source, const TableFacts& fa
         }
     }
     return repairs;
+}
+
+std::vector<FieldProblem> take_writers_habits(const TableFacts& facts, std::vector<FieldProblem>& problems,
+                                             const std::vector<FieldRepair>& repairs)
+{
+    std::vector<FieldProblem> habits;
+    std::vector<FieldProblem> damage;
+    for (const FieldProblem& problem : problems) {
+        const RecordField& field = facts.fields[problem.field];
+        const bool restored = std::any_of(repairs.begin(), repairs.end(), [&](const FieldRepair& repair) {
+            return repair.field == problem.field && repair.at == TYPE_AT;
+        });
+        (!restored && writers_type(problem.fault, facts.intro.version, field.type, field.length) ? habits : damage).push_back(problem);
+    }
+    problems = std::move(damage);
+    return habits;
 }
 
 }  // namespace tabkit

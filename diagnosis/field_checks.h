@@ -45,4 +45,11 @@ struct FieldRepair {
 // the other descriptors or the values the records hold make certain.
 std::vector<FieldRepair> repair_fields(TableSource& source, const TableFacts& facts);
 
+// Moves out of `problems` the types of another version and the lengths that
+// writers store so and readers take (library types under a dBASE III
+// version byte, each at its own length; dates of 10 bytes), where the values
+// show no other type (no repair restores the type byte).
+std::vector<FieldProblem> take_writers_habits(const TableFacts& facts, std::vector<FieldProblem>& problems,
+                                             const std::vector<FieldRepair>& repairs);
+
 }  // namespace tabkit

@@ -62,6 +62,9 @@ const char* note_code(Note kind)
     case Note::bytes_behind_marker: return "bytes_behind_marker";
     case Note::gap_behind_terminator: return "gap_behind_terminator";
     case Note::shapes_more: return "shapes_more";
+    case Note::field_type: return "field_type";
+    case Note::field_type_length: return "field_type_length";
+    case Note::odd_values: return "odd_values";
     }
     return "";
 }

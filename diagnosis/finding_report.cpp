@@ -280,6 +280,25 @@ void print_values_line(const RecordPlacement& placement)
 
 constexpr std::string_view WARNING_MARK = "WARNING - ";
 
+// "2 values do not read as their fields' types say, in records that lie where
+// the header says: record 3 QTY "0   .", record 9 BORN "20231341"".
+std::string odd_values_text(const NoteFinding& f)
+{
+    std::string text = f.a == 1 ? "1 value does not read as its field's type says"
+                                : grouped(f.a) + " values do not read as their fields' types say";
+    text.append(", in records that lie where the header says (data damage, not the header's):");
+    for (std::size_t k = 0; k < f.values.size(); ++k) {
+        const OddValue& value = f.values[k];
+        text.append(k == 0 ? " " : ", ").append("record ").append(grouped(value.record + 1)).append(" ");
+        text.append(visible(value.field)).append(" \"");
+        text.append(visible(std::string(value.bytes.begin(), value.bytes.end()))).append("\"");
+    }
+    if (f.a > static_cast<std::int64_t>(f.values.size())) {
+        text.append(", ...");
+    }
+    return text;
+}
+
 }  // namespace
 
 std::string warning_text(const DamageFinding& f)
@@ -296,6 +315,14 @@ std::string note_text(const NoteFinding& f)
     case Note::gap_behind_terminator:
         return counted(f.a, "byte", "bytes") + " between the header terminator and the records";
     case Note::shapes_more: return companion_note_text(f);
+    case Note::field_type:
+        return "field " + std::to_string(f.a) + " " + visible(f.field) + ": type " + type_text(f.b) + ", which a " +
+               version_kind_name(static_cast<std::uint8_t>(f.c)) + " table does not have, as some writers store it";
+    case Note::field_type_length:
+        return "field " + std::to_string(f.a) + " " + visible(f.field) + ": type " + type_text(f.b) + " of " +
+               counted(f.c, "byte", "bytes") + ", where that type is " + (f.d == 0 ? "10 or 4" : std::to_string(f.d)) +
+               ", as some writers store it";
+    case Note::odd_values: return odd_values_text(f);
     }
     return "";
 }

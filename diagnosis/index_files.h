@@ -13,6 +13,8 @@ namespace tabkit {
 
 inline constexpr std::size_t TABLE_FLAGS_BYTE = 28;
 inline constexpr std::uint8_t STRUCTURAL_INDEX_FLAG = 0x01;
+inline constexpr std::uint8_t VISUAL_FOXPRO_MEMO_FLAG = 0x02;  // a Visual FoxPro table with a memo file
+inline constexpr std::uint8_t DATABASE_FLAG = 0x04;            // part of a database container
 
 // Which index the flag names for a version byte: FoxPro's .CDX, dBASE IV's
 // .MDX, or either (0x03 tables are written by both families).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "odd_values.h"
 #include "table_kinds.h"
 #include "value_sample.h"
 
@@ -56,6 +57,7 @@ struct Layouts {
     const DescriptorList& list;
     std::vector<RecordField> narrow;
     std::vector<RecordField> wide;
+    std::uint32_t stated_count = 0;
 };
 
 LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool stated)
@@ -75,7 +77,17 @@ LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool stated)
     // sizes records or an exact end.
     const bool agreed = stated && sizes_agree(layouts.list, sizes.first, sizes.second);
     const bool own = !layouts.list.whole || from_descriptors(layouts.list, sizes.second);
-    tried.fits = values_agree(tried.values) &&
+    // Values choose between the layouts the header and the file leave open;
+    // at sizes the descriptors bear out (the stated ones, or where a lost
+    // intro leaves only the descriptors), with whole records up to a clean
+    // end, values that do not parse are the records' own damage.
+    const bool borne_out = sizes_agree(layouts.list, sizes.first, sizes.second) && tried.plausible &&
+                           clean_end(tried.walk) && tried.walk.records > 0 &&
+                           (values_agree(tried.values) ||
+                            !failures_condemn(layouts.source, sizes.first, sizes.second, tried.walk.records,
+                                              tried.wide ? layouts.wide : layouts.narrow));
+    tried.every_fact_agrees = agreed && borne_out && tried.walk.records == layouts.stated_count;
+    tried.fits = (values_agree(tried.values) || borne_out) &&
                  (agreed || tried.walk.records > 0 || (own && clean_end(tried.walk)));
     return tried;
 }
@@ -131,6 +143,7 @@ std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried,
             alive.push_back(&t);
         }
     }
+    keep_where_any(alive, [](const LayoutTried* t) { return t->every_fact_agrees; });
     keep_where_any(alive, [](const LayoutTried* t) { return t->plausible; });
     keep_where_any(alive, [](const LayoutTried* t) { return clean_end(t->walk); });
     int best = 0;
@@ -330,7 +343,8 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
                               TableLayout layout, std::uint32_t stated_header_size, std::uint32_t stated_record_size,
                               std::uint32_t stated_count)
 {
-    Layouts layouts{source, head, list, record_fields(layout, head, list, false), record_fields(layout, head, list, true)};
+    Layouts layouts{source,       head, list, record_fields(layout, head, list, false),
+                    record_fields(layout, head, list, true), stated_count};
     const Sizes stated{stated_header_size, stated_record_size};
     RecordPlacement placement;
     std::vector<LayoutTried> tried;

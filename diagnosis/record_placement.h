@@ -32,6 +32,9 @@ struct LayoutTried {
     bool wide = false;   // its record size counts character fields past 255
     bool fits = false;   // flags and values agree
     bool plausible = false;  // what lies between the terminator and the records is what writers put there
+    // The stated sizes, which the descriptors bear out, and the stated count,
+    // which the file's whole records bear out: values do not overrule it.
+    bool every_fact_agrees = false;
 };
 
 struct RecordPlacement {

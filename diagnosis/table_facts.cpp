@@ -72,7 +72,10 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
             }
         }
     }
-    if (!placement.found && facts.list.whole && placement.walked && !placement.tried.empty() &&
+    const bool at_stated = placement.found && !placement.tried.empty() && placement.tried.front().fits &&
+                           placement.walk.header_size == facts.intro.header_size &&
+                           placement.walk.record_size == facts.intro.record_size;
+    if ((!placement.found || at_stated) && facts.list.whole && placement.walked && !placement.tried.empty() &&
         lines_up(placement.tried.front().walk) && !values_agree(placement.tried.front().values) &&
         sizes_agree(facts.list, facts.intro.header_size, facts.intro.record_size)) {
         // Values that fail behind some record only, flags that stay in step
@@ -81,7 +84,20 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
         if (failed(source.problem)) {
             return;
         }
-        facts.values_out_of_step_record = out_of_step_inside(found);
+        const std::int64_t record = out_of_step_inside(found);
+        // Where the stated layout stands, only records moved by bytes that are
+        // not whole records are out of step; records overwritten in place hold odd values.
+        const bool moved = record >= 0 && found.stretches.front().length % found.record_size != 0;
+        if (!placement.found || moved) {
+            facts.values_out_of_step_record = record;
+        }
+        if (placement.found && moved) {
+            RecordPlacement unplaced;
+            unplaced.walk = placement.tried.front().walk;
+            unplaced.walked = true;
+            unplaced.tried = placement.tried;
+            placement = unplaced;
+        }
     }
     const bool records_damaged = placement.walked && placement.walk.odd > 0;
     if (facts.list.whole && layout.found &&
@@ -93,6 +109,16 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     }
     if (!facts.list.whole && facts.intro.layout == TableLayout::III_IV) {
         facts.lost_start = find_lost_start(source, head);
+        if (failed(source.problem)) {
+            return;
+        }
+    }
+    // Odd values inside records that lie where the header says, for certain;
+    // where records are out of step, the stretches name them.
+    if (placement.found && !placement.ambiguous && placement.certain && placement.out_of_step_bytes == 0 &&
+        !facts.stretches && placement.values.parsed < placement.values.checked) {
+        facts.odd_values = find_odd_values(source, placement.walk,
+                                           record_fields(facts.intro.layout, head, facts.list, placement.wide));
         if (failed(source.problem)) {
             return;
         }
@@ -111,6 +137,10 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     }
     facts.field_problems = field_problems(facts);
     facts.field_repairs = repair_fields(source, facts);
+    // Only records that lie where the descriptors say bear their types out.
+    if (facts.placement.found && !facts.placement.ambiguous) {
+        facts.field_habits = take_writers_habits(facts, facts.field_problems, facts.field_repairs);
+    }
 }
 
 TextEncoding table_text_encoding(const TableFacts& facts)

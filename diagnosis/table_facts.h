@@ -14,6 +14,7 @@
 #include "descriptor_walk.h"
 #include "field_checks.h"
 #include "memo_file.h"
+#include "odd_values.h"
 #include "record_fields.h"
 #include "record_placement.h"
 #include "record_stretches.h"
@@ -36,6 +37,8 @@ struct TableFacts {
     MemoFile memo;  // looked for only where there are memo fields
     std::vector<FieldProblem> field_problems;  // each descriptor's faults
     std::vector<FieldRepair> field_repairs;    // the bytes of them the evidence restores
+    std::vector<FieldProblem> field_habits;    // departures no evidence shows wrong: the writers'
+    OddValues odd_values;  // values at the records' layout that do not read as their types say
     LostStart lost_start;  // III/IV with no whole list: descriptors behind a lost start
     // Where the values fail at the stated layout: the record (from 0) where
     // they go out of step, with whole records before it and further on back

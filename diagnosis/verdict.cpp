@@ -70,6 +70,31 @@ void find_descriptor_damage(const TableFacts& facts, Verdict& verdict)
     }
 }
 
+// Departures from the documented layout that no evidence shows wrong.
+void find_writers_habits(const TableFacts& facts, Verdict& verdict)
+{
+    for (const FieldProblem& habit : facts.field_habits) {
+        const RecordField& field = facts.fields[habit.field];
+        NoteFinding note{Note::field_type, static_cast<std::int64_t>(habit.field + 1),
+                         static_cast<unsigned char>(field.type)};
+        note.field = field.name;
+        if (habit.fault == FieldFault::type_length) {
+            note.kind = Note::field_type_length;
+            note.c = field.length;
+            note.d = habit.expected;
+        } else {
+            note.c = facts.intro.version;
+        }
+        verdict.notes.push_back(note);
+    }
+    const OddValues& odd = facts.odd_values;
+    if (odd.count > 0 && facts.placement.found) {
+        NoteFinding note{Note::odd_values, odd.count};
+        note.values = odd.first;
+        verdict.notes.push_back(note);
+    }
+}
+
 void find_header_damage(const TableFacts& facts, Verdict& verdict)
 {
     const IntroFields& intro = facts.intro;
@@ -245,7 +270,8 @@ bool known_language_driver(std::uint8_t mark)
         0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1F, 0x22, 0x23, 0x24, 0x25, 0x26,
         0x37, 0x40, 0x4D, 0x4E, 0x4F, 0x50, 0x57, 0x58, 0x59, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A,
         0x6B, 0x6C, 0x78, 0x79, 0x7A, 0x7B, 0x7C, 0x7D, 0x7E, 0x86, 0x87, 0x88, 0x96, 0x97, 0x98, 0xC8,
-        0xC9, 0xCA, 0xCB, 0xCC};
+        0xC9, 0xCA, 0xCB, 0xCC,
+        0xF0};  // UTF-8, as python3-dbf reads it (dbfread guesses, as for 0)
     return std::find(std::begin(KNOWN), std::end(KNOWN), mark) != std::end(KNOWN);
 }
 
@@ -266,6 +292,7 @@ Verdict judge_table(const TableFacts& facts)
     find_record_damage(facts, verdict);
     find_memo_damage(facts, verdict);
     find_language_driver_damage(facts, verdict);
+    find_writers_habits(facts, verdict);
     find_companion_damage(facts, verdict);
     if (!is_sound(verdict)) {
         verdict.rescue = choose_rescue(facts, verdict);

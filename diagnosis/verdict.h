@@ -68,6 +68,10 @@ enum class Note {
     bytes_behind_marker,     // a: how many
     gap_behind_terminator,   // a: bytes between the terminator and the records
     shapes_more,             // a: the whole records, b: the shapes the .shx counts
+    // The writers' habits, which readers take.
+    field_type,              // field a (from 1), type b, which the version's kind c does not have
+    field_type_length,       // field a (from 1), type b, length c, where the type is d long
+    odd_values,              // a: values in sound records that do not read as their types say; the first few
 };
 
 struct DamageFinding {
@@ -84,6 +88,10 @@ struct NoteFinding {
     Note kind;
     std::int64_t a = 0;
     std::int64_t b = 0;
+    std::int64_t c = 0;
+    std::int64_t d = 0;
+    std::string field = {};            // the field's name as the slot holds it, where a field is named
+    std::vector<OddValue> values = {};  // odd_values: the first few
 };
 
 enum class Route {

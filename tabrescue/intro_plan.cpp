@@ -111,7 +111,7 @@ void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const
                   ": 1 + the field lengths");
     if (lost) {
         std::string flags_why;
-        const std::uint8_t flags = lost_intro_flags(facts, version.version, flags_why);
+        const std::uint8_t flags = lost_intro_flags(facts, head, version.version, flags_why);
         if (flags == 0) {
             set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
                       ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),

@@ -232,20 +232,40 @@ std::string companions_refused(const TableFacts& facts, const Verdict& verdict, 
     return {};
 }
 
-std::uint8_t lost_intro_flags(const TableFacts& facts, std::uint8_t version, std::string& why)
+std::uint8_t lost_intro_flags(const TableFacts& facts, std::span<const std::uint8_t> head, std::uint8_t version,
+                              std::string& why)
 {
-    if (!structural_index_beside(facts.companions.files, version)) {
-        return 0;
-    }
-    for (const CompanionFile& file : facts.companions.files) {
-        const bool fits = (file.kind == CompanionKind::cdx && index_family(version) != IndexFamily::mdx) ||
-                          (file.kind == CompanionKind::mdx && index_family(version) != IndexFamily::cdx);
-        if (fits) {
-            why = file.name + " lies beside the table: its structural index";
-            break;
+    std::uint8_t flags = 0;
+    const auto because = [&](std::uint8_t flag, const std::string& reason) {
+        flags |= flag;
+        why.append(why.empty() ? "" : "; ").append(reason);
+    };
+    if (structural_index_beside(facts.companions.files, version)) {
+        for (const CompanionFile& file : facts.companions.files) {
+            const bool fits = (file.kind == CompanionKind::cdx && index_family(version) != IndexFamily::mdx) ||
+                              (file.kind == CompanionKind::mdx && index_family(version) != IndexFamily::cdx);
+            if (fits) {
+                because(STRUCTURAL_INDEX_FLAG, file.name + " lies beside the table: its structural index");
+                break;
+            }
         }
     }
-    return STRUCTURAL_INDEX_FLAG;
+    if (!is_backlink_version(version) || !behind_backlink(facts)) {
+        return flags;
+    }
+    // Visual FoxPro marks a table with memo fields as one with a memo file,
+    // and ends its records with the end-of-file marker; python3-dbf writes
+    // neither, and readers take both. The marker tells whose table it is.
+    if (facts.list.memo_fields && facts.memo.format == MemoFormat::fpt &&
+        facts.placement.walk.tail == RecordTail::marker) {
+        because(VISUAL_FOXPRO_MEMO_FLAG, facts.memo.name + " lies beside the table, whose records end in the "
+                                                           "end-of-file marker, as Visual FoxPro writes them");
+    }
+    const std::size_t backlink = facts.list.end;
+    if (backlink < head.size() && head[backlink] != 0) {
+        because(DATABASE_FLAG, "the backlink names a database container");
+    }
+    return flags;
 }
 
 std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why)

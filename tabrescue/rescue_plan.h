@@ -55,8 +55,11 @@ std::string companions_refused(const TableFacts& facts, const Verdict& verdict, 
 // line that says so, or empty.
 std::string drop_absent_index_flag(const TableFacts& facts, ByteBlock& header);
 
-// Byte 28 of a lost intro: the structural index flag where its index lies beside the table.
-std::uint8_t lost_intro_flags(const TableFacts& facts, std::uint8_t version, std::string& why);
+// Byte 28 of a lost intro, as the table's own application writes it: the
+// structural index flag where its index lies beside the table; Visual
+// FoxPro's memo flag and database flag where its own descriptors and backlink show them.
+std::uint8_t lost_intro_flags(const TableFacts& facts, std::span<const std::uint8_t> head, std::uint8_t version,
+                              std::string& why);
 
 // Byte 29 of a lost intro, or of one whose byte is no mark: a .cpg file's code page, where a mark stands for it.
 std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why);

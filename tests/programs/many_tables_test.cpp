@@ -568,18 +568,18 @@ TEST_F(TabrescueTrees, AnUndoFileBesideATable)
 }
 
 // A sound table given for many is taken for the tables whose fields it matches,
-// whose descriptors are gone, or whose descriptors describe other records; the
-// others are rescued, or not, by their own evidence.
+// or whose descriptors are gone; the others are rescued, or not, by their own
+// evidence. A header whose sizes, fields and count all fit the file is the
+// table's, whatever its values: those are named, and it is left as it is.
 TEST_F(TabrescueTrees, SoundTableOnlyWhereItsFieldsMatch)
 {
     const Bytes sound = table3(people_slots(), {}, 0);
     const Bytes other_fields = with_byte(table3({slot3("CODE", 'C', 4)}, bytes_of(" ABCD EFGH"), 2), 4, 0);
     write("SOUND.DBF", sound);
-    // Another table's header over the records: its fields differ, and describe no records of it.
+    // Another table's header over the records, of the same sizes: its values do not parse, but nothing else shows it.
     const Bytes foreign =
         table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2);
-    const std::vector<Damaged> with_sound{{"tree/F.DBF", foreign},
-                                          {"tree/G.DBF", Bytes(129, 'G') + people_records() + Bytes{0x1A}},
+    const std::vector<Damaged> with_sound{{"tree/G.DBF", Bytes(129, 'G') + people_records() + Bytes{0x1A}},
                                           {"tree/P.dbf", count_zero()}};
     const std::vector<Damaged> on_their_own{{"tree/Q.DBF", other_fields}};
     std::map<std::string, Bytes> alone = single_runs(with_sound, "SOUND.DBF");
@@ -587,8 +587,8 @@ TEST_F(TabrescueTrees, SoundTableOnlyWhereItsFieldsMatch)
     // Records of 15 bytes under a lost header: they do not read as the sound table's.
     const Bytes misfit = Bytes(129, 'G') + repeat(bytes_of(" Alice      30 "), 3) + Bytes{0x1A};
     lay_out({{Make::file, "tree/F.DBF", foreign},
-             {Make::file, "tree/G.DBF", with_sound[1].bytes},
-             {Make::file, "tree/P.dbf", with_sound[2].bytes},
+             {Make::file, "tree/G.DBF", with_sound[0].bytes},
+             {Make::file, "tree/P.dbf", with_sound[1].bytes},
              {Make::file, "tree/Q.DBF", other_fields},
              {Make::file, "tree/W.DBF", misfit}});
     const std::map<std::string, Bytes> before = files();
@@ -597,8 +597,9 @@ TEST_F(TabrescueTrees, SoundTableOnlyWhereItsFieldsMatch)
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              "tree/F.DBF: not sound: The values do not read as the field types say: 50% of 4 sampled parse; "
-              "rescued, undo file tree/F.DBF.undo\n"
+              "tree/F.DBF: sound, with notes: 2 values do not read as their fields' types say, in records that lie "
+              "where the header says (data damage, not the header's): record 1 NUM \"Alice     \", record 2 NUM "
+              "\"Bob       \"\n"
               "tree/G.DBF: not sound: Version byte 0x47 is none that a dBASE table carries; "
               "rescued, undo file tree/G.DBF.undo\n"
               "tree/P.dbf: not sound: Stated record count 0 differs from the records present, 2; "
@@ -609,6 +610,7 @@ TEST_F(TabrescueTrees, SoundTableOnlyWhereItsFieldsMatch)
               "is sure of: the table's values do not parse at the sound table's layout: 25% of 4 sampled do\n"
               "5 tables: 4 sound, 1 not sound, 0 unreadable or not tables\n");
     EXPECT_EQ(run.err, RESCUE_BANNER);
+    EXPECT_BYTES_EQ(files().at("tree/F.DBF"), foreign);
     std::map<std::string, Bytes> expected = before;
     for (const auto& [name, bytes] : alone) {
         expected[name] = bytes;

@@ -582,18 +582,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tA field descriptor is damaged, and only a sound table of the same structure\n"
                  "\t(SOUND) gives it back:\n"
                  "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
-        // Only the values show a header that describes other records.
+        // A header whose sizes, fields and count all fit the file is the
+        // table's: values that do not parse there are named, and condemn nothing.
         Kind{"foreign_header_whose_values_fail",
-             table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2),
-             "WARNING - The values do not read as the field types say: 50% of 4 sampled parse\n",
-             "\tWalking records ....\n"
-             "\t     records at: header size 129, record size 22, as stated, but do not line up\n"
-             "\t   record flags: 2 in use, 0 deleted, 0 neither\n"
-             "\t         values: 50% of 4 sampled parse\n" +
-                 NOT_SOUND +
-                 "\tThe field descriptors describe other records: their values do not parse.\n"
-                 "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
-                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
+             table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2), "",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
+                 "\t         values: 50% of 4 sampled parse\n"
+                 "\n\t           note: 2 values do not read as their fields' types say, in records that lie where the "
+                 "header says (data damage, not the header's): record 1 NUM \"Alice     \", record 2 NUM \"Bob       \"\n" +
+                 SOUND},
         // A byte inserted in the last record: the marker moved on, no partial record to cut. The
         // record before reads whole, yet the byte may have gone into it.
         Kind{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,

@@ -48,6 +48,25 @@ Bytes visual_foxpro_memo_table()
     return table3_with(0x30, {slot3("NAME", 'C', 10), slot3("NOTE", 'M', 4)}, Bytes(263, 0), records, 2, {});
 }
 
+// As Visual FoxPro itself writes a memo table: the end-of-file marker behind
+// the records and table flag 0x02, which says it has a memo file.
+Bytes visual_foxpro_own_memo_table()
+{
+    const Bytes records = bytes_of(" Ann       ") + Bytes{1, 0, 0, 0} + bytes_of(" Bob       ") + Bytes{2, 0, 0, 0};
+    return with_byte(table3_with(0x30, {slot3("NAME", 'C', 10), slot3("NOTE", 'M', 4)}, Bytes(263, 0), records, 2,
+                                 {0x1A}),
+                     28, 0x02);
+}
+
+// A table of a database container: its backlink names the container, and
+// table flag 0x04 says it belongs to one.
+Bytes visual_foxpro_database_table()
+{
+    Bytes backlink = bytes_of("..\\DATA\\SHOP.DBC");
+    backlink.resize(263, 0);
+    return with_byte(table3_with(0x30, people_slots(), backlink, people_records(), 2, {0x1A}), 28, 0x04);
+}
+
 // Blocks of 512 bytes, as old FoxPro writes them: "first" and "second" in
 // blocks 1 and 2, each a text block (type 1) with its length, big-endian.
 Bytes fpt_file()
@@ -217,7 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
                with_bytes(with_byte(foxpro_memo_table(), 0, 0xF5), 1, Bytes{89, 12, 25}), {}, fpt_file(), "T.FPT"},
         // Memo fields of 4 bytes: Visual FoxPro's own.
         Rescue{"visual_foxpro_memo_intro_zeroed", zero_intro(visual_foxpro_memo_table()),
-               with_bytes(visual_foxpro_memo_table(), 1, Bytes{89, 12, 25}), {}, fpt_file(), "T.FPT"}),
+               with_bytes(visual_foxpro_memo_table(), 1, Bytes{89, 12, 25}), {}, fpt_file(), "T.FPT"},
+        // Byte 28 as the table's own application writes it: the memo flag where
+        // the records end in the marker, as Visual FoxPro ends them (python3-dbf,
+        // above, writes neither), the database flag where the backlink names one.
+        Rescue{"visual_foxpro_own_memo_intro_zeroed", zero_intro(visual_foxpro_own_memo_table()),
+               with_bytes(visual_foxpro_own_memo_table(), 1, Bytes{89, 12, 25}), {}, fpt_file(), "T.FPT"},
+        Rescue{"visual_foxpro_database_table_intro_zeroed", zero_intro(visual_foxpro_database_table()),
+               with_bytes(visual_foxpro_database_table(), 1, Bytes{89, 12, 25})}),
     LabelName{});
 
 TEST_F(Tabrescue, ShowsThePlanAndAppliesItOnlyWhenTold)
@@ -436,13 +462,6 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
           Case{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4), {}, 1,
                "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound\n"
                "\ttable gives it back.\n"
-               "\tA sound table of the same structure (SOUND) can rescue it:\n"
-               "\t\ttabrescue T.DBF SOUND\n" +
-                   SUCH_A_TABLE},
-          Case{"foreign_header_whose_values_fail",
-               table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2), {}, 1,
-               "\tNo rescue it is sure of: the field descriptors describe other records:\n"
-               "\ttheir values do not parse.\n"
                "\tA sound table of the same structure (SOUND) can rescue it:\n"
                "\t\ttabrescue T.DBF SOUND\n" +
                    SUCH_A_TABLE},

@@ -179,6 +179,56 @@ def write_pydbf(path, dbf_type, layout, count, deleted=()):
     table.close()
 
 
+# Perl XBase (libdbd-xbase-perl) writes dBASE III tables with each field's end
+# offset in descriptor bytes 12 to 15; ARGV: name, memo (0 or 1), records, wide (0 or 1).
+PERL_XBASE = r"""
+use XBase;
+my ($name, $memo, $count, $wide) = @ARGV;
+my @names = ("NAME", "QTY", "BORN", "OK");
+my @types = ("C", "N", "D", "L");
+my @lengths = (20, 10, 8, 1);
+my @decimals = (0, 2, 0, 0);
+if ($wide) { push @names, "TEXT", "AMOUNT"; push @types, "C", "N"; push @lengths, 254, 20; push @decimals, 0, 5; }
+if ($memo) { push @names, "NOTE"; push @types, "M"; push @lengths, 10; push @decimals, 0; }
+my $table = XBase->create(name => $name, field_names => \@names, field_types => \@types,
+                          field_lengths => \@lengths, field_decimals => \@decimals) or die XBase->errstr;
+for my $i (0 .. $count - 1) {
+    my @row = ("item $i", $i * 1.25, sprintf("%04d%02d%02d", 1990 + $i % 30, 1 + $i % 12, 1 + $i % 28),
+               $i % 3 ? "T" : "F");
+    push @row, ("text " x ($i % 40), $i * 1000.125 - 7) if $wide;
+    push @row, ($i % 4 == 3 ? "" : "memo $i " x (1 + $i % 5)) if $memo;
+    $table->set_record($i, @row) or die $table->errstr;
+}
+$table->delete_record(1) if $count > 2;
+$table->close;
+"""
+
+
+def perl_xbase_usable():
+    return subprocess.run(["perl", "-MXBase", "-e", "1"], capture_output=True).returncode == 0 \
+        if shutil.which("perl") else False
+
+
+def write_perl_xbase(path, memo, count, wide):
+    subprocess.run(["perl", "-e", PERL_XBASE, path, str(int(memo)), str(count), str(int(wide))], check=True,
+                   capture_output=True)
+
+
+def perl_xbase_tables(folder):
+    """Tables of Perl XBase, where it is installed (scripts/install-deps.sh installs it); gives (label, path)."""
+    tables = []
+    if not perl_xbase_usable():
+        return tables
+    for label, memo, count, wide in (("plain", False, 12, False), ("memo", True, 12, False),
+                                     ("empty", False, 0, False), ("memo-empty", True, 0, False),
+                                     ("wide-300", False, 300, True)):
+        path = os.path.join(folder, "perl-" + label, "X%s.dbf" % label.replace("-", "_").upper()[:5])
+        os.makedirs(os.path.dirname(path))
+        write_perl_xbase(path, memo, count, wide)
+        tables.append(("perl-xbase:" + label, path))
+    return tables
+
+
 def iii_table(fields, records):
     """A dBASE III table as the layout has it, 32 x n + 33 bytes of header."""
     header_size = 32 + 32 * len(fields) + 1

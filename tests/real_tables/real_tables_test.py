@@ -48,15 +48,15 @@ import subprocess
 import sys
 import time
 
-from corpus import (CONTROL, PACKAGES, NoApt, generated_tables, layout_of, memo_beside, package_tables,
-                    read_in_full, with_count)
+from corpus import (CONTROL, PACKAGES, NoApt, generated_tables, held_out, layout_of, memo_beside, package_tables,
+                    perl_xbase_tables, read_in_full, with_count)
 
 PROGRAM_SECONDS = 60   # one run of tabcheck or of one printed command
 
 # Outcomes that break the rules; every other outcome is allowed.
 BAD = {"FALSE ALARM", "MISSED DAMAGE", "RESCUE HARMED", "rescue failed", "rescue incomplete", "not sound after",
        "not sound after, as the pristine", "no rescue", "wrong status", "changed", "raw control bytes",
-       "UNDO FAILED", "SHOW MISREAD"}
+       "UNDO FAILED", "SHOW MISREAD", "CHANGED BY --yes"}
 
 PROGRAMS = {}          # name -> path, of the programs under test
 PROGRAM_PATH = ""      # PATH for the printed commands: the programs' folders first
@@ -329,6 +329,20 @@ def check_table(job):
             how, status, short(out, err), facts))
     else:
         outcome("pristine", "sound", "read in full (%s) [%s]" % (how, facts))
+    # tabrescue --yes on the pristine table, its memo file beside it, changes no byte of either.
+    untouched = os.path.join(work, "pristine-yes")
+    place(untouched, data)
+    before = {f: open(os.path.join(untouched, f), "rb").read() for f in sorted(os.listdir(untouched))}
+    argument = "./" + name if name.startswith("-") else name
+    done = subprocess.run([PROGRAMS["tabrescue"], "--yes", argument], cwd=untouched, capture_output=True,
+                          stdin=subprocess.DEVNULL, timeout=PROGRAM_SECONDS) if "tabrescue" in PROGRAMS else None
+    after = {f: open(os.path.join(untouched, f), "rb").read() for f in sorted(os.listdir(untouched))}
+    if done is not None and after != before:
+        changed = sorted(set(after) ^ set(before)) + [f for f in before if f in after and after[f] != before[f]]
+        outcome("pristine", "CHANGED BY --yes", "tabrescue --yes exit %d changed %s: %s" % (
+            done.returncode, ", ".join(changed), short(done.stdout, done.stderr)))
+    elif done is not None:
+        outcome("pristine", "kept by --yes", "tabrescue --yes exit %d, every byte kept" % done.returncode)
     if layout_of(data)[0] != "II":
         compared, problem = check_show(pristine_folder, name, pristine)
         if problem:
@@ -593,6 +607,7 @@ def main():
     work = os.path.join(cache, "work")
     shutil.rmtree(work, ignore_errors=True)
     tables += generated_tables(os.path.join(work, "written"))
+    tables += perl_xbase_tables(os.path.join(work, "written"))
     jobs = [(label, path, os.path.join(work, "tables", "%03d" % i)) for i, (label, path) in enumerate(tables)]
 
     workers = min(len(jobs), os.cpu_count() or 2, 8)
@@ -600,6 +615,17 @@ def main():
         results = list(pool.map(check_table, jobs))
 
     violations, logs, full, kinds, classes, pristine_classes, memos = [], [], 0, {}, {}, {}, {}
+    parts = {False: [0, 0, 0, 0, 0, 0], True: [0, 0, 0, 0, 0, 0]}  # tables, read in full, not sound, changed,
+    for (label, path), result in zip(tables, results):                  # damaged routes rescued, of them all
+        tally = parts[held_out(path)]
+        tally[0] += 1
+        tally[1] += result[2]
+        for pristine, kind in result[5]:
+            tally[2] += pristine and kind == "FALSE ALARM"
+            tally[3] += pristine and kind == "CHANGED BY --yes"
+            if not pristine and kind not in ("sound", "shown"):
+                tally[5] += 1
+                tally[4] += kind == "rescued"
     for label, facts, read_full, lines, table_violations, table_classes, log in results:
         for line in lines:
             print(line)
@@ -627,6 +653,10 @@ def main():
     print("by version byte (tables, read in full): " +
           ", ".join("%s %d/%d" % (k, v[1], v[0]) for k, v in sorted(kinds.items())) +
           "; with a memo file: " + (", ".join("%s %d" % kv for kv in sorted(memos.items())) or "none"))
+    for held, name in ((False, "tuned on"), (True, "held out")):
+        t = parts[held]
+        print("%s: %d tables, %d read in full: %d called not sound, %d changed by tabrescue --yes; "
+              "damaged copies: %d of %d rescued byte-exact" % (name, t[0], t[1], t[2], t[3], t[4], t[5]))
     for package in missing:
         print("package not to be had, left out: " + package)
     print("took %.1f s (%.1f s fetching), %d workers; tabcheck's words: %s" % (

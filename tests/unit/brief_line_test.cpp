@@ -61,7 +61,7 @@ void expect_distinct_words(const char* (*code)(Kind), int first_past)
 TEST(FindingCodes, EachKindItsOwnWord)
 {
     expect_distinct_words(damage_code, static_cast<int>(Damage::shapes_lost) + 1);
-    expect_distinct_words(note_code, static_cast<int>(Note::shapes_more) + 1);
+    expect_distinct_words(note_code, static_cast<int>(Note::odd_values) + 1);
     expect_distinct_words(route_code, static_cast<int>(Route::sound_table) + 1);
     expect_distinct_words(obstacle_code, static_cast<int>(Obstacle::list_lost) + 1);
     expect_distinct_words(record_start_code, static_cast<int>(RecordStart::gap) + 1);

@@ -1,0 +1,273 @@
+// What real writers put in a table is no damage: each habit as a small table
+// that tabcheck calls sound (with a note where one helps) and that
+// `tabrescue --yes` leaves byte for byte as it was; the structural index flag
+// without its index is the one finding, and the one byte that changes.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "glean_fixture.h"
+#include "run_program.h"
+#include "table_fixture.h"
+#include "table_kinds_fixture.h"
+
+namespace tabkit::test {
+namespace {
+
+// A III/IV table of any version: intro, slots, terminator, the bytes behind it
+// (a backlink), the records and the end-of-file marker.
+Bytes table_of(std::uint8_t version, const std::vector<Bytes>& slots, const Bytes& behind, const Bytes& records,
+               std::uint32_t count, std::uint16_t record_size)
+{
+    Bytes table = intro3(count, static_cast<std::uint16_t>(32 + 32 * slots.size() + 1 + behind.size()), record_size,
+                         version);
+    for (const Bytes& slot : slots) {
+        table = table + slot;
+    }
+    return table + Bytes{0x0D} + behind + records + Bytes{0x1A};
+}
+
+// Each descriptor's bytes 12 to 15 set to what `value(k, offset, length)` gives.
+template <class Value>
+Bytes with_displacements(Bytes table, const std::vector<std::uint32_t>& lengths, Value value)
+{
+    std::uint32_t offset = 1;
+    for (std::size_t k = 0; k < lengths.size(); ++k) {
+        const std::uint32_t v = value(k, offset, lengths[k]);
+        table = with_bytes(table, 32 + 32 * k + 12,
+                           {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)});
+        offset += lengths[k];
+    }
+    return table;
+}
+
+Bytes le(std::uint64_t value, std::size_t bytes)
+{
+    Bytes out;
+    for (std::size_t k = 0; k < bytes; ++k) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * k)));
+    }
+    return out;
+}
+
+// FoxPro 2 with a character field of 300 bytes (length byte 44, decimals
+// byte 1) and each field's offset in its descriptor, as FoxPro writes them.
+Bytes foxpro_long_text()
+{
+    const Bytes records = bytes_of(" ") + Bytes(300, 'a') + bytes_of(" 12") + bytes_of(" ") + Bytes(300, 'b') +
+                          bytes_of("  7");
+    Bytes table = table_of(0xF5, {slot3("TEXT", 'C', 44, 1), slot3("QTY", 'N', 3)}, {}, records, 2, 304);
+    return with_displacements(table, {300, 3}, [](std::size_t, std::uint32_t offset, std::uint32_t) { return offset; });
+}
+
+// Visual FoxPro currency with 4 decimals and a double with 2, as it writes
+// them, and field flags 0x02 (null) on a free table's fields.
+Bytes visual_foxpro_decimals()
+{
+    const Bytes records = bytes_of(" ") + le(123456, 8) + le(0x4028000000000000ULL, 8) + bytes_of(" ") +
+                          le(5000, 8) + le(0x3FF0000000000000ULL, 8);
+    Bytes table = table_of(0x30, {slot3("PRICE", 'Y', 8, 4), slot3("RATE", 'B', 8, 2)}, Bytes(263, 0), records, 2, 17);
+    return with_displacements(table, {8, 8}, [](std::size_t, std::uint32_t offset, std::uint32_t) { return offset; });
+}
+
+// Types of other versions that libraries write under 0x03, at their own lengths.
+Bytes library_types()
+{
+    const Bytes record = bytes_of(" ") + le(42, 4) + le(15000, 8) + le(0x0025906A00000000ULL, 8) + le(7, 4);
+    return table_of(0x03, {slot3("COUNT", 'I', 4), slot3("PRICE", 'Y', 8), slot3("WHEN", 'T', 8), slot3("ID", '+', 4)},
+                    {}, record + with_byte(record, 1, 43), 2, 25);
+}
+
+Bytes people_with(const std::vector<Bytes>& slots, const Bytes& records, std::uint32_t count)
+{
+    return table_of(0x03, slots, {}, records, count, 22);
+}
+
+struct Habit {
+    const char* label;
+    Bytes table;
+    std::string notes;  // standard output's notes, each line whole; empty for none
+};
+
+class WritersHabits : public ScratchTest, public ::testing::WithParamInterface<Habit> {};
+
+TEST_P(WritersHabits, AreSoundAndLeftByteForByte)
+{
+    const Habit& h = GetParam();
+    write("T.DBF", h.table);
+
+    const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
+    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.err, CHECK_BANNER);
+    const std::string tail = (h.notes.empty() ? "" : "\n" + h.notes) + "\n\t        verdict: sound\n";
+    ASSERT_GE(check.out.size(), tail.size()) << check.out;
+    EXPECT_EQ(check.out.substr(check.out.size() - tail.size()), tail) << check.out;
+
+    const RunResult rescue = run_program(tabrescue_path(), {"--yes", "T"}, dir());
+    EXPECT_EQ(rescue.status, 0);
+    EXPECT_EQ(rescue.err, RESCUE_BANNER);
+    EXPECT_EQ(rescue.out, "\tReading table ....\n" + tail + "\tNothing to rescue.\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), h.table);
+    EXPECT_FALSE(exists("T.DBF.undo"));
+}
+
+const std::vector<std::uint32_t> PEOPLE_LENGTHS{10, 3, 8};
+
+Bytes zero_point_table()
+{
+    return people_with(people_slots(),
+                       bytes_of(" Alice     0 .19900101 Bob       0 .19830515 Cy        0 .19770202 Dan       0 .19650303"),
+                       4);
+}
+
+Bytes end_offsets_table()
+{
+    return with_displacements(people_table(), PEOPLE_LENGTHS,
+                              [](std::size_t, std::uint32_t offset, std::uint32_t length) { return offset + length; });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Habits, WritersHabits,
+    ::testing::Values(
+        // Descriptor bytes 12 to 15: a memory address (dBASE III, Clipper, CodeBase) ...
+        Habit{"memory_address_in_descriptors",
+              with_displacements(people_table(), PEOPLE_LENGTHS,
+                                 [](std::size_t k, std::uint32_t, std::uint32_t) {
+                                     return 0x6B2A0F00U + 0x20U * static_cast<std::uint32_t>(k);
+                                 }),
+              ""},
+        // ... the offset behind the field (Perl XBase, in its Visual FoxPro tables too) ...
+        Habit{"end_offset_in_descriptors", end_offsets_table(), ""},
+        Habit{"end_offset_in_visual_foxpro_descriptors",
+              with_displacements(visual_foxpro_decimals(), {8, 8},
+                                 [](std::size_t, std::uint32_t offset, std::uint32_t length) { return offset + length; }),
+              ""},
+        // ... and FoxPro 2's offsets behind a character field longer than 255.
+        Habit{"foxpro_offsets_behind_a_long_text", foxpro_long_text(), ""},
+        // Bytes 18 to 31 outside Visual FoxPro: work area, flags, index marks.
+        Habit{"leftovers_in_descriptor_bytes_18_to_31",
+              with_byte(with_byte(with_byte(people_table(), 32 + 18, 0x01), 32 + 32 + 20, 0x03), 32 + 64 + 31, 0x01),
+              ""},
+        Habit{"visual_foxpro_currency_and_double_decimals", with_byte(visual_foxpro_decimals(), 32 + 18, 0x02), ""},
+        // Punctuation in names, and a national letter in one name where the table names its code page.
+        Habit{"punctuation_in_names",
+              people_with({slot3("NAME-1", 'C', 10), slot3("A.G:E", 'N', 3), slot3("BORN!\"", 'D', 8)},
+                          people_records(), 2),
+              ""},
+        Habit{"national_letter_in_one_name",
+              with_byte(people_with({slot3("NAME", 'C', 10), slot3("M\xDCNZE", 'N', 3), slot3("BORN", 'D', 8)},
+                                    people_records(), 2),
+                        29, 0x03),
+              ""},
+        Habit{"library_types_under_dbase_iii", library_types(),
+              "\t           note: field 1 COUNT: type I, which a dBASE III table does not have, as some writers store "
+              "it\n"
+              "\t           note: field 2 PRICE: type Y, which a dBASE III table does not have, as some writers store "
+              "it\n"
+              "\t           note: field 3 WHEN: type T, which a dBASE III table does not have, as some writers store "
+              "it\n"
+              "\t           note: field 4 ID: type +, which a dBASE III table does not have, as some writers store "
+              "it\n"},
+        Habit{"dates_of_ten_bytes",
+              table_of(0x03, {slot3("NAME", 'C', 10), slot3("BORN", 'D', 10)}, {},
+                       bytes_of(" Alice     1990-01-01 Bob       1983-05-15"), 2, 21),
+              "\t           note: field 2 BORN: type D of 10 bytes, where that type is 8, as some writers store it\n"},
+        // A language driver that python3-dbf reads as UTF-8.
+        Habit{"utf8_language_driver", with_byte(people_table(), 29, 0xF0), ""},
+        // Values that do not parse in records that lie where every stated fact says.
+        Habit{"numbers_stored_as_zero_point",
+              people_with(people_slots(), bytes_of(" Alice     0 .19900101 Bob       0 .19830515 Cy        0 .19770202"
+                                                   " Dan       0 .19650303"),
+                          4),
+              "\t           note: 4 values do not read as their fields' types say, in records that lie where the "
+              "header says (data damage, not the header's): record 1 AGE \"0 .\", record 2 AGE \"0 .\", record 3 "
+              "AGE \"0 .\", ...\n"},
+        Habit{"one_impossible_date_in_a_small_table",
+              people_with(people_slots(), bytes_of(" Alice      3019901341 Bob        4119830515"), 2),
+              "\t           note: 1 value does not read as its field's type says, in records that lie where the "
+              "header says (data damage, not the header's): record 1 BORN \"19901341\"\n"}),
+    LabelName{});
+
+struct Textbook {
+    const char* label;
+    Bytes damaged;
+    Bytes rescued;  // the writer's bytes, but for the date a lost intro leaves to tabglean's
+};
+
+class HabitTablesDamaged : public ScratchTest, public ::testing::WithParamInterface<Textbook> {};
+
+// A table with a writer's habit, damaged in a textbook way, comes back to its
+// writer's bytes: the habit is neither in the way nor mended.
+TEST_P(HabitTablesDamaged, ComeBackToTheWritersBytes)
+{
+    const Textbook& t = GetParam();
+    write("T.DBF", t.damaged);
+    const RunResult rescue = run_program(tabrescue_path(), {"--yes", "T"}, dir());
+    EXPECT_EQ(rescue.status, 0) << rescue.out << rescue.err;
+    EXPECT_BYTES_EQ(read("T.DBF"), t.rescued);
+    EXPECT_EQ(run_program(tabcheck_path(), {"T"}, dir()).status, 0);
+}
+
+const Bytes LOST_INTRO_DATE{89, 12, 25};
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, HabitTablesDamaged,
+    ::testing::Values(
+        Textbook{"end_offsets_count_zero", with_byte(end_offsets_table(), 4, 0), end_offsets_table()},
+        Textbook{"end_offsets_intro_zeroed", zero_intro(end_offsets_table()),
+                 with_bytes(end_offsets_table(), 1, LOST_INTRO_DATE)},
+        Textbook{"zero_point_values_count_zero", with_byte(zero_point_table(), 4, 0), zero_point_table()},
+        // Only the descriptors are left to tell the layout, and they tell one.
+        Textbook{"zero_point_values_intro_zeroed", zero_intro(zero_point_table()),
+                 with_bytes(zero_point_table(), 1, LOST_INTRO_DATE)},
+        Textbook{"library_types_count_zero", with_byte(library_types(), 4, 0), library_types()},
+        Textbook{"visual_foxpro_decimals_intro_zeroed", zero_intro(visual_foxpro_decimals()),
+                 with_bytes(visual_foxpro_decimals(), 1, LOST_INTRO_DATE)}),
+    LabelName{});
+
+// Values that fail in many ways over the fields, at sizes that fit the file:
+// another table's header over these records, which values do condemn.
+TEST_F(ScratchTest, ValuesThatFailEverywhereCondemnAHeaderThatFits)
+{
+    Bytes records;
+    for (const char* name : {"Alice", "Bob", "Cy", "Dan", "Eve", "Flo"}) {
+        std::string record = std::string(" ") + name;
+        record.resize(22, 'x');
+        records = records + bytes_of(record);
+    }
+    const Bytes table = table_of(0x03, {slot3("NUM", 'N', 10), slot3("DAT", 'D', 8), slot3("QTY", 'N', 3)}, {},
+                                 records, 6, 22);
+    write("T.DBF", table);
+    const RunResult check = run_program(tabcheck_path(), {"-q", "T"}, dir());
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "T.DBF: not sound: The values do not read as the field types say: 0% of 18 sampled parse; "
+                         "rescue: tabrescue T.DBF SOUND\n"
+                         "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), table);
+}
+
+// The structural index flag without its index beside the table: FoxPro
+// refuses the table, so that is the one finding, and the flag the one byte
+// the rescue changes, whatever else the table's writer left in it.
+TEST_F(ScratchTest, IndexFlagWithoutItsIndexIsTheOneFindingAndTheOneByteChanged)
+{
+    const Bytes table = with_byte(with_byte(end_offsets_table(), 32 + 18, 0x01), 28, 0x01);
+    write("T.DBF", table);
+
+    const RunResult check = run_program(tabcheck_path(), {"-q", "T"}, dir());
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, "T.DBF: not sound: Byte 28 is 0x01: its flag 0x01 says a structural index belongs to the "
+                         "table, and no T.CDX or T.MDX lies beside it; FoxPro-family software refuses to open the "
+                         "table (\"Structural .CDX file is not found\"); rescue: tabrescue T.DBF\n"
+                         "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
+
+    const RunResult rescue = run_program(tabrescue_path(), {"--yes", "T"}, dir());
+    EXPECT_EQ(rescue.status, 0) << rescue.out;
+    EXPECT_BYTES_EQ(read("T.DBF"), with_byte(table, 28, 0x00));
+    EXPECT_TRUE(exists("T.DBF.undo"));
+}
+
+}  // namespace
+}  // namespace tabkit::test
