@@ -36,6 +36,7 @@ const char* damage_code(Damage kind)
     case Damage::finer_period: return "finer_period";
     case Damage::odd_flags: return "odd_flags";
     case Damage::marker_amid_records: return "marker_amid_records";
+    case Damage::marker_flag: return "marker_flag";
     case Damage::memo_version: return "memo_version";
     case Damage::memo_bit_unused: return "memo_bit_unused";
     case Damage::memo_file_missing: return "memo_file_missing";
@@ -95,6 +96,7 @@ const char* obstacle_code(Obstacle obstacle)
     case Obstacle::values_fail: return "values_fail";
     case Obstacle::out_of_step: return "out_of_step";
     case Obstacle::marker_amid_records: return "marker_amid_records";
+    case Obstacle::marker_flag_undecided: return "marker_flag_undecided";
     case Obstacle::descriptor_damaged: return "descriptor_damaged";
     case Obstacle::backlink: return "backlink";
     case Obstacle::gap: return "gap";

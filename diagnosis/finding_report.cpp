@@ -188,6 +188,16 @@ std::string warning_line(const DamageFinding& f)
         line = formatted(
             "WARNING - An end-of-file marker stands at the start of record %" PRId64 ", with records behind it", f.a);
         break;
+    case Damage::marker_flag:
+        line = f.b == 0 ? formatted("WARNING - Record %" PRId64 " begins with an end-of-file marker, not a deletion "
+                                    "flag, yet the stated count and the file's size count it: readers that stop at "
+                                    "the marker lose it",
+                                    f.a)
+                        : formatted("WARNING - Record %" PRId64 " begins with an end-of-file marker, not a deletion "
+                                    "flag, and the stated count and the file's size go on with %s behind it: readers "
+                                    "that stop at the marker lose them",
+                                    f.a, counted(f.b, "whole record", "whole records").c_str());
+        break;
     case Damage::memo_version:
         line = formatted("WARNING - Memo fields, but version byte 0x%02X declares no memo file",
                          static_cast<unsigned>(f.a));
@@ -404,8 +414,10 @@ void print_records_part(const TableFacts& facts)
         }
         break;
     }
-    std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, 0 neither\n",
-                walk.records - walk.deleted, walk.deleted);
+    // A marker where a flag belongs is neither, though the records go on through it.
+    const std::int64_t neither = placement.marker_flag_record >= 0 ? 1 : 0;
+    std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither\n",
+                walk.records - walk.deleted - neither, walk.deleted, neither);
     print_values_line(placement);
 }
 

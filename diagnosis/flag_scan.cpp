@@ -58,6 +58,7 @@ void scan_flags(FlagScan& scan, std::span<const std::uint8_t> block, std::int64_
             const bool sound = flag == IN_USE_FLAG || flag == DELETED_FLAG;
             scan.sound_behind_marker = scan.sound_behind_marker && sound;
             scan.flags_behind_marker += sound ? 1 : 0;
+            scan.deleted_behind_marker += flag == DELETED_FLAG ? 1 : 0;
         } else if (flag == DELETED_FLAG) {
             ++scan.deleted;
         } else if (flag == EOF_MARKER) {

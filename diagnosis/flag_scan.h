@@ -24,6 +24,7 @@ struct FlagScan {
     std::int64_t marker_at = -1;     // the record start that holds an end-of-file marker
     bool sound_behind_marker = true; // every flag behind that marker a blank or "*"
     std::int64_t flags_behind_marker = 0;  // how many of the flags behind it are
+    std::int64_t deleted_behind_marker = 0;  // how many of them are "*"
     bool stopped = false;            // ended at the first odd flag, as asked
 };
 

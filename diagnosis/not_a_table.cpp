@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "flag_scan.h"
+#include "table_layout.h"
 #include "table_kinds.h"
 
 namespace tabkit {
@@ -19,6 +20,9 @@ constexpr std::size_t LONGEST_RECORD = MAX_RECORD_SIZE;
 constexpr std::int64_t LONGEST_HEADER = 65535 + 263;
 constexpr std::size_t FEWEST_STARTS = 8;
 constexpr std::size_t MOST_STARTS = 256;
+// Record starts counted back from the file's end that show a small table's
+// records, where the bytes are no text.
+constexpr std::size_t FEWEST_STARTS_BY_END = 3;
 
 bool credible_slot(std::span<const std::uint8_t> slot)
 {
@@ -71,6 +75,20 @@ bool holds_text(std::span<const std::uint8_t> head)
     return line_feeds >= std::max<std::size_t>(2, head.size() / 400) && printable * 20 >= head.size() * 19;
 }
 
+// Printable bytes and no NUL, with or without lines: the text of one long
+// line, or a header overwritten by text.
+bool printable_only(std::span<const std::uint8_t> head)
+{
+    std::size_t printable = 0;
+    for (const std::uint8_t byte : head) {
+        if (byte == 0x00) {
+            return false;
+        }
+        printable += ((byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' || byte == '\r') ? 1U : 0U;
+    }
+    return printable * 20 >= head.size() * 19;
+}
+
 }  // namespace
 
 bool first_descriptor_credible(std::span<const std::uint8_t> head)
@@ -118,6 +136,33 @@ bool window_aligns(std::span<const std::uint8_t> window)
     return false;
 }
 
+// The last records of a table end the file, or its end-of-file marker does:
+// a blank or "*" at each of the last `starts` record starts of some record
+// size, counted back from there. A header of any length before them leaves
+// the pace alone, where a window that begins at the file's start crosses it.
+bool end_aligns(std::span<const std::uint8_t> window, std::size_t starts)
+{
+    const std::size_t end = window.size();
+    const bool marker = end > 0 && window[end - 1] == EOF_MARKER;
+    for (std::size_t size = 2; size <= LONGEST_RECORD && size * starts + (marker ? 1U : 0U) <= end; ++size) {
+        for (const std::size_t records_end : {end, end - (marker ? 1U : 0U)}) {
+            std::size_t k = 1;
+            while (k <= starts && is_flag(window[records_end - k * size])) {
+                ++k;
+            }
+            // A run of blanks (a text's, or a field's padding) is no pace: the
+            // records hold other bytes too.
+            const auto span = window.subspan(records_end - starts * size, starts * size);
+            if (k > starts && static_cast<std::size_t>(std::count_if(span.begin(), span.end(), [](std::uint8_t b) {
+                                  return !is_flag(b);
+                              })) >= starts) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool records_align(TableSource& source)
@@ -135,7 +180,9 @@ bool records_align(TableSource& source)
             return true;
         }
     }
-    return false;
+    // Blanks are a sixth of a text, where other bytes hold one a hundred
+    // times as seldom: a text's few records must show more of the pace.
+    return end_aligns(window, printable_only(window) ? FEWEST_STARTS : FEWEST_STARTS_BY_END);
 }
 
 std::string_view not_a_table(TableSource& source, std::span<const std::uint8_t> head, const TableFacts& facts)
@@ -143,7 +190,6 @@ std::string_view not_a_table(TableSource& source, std::span<const std::uint8_t> 
     if (facts.file_size == 0) {
         return EMPTY_FILE;
     }
-    // The version byte is no evidence: a text may begin with the letter of one.
     if (facts.placement.found || first_descriptor_credible(head)) {
         return {};
     }
@@ -157,8 +203,12 @@ std::string_view not_a_table(TableSource& source, std::span<const std::uint8_t> 
     if (holds_text(head)) {
         return TEXT_FILE;
     }
-    if (facts.file_size >= PACE_SHOWN && !records_align(source)) {
-        return NO_TABLE;
+    // A small table's records may be too few to show their pace, so its
+    // version byte vouches for it; a letter of a text vouches for nothing.
+    const bool text = printable_only(head);
+    const bool version = !text && !head.empty() && is_known_version(head[VERSION_BYTE]);
+    if ((facts.file_size >= PACE_SHOWN || !version) && !facts.lost_start.found && !records_align(source)) {
+        return text ? TEXT_FILE : NO_TABLE;
     }
     return {};
 }

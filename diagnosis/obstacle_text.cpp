@@ -17,6 +17,9 @@ const char* obstacle_clause(Obstacle obstacle)
     case Obstacle::lines_up_unsure: return "the records show no one header size for certain";
     case Obstacle::marker_amid_records:
         return "an end-of-file marker stands at a record start, yet sound records follow it";
+    case Obstacle::marker_flag_undecided:
+        return "a deletion flag is an end-of-file marker, and the table holds deleted records: nothing tells "
+               "whether that record was one of them";
     case Obstacle::memo_file_missing: return "the memo file is missing, which no header rescue brings back";
     case Obstacle::memo_unreadable: return "the memo file cannot be read, so nothing of it is judged";
     case Obstacle::ambiguous: return "the records fit two layouts alike, and nothing tells which is theirs";

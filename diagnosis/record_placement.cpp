@@ -12,6 +12,20 @@ namespace {
 
 using Sizes = std::pair<std::uint32_t, std::uint32_t>;  // header size, record size
 
+// Fewer whole records than this show a layout only by their values.
+constexpr std::int64_t THIN_RECORDS = 8;
+
+// A few records whose values show nothing: thin evidence for their layout.
+bool thin(const RecordWalk& walk, const ValueScore& values)
+{
+    return walk.records < THIN_RECORDS && values.shown < walk.records;
+}
+
+bool thin(const LayoutTried& tried)
+{
+    return thin(tried.walk, tried.values);
+}
+
 bool fits_file(std::int64_t file_size, std::uint32_t header_size, std::uint32_t record_size)
 {
     return record_size != 0 && record_size <= MAX_RECORD_SIZE && header_size <= file_size;
@@ -140,20 +154,27 @@ std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried,
                                [&](const LayoutTried* t) { return parse_percent(t->values) + 10 < best; }),
                 alive.end());
     // Records of k times the descriptors' size whose starts all line up at that
-    // size itself are those records, where values there speak for it as well.
+    // size itself are those records, where values there speak for it as well;
+    // a few of them whose values show nothing line up so by chance as well, a
+    // field's length off where the record size is right.
+    const auto finer = [&](const LayoutTried* a, const LayoutTried* b) {
+        return a->walk.header_size == b->walk.header_size && a->walk.record_size < b->walk.record_size &&
+               b->walk.record_size % a->walk.record_size == 0 && from_descriptors(list, a->walk.record_size);
+    };
     const std::vector<const LayoutTried*> before = alive;
+    bool thin_finer = false;
     alive.erase(std::remove_if(alive.begin(), alive.end(),
                                [&](const LayoutTried* b) {
                                    return std::any_of(before.begin(), before.end(), [&](const LayoutTried* a) {
-                                       return a->walk.header_size == b->walk.header_size &&
-                                              a->walk.record_size < b->walk.record_size &&
-                                              b->walk.record_size % a->walk.record_size == 0 &&
-                                              from_descriptors(list, a->walk.record_size) &&
-                                              (a->values.shown > 0 || b->values.shown == 0);
+                                       const bool pair = finer(a, b) && (a->values.shown > 0 || b->values.shown == 0);
+                                       thin_finer = thin_finer || (pair && thin(*a));
+                                       return pair && !thin(*a);
                                    });
                                }),
                 alive.end());
-    keep_where_any(alive, [&](const LayoutTried* t) { return from_descriptors(list, t->walk.record_size); });
+    if (!thin_finer) {
+        keep_where_any(alive, [&](const LayoutTried* t) { return from_descriptors(list, t->walk.record_size); });
+    }
     return alive;
 }
 
@@ -226,6 +247,49 @@ std::uint32_t finer_period(TableSource& source, const RecordWalk& walk)
         }
     }
     return 0;
+}
+
+// A marker where a record's deletion flag belongs, not the records' end: the
+// stated count is the whole records the file's size gives, nothing but a
+// marker lies behind them (where the marker's record is the last), and the
+// records from the marker's on hold a flag at every start and values that
+// parse. The walk then counts them all.
+void find_marker_flag(Layouts& layouts, RecordPlacement& placement, std::uint32_t stated_count)
+{
+    RecordWalk& walk = placement.walk;
+    if (walk.tail != RecordTail::marker || walk.records >= walk.by_size || stated_count != walk.by_size ||
+        walk.flags_behind_marker != walk.by_size - walk.records - 1) {
+        return;
+    }
+    const std::int64_t size_end = walk.header_size + walk.by_size * static_cast<std::int64_t>(walk.record_size);
+    const std::int64_t behind = layouts.source.size - size_end;
+    std::uint8_t last = 0;
+    if (behind == 1) {
+        read_source(layouts.source, size_end, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
+    }
+    if (behind != 0 && !(behind == 1 && last == EOF_MARKER)) {
+        return;
+    }
+    // A marker that ends the file is its end, where it is a whole record's
+    // size (a table of no fields) or no other marker follows its record.
+    if (walk.record_size < 2 || (walk.records + 1 == walk.by_size && behind == 0)) {
+        return;
+    }
+    const std::vector<RecordField>& fields = placement.wide ? layouts.wide : layouts.narrow;
+    const ValueScore values =
+        sample_values(layouts.source, records_end(walk), walk.record_size, walk.by_size - walk.records, fields);
+    if (failed(layouts.source.problem) || !values_agree(values)) {
+        return;
+    }
+    placement.marker_flag_record = walk.records;
+    placement.marker_amid_records = false;
+    walk.records = walk.by_size;
+    walk.deleted += walk.deleted_behind_marker;
+    walk.tail = behind == 1 ? RecordTail::marker : RecordTail::nothing;
+    walk.behind_marker = 0;
+    walk.records_behind_marker = false;
+    walk.flags_behind_marker = 0;
+    walk.deleted_behind_marker = 0;
 }
 
 RecordPlacement placed(const LayoutTried& chosen, const DescriptorList& list)
@@ -313,6 +377,7 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
         placement.rival = *best[1];
         return placement;
     }
+    find_marker_flag(layouts, placement, stated_count);
     // A partial record is certain only behind stated sizes that agree with the
     // descriptors; else it may be the chance of a column of blanks.
     const bool stated_one = walked.walked && best.front() == &tried.front();
@@ -325,7 +390,14 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     // makes the bytes behind the header the first of them, cut short; a count of
     // many is as likely another table's header over these bytes.
     const bool shown = placement.walk.records > 0 || stated_count <= 2;
-    placement.certain = clean_end(placement.walk) || (stated_one && stated_borne_out && shown);
+    // A few records whose values show nothing are thin evidence: another
+    // table's header of text fields lines up over so few by chance, and a cut
+    // on it would take record bytes; unless its count vouches for them, the
+    // records before an append or a cut last one.
+    const std::int64_t records = placement.walk.records;
+    const bool counted = stated_count == records || stated_count == records + 1;
+    placement.certain = clean_end(placement.walk) ||
+                        (stated_one && stated_borne_out && shown && (counted || !thin(placement.walk, placement.values)));
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
     }

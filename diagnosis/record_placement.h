@@ -54,6 +54,11 @@ struct RecordPlacement {
     std::int64_t out_of_step_record = -1;
     // A marker at a record start with records behind it: no end of the records.
     bool marker_amid_records = false;
+    // The record (from 0) whose deletion flag is an end-of-file marker, where
+    // the stated count and the file's size both go on with whole records
+    // whose values parse: the flag is the damage, and walk counts the records
+    // through it. -1 for none.
+    std::int64_t marker_flag_record = -1;
     // The bytes behind the last whole record end in a marker: no partial record
     // a cut leaves, but records that end elsewhere.
     bool leftover_ends_in_marker = false;

@@ -27,6 +27,7 @@ void find_tail(RecordWalk& walk, const FlagScan& scan, std::int64_t file_size, i
         walk.behind_marker = file_size - records_end(walk) - 1;
         walk.records_behind_marker = scan.sound_behind_marker && walk.records + 1 < walk.by_size;
         walk.flags_behind_marker = scan.flags_behind_marker;
+        walk.deleted_behind_marker = scan.deleted_behind_marker;
     } else if (size_end == file_size) {
         walk.tail = RecordTail::nothing;
     } else if (byte_behind == EOF_MARKER) {

@@ -25,6 +25,7 @@ struct RecordWalk {
     std::int64_t last_odd = -1;       // the last of them
     bool records_behind_marker = false;  // whole records with sound flags lie behind the marker
     std::int64_t flags_behind_marker = 0;  // record starts behind the marker holding a blank or "*"
+    std::int64_t deleted_behind_marker = 0;  // ... a "*"
     bool stopped = false;             // the walk ended at the first odd flag
 };
 

@@ -80,6 +80,15 @@ RescueChoice choose_count_rescue(const TableFacts& facts, const Verdict& verdict
         set_count(rescue, walk, facts.intro.header_size, facts.intro.record_size, facts.file_size);
         return rescue;
     }
+    // The header is sound; one record byte is not, and only tabrescue sets it:
+    // a blank, where no record of the table is deleted.
+    if (has_damage(verdict, Damage::marker_flag)) {
+        if (walk.deleted > 0) {
+            rescue.obstacle = Obstacle::marker_flag_undecided;
+            return rescue;
+        }
+        rescue.marker_flag_mend = true;
+    }
     rescue.obstacle = rescue.memo_file_missing                       ? Obstacle::memo_file_missing
                       : has_damage(verdict, Damage::memo_unreadable) ? Obstacle::memo_unreadable
                                                                      : Obstacle::none;
@@ -203,6 +212,7 @@ bool from_evidence(const RescueChoice& rescue)
     case Obstacle::ends_in_header:
     case Obstacle::damaged_records:
     case Obstacle::marker_amid_records:
+    case Obstacle::marker_flag_undecided:
     case Obstacle::descriptor_damaged: return false;
     default: return rescue.route != Route::none;
     }
@@ -219,7 +229,7 @@ RescueChoice choose_rescue(const TableFacts& facts, const Verdict& verdict)
         rescue.obstacle == Obstacle::descriptor_damaged && descriptor_damage(facts, verdict, restorable) && restorable;
     const bool version_told = !intro_damaged(verdict) || choose_version(facts, intro_is_lost(facts, verdict)).known;
     const bool alone = (from_evidence(rescue) || descriptors_restored) && version_told;
-    rescue.one_step = alone && !rescue.memo_file_missing;
+    rescue.one_step = (alone || rescue.marker_flag_mend) && !rescue.memo_file_missing;
     // A lost intro's version byte comes from the evidence, which tells a memo
     // file's kind only by the file itself.
     const std::uint8_t version = facts.intro.version;

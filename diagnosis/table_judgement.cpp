@@ -45,17 +45,15 @@ bool judge(TableJudgement& judged, ProgressLine& progress, FolderListing& listin
     return true;
 }
 
-// "it is empty" of "Unable to check a file that is no dBASE table (it is empty) -> ";
-// empty where the report is none of those.
+// "it is empty" of "Unable to check a file that is no dBASE table (it is empty) -> ",
+// a picture's or an archive's too; empty where the report is none of those.
 std::string no_table_reason(std::string_view message)
 {
-    for (const std::string_view report : {EMPTY_FILE, TEXT_FILE, NO_TABLE}) {
-        if (message == report) {
-            const std::size_t open = report.find('(');
-            return std::string(report.substr(open + 1, report.rfind(')') - open - 1));
-        }
+    if (!message.starts_with(NO_TABLE_REPORT)) {
+        return "";
     }
-    return "";
+    const std::size_t open = NO_TABLE_REPORT.size();
+    return std::string(message.substr(open, message.rfind(')') - open));
 }
 
 }  // namespace

@@ -95,6 +95,9 @@ bool read_source(TableSource& source, std::int64_t offset, std::span<std::uint8_
     if (offset < head_end) {
         std::copy(source.head.begin() + offset, source.head.begin() + std::min(end, head_end), out.begin());
     }
+    if (source.patch_offset >= offset && source.patch_offset < end) {
+        out[static_cast<std::size_t>(source.patch_offset - offset)] = source.patch_byte;
+    }
     return true;
 }
 

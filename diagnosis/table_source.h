@@ -22,6 +22,9 @@ struct TableSource {
     std::int64_t file_bytes = 0;         // bytes taken from the file: all, or up to a cut
     std::span<const std::uint8_t> head;  // stands in place of the file's first head.size() bytes
     std::span<const std::uint8_t> tail;  // follows the file's bytes
+    // One byte a plan sets among the records (a deletion flag), -1 for none.
+    std::int64_t patch_offset = -1;
+    std::uint8_t patch_byte = 0;
     std::int64_t position = -1;          // where the file stands, when known
     // The memo file as a plan would leave it: its first bytes in place of the
     // file's, or all of it where the plan makes the file, which made_memo names.

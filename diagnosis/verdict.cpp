@@ -123,6 +123,10 @@ void find_header_damage(const TableFacts& facts, Verdict& verdict)
 void find_tail_findings(const RecordPlacement& placement, std::int64_t stated_count, Verdict& verdict)
 {
     const RecordWalk& walk = placement.walk;
+    if (placement.marker_flag_record >= 0) {
+        add(verdict, Damage::marker_flag, placement.marker_flag_record + 1,
+            walk.records - placement.marker_flag_record - 1);
+    }
     switch (walk.tail) {
     case RecordTail::nothing: add(verdict, Note::no_marker); break;
     case RecordTail::partial:
@@ -136,6 +140,9 @@ void find_tail_findings(const RecordPlacement& placement, std::int64_t stated_co
         }
         break;
     case RecordTail::marker:
+        if (placement.marker_flag_record >= 0) {
+            break;  // the records end where the count says: said apart
+        }
         // Sound records behind the marker and a count that does not end the
         // records at it: nothing tells whether the marker is the end.
         if (placement.marker_amid_records && stated_count != walk.records) {

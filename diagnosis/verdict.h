@@ -41,6 +41,7 @@ enum class Damage {
     finer_period,            // a: a record size the flags line up at too, b: the leftover bytes, whole records of it
     odd_flags,               // a: how many, b: the first, counted from 1
     marker_amid_records,     // a: the record (from 1) whose start holds the marker
+    marker_flag,             // a: the record (from 1) whose deletion flag is a marker, b: the records behind it
     memo_version,            // a: the version byte, which declares no memo file
     memo_bit_unused,         // a: the version byte, which declares a .DBT no field uses and none is beside
     memo_file_missing,
@@ -113,6 +114,7 @@ enum class Obstacle {
     values_fail,          // the header describes other records
     out_of_step,          // bytes inside the records put them out of step
     marker_amid_records,  // a marker at a record start with sound records behind it
+    marker_flag_undecided,  // a marker where a flag belongs, in a table with deleted records: which was it?
     descriptor_damaged,   // a field's descriptor that only a sound table gives back
     backlink,             // tabglean writes no backlink
     gap,                  // tabglean writes no bytes between terminator and records
@@ -149,6 +151,9 @@ struct RescueChoice {
     // The files beside the table.
     std::string memo_name;       // the memo file, or the one the version byte calls for where it is missing
     bool companion_mend = false; // tabrescue mends a memo file's header block or the index flag from the evidence
+    // tabrescue sets a deletion flag that is an end-of-file marker amid the
+    // records the count and the file's size give to a blank.
+    bool marker_flag_mend = false;
     // The memo file is missing, and tabrescue --new-memo rescues the table from
     // its own evidence, the kind of memo file told by the version byte it keeps.
     bool new_memo_alone = false;

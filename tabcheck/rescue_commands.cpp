@@ -120,7 +120,11 @@ void add_next_steps(RescueCommands& commands, const std::string& table, const Re
     case Obstacle::marker_amid_records:
         commands.by_hand.push_back(command({plain("tabmend"), name(table), name(table), COUNT_WORD}));
         break;
-    default: break;
+    default:
+        if (rescue.marker_flag_mend) {
+            add_one_step(commands, table, rescue);
+        }
+        break;
     }
 }
 

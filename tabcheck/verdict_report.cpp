@@ -31,6 +31,8 @@ enum class Advice {
     ends_in_header,
     damaged_records,
     marker_amid_records,
+    marker_flag,         // tabrescue sets a deletion flag that is a marker amid the records
+    marker_flag_undecided,
     rebuild,             // the first descriptors are lost: tabrescue --rebuild
     rebuild_list,        // every descriptor is lost: tabrescue --rebuild from the records alone
 };
@@ -74,6 +76,10 @@ constexpr Lead LEADS[] = {
      "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
      "\tor the records do not lie where the header says.\n"},
     {Advice::rebuild, "\tThe first field descriptors are lost; the rest of them and the records survive.\n"},
+    {Advice::marker_flag,
+     "\tThe header is sound; a deletion flag is an end-of-file marker where the records\n"
+     "\tgo on. tabrescue sets it to a blank, a record in use, as the table's own\n"
+     "\tapplication takes it, reading by the count:\n"},
     {Advice::rebuild_list,
      "\tThe field descriptors are lost, all of them; the records survive and tell how\n\tmany there were.\n"},
 };
@@ -102,7 +108,8 @@ Advice advice_for(const RescueChoice& rescue)
         case Obstacle::damaged_records: return Advice::damaged_records;
         case Obstacle::marker_amid_records: return Advice::marker_amid_records;
         case Obstacle::out_of_step: return Advice::out_of_step;
-        default: return Advice::nothing;
+        case Obstacle::marker_flag_undecided: return Advice::marker_flag_undecided;
+        default: return rescue.marker_flag_mend ? Advice::marker_flag : Advice::nothing;
         }
     }
     return Advice::nothing;
@@ -246,6 +253,12 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
         lines.steps(next_steps(rescue, table));
         break;
     case Advice::damaged_records: lines.steps(next_steps(rescue, table)); break;
+    case Advice::marker_flag: lines.command("tabrescue " + table); break;
+    case Advice::marker_flag_undecided:
+        lines.say("\tA deletion flag is an end-of-file marker, and the table holds deleted records:\n"
+                  "\tnothing tells whether that record was one of them, so no rescue is printed;\n"
+                  "\ta backup tells it.\n");
+        break;
     case Advice::out_of_step: lines.steps(next_steps(rescue, table)); break;
     case Advice::nothing: break;
     }

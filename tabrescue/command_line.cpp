@@ -206,6 +206,8 @@ Command read_command_line(const CommandArguments& arguments, const ProgramTexts&
     command.table = table_file_name(names[0]);
     if (sound_second) {
         command.sound = table_file_name(names[1]);
+        command.sound_by_place = true;
+        command.operands = names;
     } else if (!sound_given.empty()) {
         command.sound = table_file_name(sound_given);
     }

@@ -25,6 +25,9 @@ struct Command {
     // its own, with `sound` where given (--sound) and where it fits.
     bool many = false;
     std::vector<std::string> operands;
+    // The sound table is the second of two names, not --sound: a table too,
+    // where it is no sound table of the first (operands holds both).
+    bool sound_by_place = false;
 };
 
 // -y/--yes, -n/--dry-run, --undo, --new-memo and --sound FILE; --rebuild and --salvage beside them.
@@ -32,7 +35,8 @@ std::span<const OptionSpec> rescue_options();
 
 // The mode and the names, each the file it names (table_file_name). Two names
 // are a table and its sound table, as they always were, unless --sound is
-// given or one of them is a folder; more are many tables. Two modes at once,
+// given or one of them is a folder (the run takes them for two tables where
+// the second is no sound table of the first); more are many tables. Two modes at once,
 // no table, two sound tables, or more names than --undo takes are a usage error.
 Command read_command_line(const CommandArguments& arguments, const ProgramTexts& texts);
 

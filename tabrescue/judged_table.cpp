@@ -7,12 +7,27 @@
 #include "file_problem.h"
 #include "finding_report.h"
 #include "not_a_table.h"
+#include "sound_table.h"
 #include "table_head.h"
 #include "table_source.h"
 
 namespace tabkit {
 
-JudgedTable judge_file(const std::string& name)
+namespace {
+
+bool sound_layout_reads_records(const std::string& sound_name, const JudgedTable& judged, TableSource& source)
+{
+    FileProblem problem;
+    const bool read = records_at_sound_layout(sound_name, judged.facts, judged.verdict, source, problem);
+    if (failed(problem)) {
+        fatal_problem(problem);
+    }
+    return read;
+}
+
+}  // namespace
+
+JudgedTable judge_file(const std::string& name, const std::string& sound)
 {
     JudgedTable judged;
     std::int64_t file_size = 0;
@@ -27,11 +42,12 @@ JudgedTable judge_file(const std::string& name)
     if (failed(source.problem)) {
         fatal_problem(source.problem);
     }
-    if (const std::string_view no_table = not_a_table(source, judged.head, judged.facts); !no_table.empty()) {
+    judged.verdict = judge_table(judged.facts);
+    if (const std::string_view no_table = not_a_table(source, judged.head, judged.facts);
+        !no_table.empty() && (sound.empty() || !sound_layout_reads_records(sound, judged, source))) {
         note_problem(problem, no_table, name);
         fatal_problem(problem);
     }
-    judged.verdict = judge_table(judged.facts);
     print_findings(judged.verdict);
     return judged;
 }
@@ -48,7 +64,12 @@ PlannedTable read_planned_noting(const std::string& name, const JudgedTable& jud
     source.file_bytes = size;
     ByteBlock& appended = planned.appended;
     for (const Change& change : changes) {
-        if (is_overwrite(change)) {
+        if (is_overwrite(change) && change.new_bytes.size() == 1 &&
+            change.offset >= static_cast<std::int64_t>(judged.head.size())) {
+            // A byte among the records: the head stays the table's first bytes.
+            source.patch_offset = change.offset;
+            source.patch_byte = change.new_bytes.front();
+        } else if (is_overwrite(change)) {
             const auto end = static_cast<std::size_t>(change.offset) + change.new_bytes.size();
             overlay.resize(std::max(overlay.size(), end));
             std::copy(change.new_bytes.begin(), change.new_bytes.end(), overlay.begin() + change.offset);

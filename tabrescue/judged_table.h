@@ -23,8 +23,10 @@ struct JudgedTable {
 };
 
 // Judges the table open as the run's damaged file from its start on, and
-// prints the findings as tabcheck does; a failing read ends the run.
-JudgedTable judge_file(const std::string& name);
+// prints the findings as tabcheck does; a failing read ends the run, and so
+// does a file that is no table, unless records lie at the layout of the
+// sound table `sound` (where given).
+JudgedTable judge_file(const std::string& name, const std::string& sound = "");
 
 // The table as `changes` would leave it: the run's damaged file with the
 // changes laid over it, its first bytes and its facts; nothing is written.

@@ -25,6 +25,7 @@
 #include "table_changes.h"
 #include "table_head.h"
 #include "table_source.h"
+#include "two_names.h"
 #include "undo_file.h"
 #include "undo_run.h"
 #include "write_access.h"
@@ -83,9 +84,10 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "Options may come before or after the tables. Without --yes or --dry-run it\n"
     "asks before it changes a byte, where standard input and standard error are a\n"
     "terminal; with no terminal to ask on, it changes nothing.\n"
-    "Two names are a table and its sound table; more, or a folder, are many tables,\n"
-    "each rescued on its own with its own undo file and a line for each; over many\n"
-    "it never asks, and only --yes changes them.\n"
+    "Two names are a table and its sound table where the second is one that fits\n"
+    "the first, else two tables; more, or a folder, are many tables, each rescued\n"
+    "on its own with its own undo file and a line for each; over many it never\n"
+    "asks, and only --yes changes them.\n"
     "\n"
     "Exit status: 0 when the table is sound at the end, or back as it was after\n"
     "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.",
@@ -95,7 +97,18 @@ int run(int argc, char** argv)
 {
     using namespace tabkit;
     const CommandArguments arguments = start_run_with_options(TABRESCUE_TEXTS, argc, argv, rescue_options());
-    const Command command = read_command_line(arguments, TABRESCUE_TEXTS);
+    Command command = read_command_line(arguments, TABRESCUE_TEXTS);
+    if (command.sound_by_place) {
+        if (const std::string why = no_sound_table_for(command.table, command.sound); !why.empty()) {
+            if (command.new_memo) {
+                // A memo file made anew is a choice about one table and its sound table.
+                fatal_with_detail("Unable to take the second name for the sound table -> ", command.sound, why);
+            }
+            std::fprintf(stderr, "Two tables, each rescued on its own: %s\n", why.c_str());
+            command.many = true;
+            command.sound.clear();
+        }
+    }
     if (command.mode == Mode::undo) {
         return undo_rescue(command.table);
     }
@@ -120,7 +133,7 @@ int run(int argc, char** argv)
         refuse_foreign_partial_undo(undo);
     }
     std::fputs("\tReading table ....\n", stdout);
-    const JudgedTable judged = judge_file(command.table);
+    const JudgedTable judged = judge_file(command.table, command.sound);
     const TableFacts& facts = judged.facts;
     if (command.rebuild) {
         return rebuild_table(command, undo, judged);

@@ -207,9 +207,27 @@ void put_line(RescueRun& run, const std::string& line, TableState state, int sta
     }
 }
 
+// A file that shows no sign of a table by itself is one where records lie at
+// the sound table's layout: its header may be all that is lost.
+void take_as_table_by_sound(const Command& command, TableJudgement& judged)
+{
+    if (judged.state != TableState::not_a_table || command.sound.empty() || !judged.facts_read) {
+        return;
+    }
+    judged.verdict = judge_table(judged.facts);
+    TableSource source = file_source(files.damaged, judged.name, judged.facts.file_size);
+    FileProblem problem;
+    if (records_at_sound_layout(command.sound, judged.facts, judged.verdict, source, problem)) {
+        judged.state = TableState::not_sound;
+        judged.not_a_table.clear();
+        judged.problem = FileProblem{};
+    }
+}
+
 void rescue_one(RescueRun& run, const std::string& name)
 {
-    const TableJudgement judged = judge_table_file(name, run.progress, run.listing);
+    TableJudgement judged = judge_table_file(name, run.progress, run.listing);
+    take_as_table_by_sound(run.command, judged);
     Outcome outcome{"", judged.state, state_status(judged.state)};
     // A sound table needs nothing, whatever lies beside it: its line notes
     // an undo file, and a run again over a rescued tree ends with 0.

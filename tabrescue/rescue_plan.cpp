@@ -4,6 +4,7 @@
 
 #include "command_word.h"
 #include "finding_report.h"
+#include "flag_scan.h"
 #include "header_copy.h"
 #include "obstacle_text.h"
 #include "table_kinds.h"
@@ -51,20 +52,28 @@ void plan_with_sound_table(const TableFacts& facts, std::span<const std::uint8_t
                            std::span<const std::uint8_t> behind, const SoundTable& sound, RescuePlan& plan)
 {
     const IntroFields& intro = sound.facts.intro;
-    if (!sound.judged_sound || sound.header.size() != intro.header_size) {
+    const RecordWalk& walk = sound.records;
+    const std::string sizes = "header size " + std::to_string(intro.header_size) + " and record size " +
+                              std::to_string(intro.record_size);
+    switch (sound_misfit(sound, head.size())) {
+    case SoundMisfit::none: break;
+    case SoundMisfit::not_sound:
         plan.why_not = "the sound table is not sound itself: tabcheck " + shell_word(sound.name) + " tells why";
         return;
-    }
-    if (!sound.differing.empty() && !sound.own_fields_foreign) {
+    case SoundMisfit::fields_differ:
         plan.why_not = "the sound table's fields are not the table's: ";
         for (std::size_t i = 0; i < sound.differing.size(); ++i) {
             plan.why_not += (i == 0 ? "" : ", ") + sound.differing[i];
         }
         return;
+    case SoundMisfit::no_record_size: plan.why_not = "the sound table's record size is 0"; return;
+    case SoundMisfit::sizes_misfit: plan.why_not = "the sound table's " + sizes + " do not fit where the records lie"; return;
+    case SoundMisfit::values_fail:
+        plan.why_not = "the table's values do not parse at the sound table's layout: " +
+                       std::to_string(parse_percent(sound.values)) + "% of " + grouped(sound.values.checked) +
+                       " sampled do";
+        return;
     }
-    const RecordWalk& walk = sound.records;
-    const std::string sizes = "header size " + std::to_string(intro.header_size) + " and record size " +
-                              std::to_string(intro.record_size);
     if (head.size() < sound.header.size()) {
         // Cut inside its header: no record is left, and the sound header, with
         // its end-of-file marker, makes an empty table of it again.
@@ -81,20 +90,6 @@ void plan_with_sound_table(const TableFacts& facts, std::span<const std::uint8_t
         plan.changes.push_back({static_cast<std::int64_t>(head.size()), {}, rest,
                                 "the rest of that header block and the end-of-file marker", {}});
         plan.sure = true;
-        return;
-    }
-    if (!sound.walked) {
-        plan.why_not = "the sound table's record size is 0";
-        return;
-    }
-    if (walk.odd > 0 || (walk.records == 0 && walk.tail == RecordTail::partial)) {
-        plan.why_not = "the sound table's " + sizes + " do not fit where the records lie";
-        return;
-    }
-    if (!values_agree(sound.values)) {
-        plan.why_not = "the table's values do not parse at the sound table's layout: " +
-                       std::to_string(parse_percent(sound.values)) + "% of " + grouped(sound.values.checked) +
-                       " sampled do";
         return;
     }
     ByteBlock header = sound.header;
@@ -164,6 +159,22 @@ std::string lasting_clause(const Verdict& verdict)
            ": those pointers are record bytes, which tabrescue never changes, and only a backup brings the memos back";
 }
 
+// The deletion flag that is an end-of-file marker, set to a blank: no reader
+// takes the byte for a flag, and the application, which reads by the count,
+// takes the record for one in use.
+void plan_marker_flag(const TableFacts& facts, RescuePlan& plan)
+{
+    const RecordWalk& walk = facts.placement.walk;
+    const std::int64_t record = facts.placement.marker_flag_record;
+    plan.changes.push_back({walk.header_size + record * static_cast<std::int64_t>(walk.record_size),
+                            {EOF_MARKER},
+                            {IN_USE_FLAG},
+                            "deletion flag of record " + std::to_string(record + 1) +
+                                ": an end-of-file marker amid the records that the count and the file's size give; "
+                                "a blank, as the table's application takes it",
+                            {}});
+}
+
 }  // namespace
 
 RescuePlan plan_table_rescue(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
@@ -189,6 +200,12 @@ RescuePlan plan_table_rescue(const TableFacts& facts, const Verdict& verdict, st
         return plan;
     }
     const RescueChoice& rescue = verdict.rescue;
+    if (rescue.marker_flag_mend) {
+        plan.sure = true;
+        plan_marker_flag(facts, plan);
+        plan_companions(facts, verdict, head, new_memo, false, plan);
+        return plan;
+    }
     plan.sound_table_helps = rescue.route == Route::sound_table;
     const bool companions_only = rescue.route == Route::none &&
                                  (rescue.obstacle == Obstacle::none || rescue.obstacle == Obstacle::memo_file_missing) &&

@@ -77,6 +77,46 @@ std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdi
     return differing;
 }
 
+SoundMisfit sound_misfit(const SoundTable& sound, std::size_t head_size)
+{
+    if (!sound.judged_sound || sound.header.size() != sound.facts.intro.header_size) {
+        return SoundMisfit::not_sound;
+    }
+    if (!sound.differing.empty() && !sound.own_fields_foreign) {
+        return SoundMisfit::fields_differ;
+    }
+    if (head_size < sound.header.size()) {
+        return SoundMisfit::none;  // cut inside its header: no record is left to fit
+    }
+    if (!sound.walked) {
+        return SoundMisfit::no_record_size;
+    }
+    const RecordWalk& walk = sound.records;
+    if (walk.odd > 0 || (walk.records == 0 && walk.tail == RecordTail::partial)) {
+        return SoundMisfit::sizes_misfit;
+    }
+    return values_agree(sound.values) ? SoundMisfit::none : SoundMisfit::values_fail;
+}
+
+bool records_read(const SoundTable& sound)
+{
+    constexpr std::int64_t PACE_SHOWN = 8;
+    const RecordWalk& walk = sound.records;
+    return sound.walked && walk.records > 0 && lines_up(walk) && values_agree(sound.values) &&
+           (sound.values.shown > 0 || walk.records >= PACE_SHOWN);
+}
+
+bool records_at_sound_layout(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+                             TableSource& source, FileProblem& problem)
+{
+    const SoundTable sound = read_sound_table_noting(name, damaged, verdict, source, problem);
+    if (files.partner != nullptr) {
+        std::fclose(files.partner);  // the run opens it again as its sound table
+        files.partner = nullptr;
+    }
+    return !failed(problem) && records_read(sound);
+}
+
 SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
                             TableSource& source)
 {

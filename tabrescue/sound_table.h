@@ -36,6 +36,30 @@ struct SoundTable {
 std::vector<std::string> differing_fields(const TableFacts& damaged, const Verdict& verdict,
                                           const TableFacts& sound);
 
+// Why a sound table given beside a table cannot stand for it, first reason first.
+enum class SoundMisfit {
+    none,
+    not_sound,         // tabcheck would not call it sound
+    fields_differ,     // its fields are not those the table's descriptors give
+    no_record_size,    // its record size is 0
+    sizes_misfit,      // its sizes do not fit where the records lie
+    values_fail,       // the table's values do not parse at its layout
+};
+
+// `head_size`: the bytes of the damaged table's first bytes, as read.
+SoundMisfit sound_misfit(const SoundTable& sound, std::size_t head_size);
+
+// Whole records lie at its layout in the damaged table: a blank or "*" at
+// every record start, and values that parse, or, where no value tells, enough
+// record starts to show the pace.
+bool records_read(const SoundTable& sound);
+
+// Whether records lie at the layout of the sound table `name` in a file that
+// shows no sign of a table by itself (its header may be all that is lost):
+// opens it as the run's partner file, and closes it again.
+bool records_at_sound_layout(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+                             TableSource& source, FileProblem& problem);
+
 // Opens `name` as the run's partner file, judges it, and walks the damaged
 // table (`source`) at its sizes.
 SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,

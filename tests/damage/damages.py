@@ -20,6 +20,8 @@ Where the evidence suffices:
 - the date or the language driver byte alone: nothing tells them, so any value
   is as good, and no reader needs them (a language driver byte that names no
   code page is evidence of damage, not of the byte: not counted).
+- an end-of-file marker at the flag of a record in use, the count and the
+  size going on with whole records: the blank it was;
 Not elsewhere: no in-place restoration undoes an inserted byte or bytes laid
 over records, and nothing tells a lost name, type, table flag, reserved byte or
 descriptor that another header took the place of.
@@ -336,6 +338,10 @@ def field_length(t, rng, corpus):
         new = (t.data[at] + step) & 0xFF
         yield evidence_case("field-length", kind, "field %d length %d -> %d" % (
             t.fields.index(slot) + 1, t.data[at], new), Edit(t.data).put(at, [new]), t, [at])
+    bit = rng.randrange(8)
+    new = t.data[at] ^ (1 << bit)
+    yield evidence_case("field-length", "length, one bit", "field %d length %d -> %d (bit %d)" % (
+        t.fields.index(slot) + 1, t.data[at], new, bit), Edit(t.data).put(at, [new]), t, [at])
 
 
 def field_type(t, rng, corpus):
@@ -538,6 +544,23 @@ def records_damaged(t, rng, corpus):
         yield Case(tag, "text-mode transfer", "%d LF -> CR LF (first at %d)" % (len(feeds), feeds[0]), edit, t)
 
 
+def marker_flag(t, rng, corpus):
+    """An end-of-file marker where a record's deletion flag belongs, in a table whose count and size
+    end the records: the first, a middle and the last record in use. The count and the file's size
+    tell that the records go on, and a blank is what the table's application takes the record for.
+    A deleted record's flag is left out: nothing tells it from one in use where no other record is
+    deleted (tabrescue refuses where one is)."""
+    if not t.count or t.record_size < 2 or len(t.data) - t.records_end not in (0, 1):
+        return
+    last = t.count - 1 if t.eof_marker else None  # with no marker behind it, the marker is the file's end
+    for kind, i in (("the first record", 0), ("a middle record", t.count // 2), ("the last record", last)):
+        if i is None or (kind != "the first record" and i == 0) or t.data[t.record(i)] != 0x20:
+            continue
+        at = t.record(i)
+        yield Case("marker-flag", kind, "0x1A at %d, the flag of record %d" % (at, i + 1),
+                   Edit(t.data).put(at, b"\x1a"), t, t.data)
+
+
 # (tag, number in the summary, what)
 CLASSES = [
     ("size-flip", "1", "stated sizes flipped"),
@@ -554,12 +577,13 @@ CLASSES = [
     ("block-cut", "+", "cut at a block boundary"),
     ("sector-lost", "+", "the first 512, 1,024 or 4,096 bytes lost: --rebuild"),
     ("records-damaged", "+", "damage inside the records: --salvage"),
+    ("marker-flag", "+", "an end-of-file marker where a deletion flag belongs"),
 ]
 MAKERS = {"size-flip": sizes_flipped, "header+1": header_plus_one, "wrong-structure": wrong_structure,
           "inserted-byte": inserted_byte, "field-length": field_length, "field-type": field_type,
           "intro-byte": intro_byte, "foreign-fit": foreign_fit, "garble": garble, "misnamed": misnamed,
           "sector-zeroed": sector_zeroed, "block-cut": block_cut, "sector-lost": sector_lost,
-          "records-damaged": records_damaged}
+          "records-damaged": records_damaged, "marker-flag": marker_flag}
 
 
 def cases_for(label, table, corpus, seed, only=None):

@@ -275,6 +275,14 @@ def tabcheck(path):
     return done.returncode, verdict, commands
 
 
+def may_show_no_table(kind, records):
+    """Noise over the whole header of fewer than 3 records may leave no sign of a table by itself
+    (no version byte, no field list, too few record starts to show their pace): tabcheck then says
+    "not a dBASE table"; records at a sound table's layout are the sign tabrescue takes, and an
+    empty table has none."""
+    return kind == "header_overwritten" and records < 3
+
+
 def expected_commands(kind, bad, header_size, record_size, records):
     salvage = bad[:-len(".dbf")] + "_SALVAGE.DBF"
     if kind in ("count_zero", "count_behind"):
@@ -383,16 +391,28 @@ class Interop(unittest.TestCase):
             with self.subTest(table=label, damage=kind, check="damage shows"):
                 self.assertTrue(any(before[name] != expected[name] for name in READERS),
                                 "no reader notices the damage")
+            checked = tabcheck(bad)
+            no_table = checked[0] == 2 and may_show_no_table(kind, count)
             with self.subTest(table=label, damage=kind, check="tabcheck's verdict"):
                 header_size, record_size = header_and_record_size(data)
-                self.assertEqual(tabcheck(bad), (1, ["not sound"],
-                                 expected_commands(kind, bad, header_size, record_size, count)))
+                self.assertEqual(checked, (2, [], []) if no_table else
+                                 (1, ["not sound"], expected_commands(kind, bad, header_size, record_size, count)))
                 with open(bad, "rb") as f:
                     self.assertEqual(f.read(), damaged, "tabcheck changed the table")
             for way in ways:
                 with self.subTest(table=label, damage=kind, rescue=way):
                     with open(bad, "wb") as f:
                         f.write(damaged)
+                    if way == "rescue_sound" and no_table and count == 0:
+                        # No record to read at the sound table's layout: no table, and nothing changes.
+                        refused = subprocess.run([TABRESCUE, "--yes", bad, os.path.join(directory, "sound.dbf")],
+                                                 capture_output=True)
+                        self.assertEqual(refused.returncode, 2, refused.stdout + refused.stderr)
+                        self.assertIn(b"no dBASE table", refused.stderr)
+                        with open(bad, "rb") as f:
+                            self.assertEqual(f.read(), damaged, "tabrescue changed a file that is no table")
+                        self.assertFalse(os.path.exists(bad + ".undo"))
+                        continue
                     rescue(way, directory, fields, kind.startswith("cut"))
                     for name, reader in READERS.items():
                         self.assertEqual(reader(bad), expected[name], name)
@@ -427,27 +447,42 @@ class Interop(unittest.TestCase):
                 f.write(damaged)
             tables[path] = (damaged, expected)
         paths = sorted(tables, key=os.fsencode)
+        # Noise over the header of too few records: no table to tabcheck; the sound
+        # table's layout reads what records there are, and an empty one is none.
+        no_table = [p for p in paths if may_show_no_table(os.path.basename(p)[:-len(".dbf")], count) and
+                    tabcheck(p)[0] == 2]
+        unrescued = {p: tables.pop(p)[0] for p in (no_table if count == 0 else [])}
+        rescued = [p for p in paths if p not in unrescued]
 
         brief = subprocess.run([TABCHECK, "-q", tree], capture_output=True)
-        self.assertEqual(brief.returncode, 1, brief.stdout)
+        self.assertEqual(brief.returncode, 2 if no_table else 1, brief.stdout)
         lines = brief.stdout.decode().splitlines()
-        self.assertEqual([line.split(": not sound: ")[0] for line in lines[:-1]], paths)
-        self.assertEqual(lines[-1], "%d tables: 0 sound, %d not sound, 0 unreadable or not tables"
-                         % (len(paths), len(paths)))
+        self.assertEqual([line.split(": not a dBASE table: " if line.split(": ")[0] in no_table else ": not sound: ")[0]
+                          for line in lines[:-1]], paths)
+        self.assertEqual(lines[-1], "%d tables: 0 sound, %d not sound, %d unreadable or not tables"
+                         % (len(paths), len(paths) - len(no_table), len(no_table)))
         report = subprocess.run([TABCHECK, "--json", tree], capture_output=True)
-        self.assertEqual((report.returncode, report.stderr), (1, b""))
+        self.assertEqual((report.returncode, report.stderr), (2 if no_table else 1, b""))
         objects = [json.loads(line) for line in report.stdout.decode().splitlines()]
         self.assertEqual([o["path"] for o in objects[:-1]], paths)
         for o in objects[:-1]:
+            if o["path"] in no_table:
+                self.assertEqual(o["state"], "not_a_table")
+                continue
             self.assertEqual(o["state"], "not_sound")
             first = (o["rescue"]["one_step"] or o["rescue"]["one_step_with_sound"])[0]
             self.assertEqual(first[:2], ["tabrescue", o["path"]])
-        self.assertEqual(objects[-1]["not_sound"], len(paths))
+        self.assertEqual(objects[-1]["not_sound"], len(paths) - len(no_table))
 
         rescue = subprocess.run([TABRESCUE, "--yes", "--sound", sound, tree], capture_output=True)
-        self.assertEqual(rescue.returncode, 0, rescue.stdout + rescue.stderr)
+        self.assertEqual(rescue.returncode, 2 if unrescued else 0, rescue.stdout + rescue.stderr)
         self.assertEqual(rescue.stdout.decode().splitlines()[-1], "%d tables: %d sound, 0 not sound, "
-                         "0 unreadable or not tables" % (len(paths), len(paths)))
+                         "%d unreadable or not tables" % (len(paths), len(rescued), len(unrescued)))
+        for path, damaged in unrescued.items():
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), damaged, "tabrescue changed a file that is no table: " + path)
+            self.assertFalse(os.path.exists(path + ".undo"))
+        paths = rescued
         for path in paths:
             with self.subTest(table=self.label, damage=os.path.basename(path)):
                 for name, reader in READERS.items():

@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
             RESCUE_BANNER + "Options that exclude each other -> --yes --dry-run\n" + RESCUE_USAGE},
         Row{"undo_and_yes", Tool::tabrescue, {"--undo", "-y", "C"}, 2, "",
             RESCUE_BANNER + "Options that exclude each other -> --undo -y\n" + RESCUE_USAGE},
-        // Two names are a table and its sound table; three are three tables.
+        // Two names are a table and its sound table where it fits; three are three tables.
         Row{"three_names_are_three_tables", Tool::tabrescue, {"--dry-run", "C", "S", "zero512.dbf"}, 2,
             "C.DBF: not sound: Stated record count 0 differs from the records present, 2; left alone: dry run, "
             "1 change planned\nS.DBF: sound\nzero512.dbf: unreadable: Unable to open: No such file or directory\n"

@@ -524,7 +524,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ""},
         NotRegularCase{"rescue_fifo", true, {"--yes", "FIFO"}, "", RESCUE_BANNER + not_regular("FIFO.DBF")},
         NotRegularCase{"rescue_device", true, {"--yes", "FULL"}, "", RESCUE_BANNER + not_regular("FULL.DBF")},
-        NotRegularCase{"sound_table_fifo", true, {"--yes", "C", "FIFO"}, "\tReading table ....\n",
+        NotRegularCase{"sound_table_fifo", true, {"--yes", "C", "--sound", "FIFO"}, "\tReading table ....\n",
                        RESCUE_BANNER + "WARNING - Stated record count 0 differs from the records present, 2\n" +
                            not_regular("FIFO.DBF")},
         NotRegularCase{"salvage_from_fifo", true, {"--salvage", "NEW", "FIFO"}, "",

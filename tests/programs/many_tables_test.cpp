@@ -626,6 +626,91 @@ TEST_F(TabrescueTrees, SoundTableOnlyWhereItsFieldsMatch)
     EXPECT_FILES_EQ(files(), expected);
 }
 
+// Two names are a table and its sound table only where the second is a sound
+// table that fits the first; else two tables, each checked and rescued on its
+// own, so that a pattern the shell makes two names of means what three mean.
+TEST_F(TabrescueTrees, TwoNamesAreTwoTablesWhereTheSecondIsNoSoundTableOfTheFirst)
+{
+    const Bytes sound = people_table();
+    const Bytes other_fields = table3({slot3("CODE", 'C', 4)}, bytes_of(" ABCD EFGH"), 2);
+    struct Case {
+        const char* label;
+        Bytes first;
+        Bytes second;
+        std::string err;  // behind the banner
+        std::string out;
+        int status;
+        Bytes first_after;
+        Bytes second_after;
+    };
+    for (const Case& c : {
+             Case{"a sound table, then a damaged one", sound, count_zero(),
+                  "Two tables, each rescued on its own: B.DBF is not sound\n",
+                  "A.DBF: sound\n"
+                  "B.DBF: not sound: Stated record count 0 differs from the records present, 2; "
+                  "rescued, undo file B.DBF.undo\n"
+                  "2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n",
+                  0, sound, sound},
+             Case{"two damaged tables", count_zero(), count_zero(),
+                  "Two tables, each rescued on its own: B.DBF is not sound\n",
+                  "A.DBF: not sound: Stated record count 0 differs from the records present, 2; "
+                  "rescued, undo file A.DBF.undo\n"
+                  "B.DBF: not sound: Stated record count 0 differs from the records present, 2; "
+                  "rescued, undo file B.DBF.undo\n"
+                  "2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n",
+                  0, sound, sound},
+             Case{"a damaged table, then a sound one of other fields", count_zero(), other_fields,
+                  "Two tables, each rescued on its own: the fields of B.DBF are not those of A.DBF: "
+                  "field 1 (NAME C 10 here, CODE C 4 there)\n",
+                  "A.DBF: not sound: Stated record count 0 differs from the records present, 2; "
+                  "rescued, undo file A.DBF.undo\n"
+                  "B.DBF: sound\n"
+                  "2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n",
+                  0, sound, other_fields},
+             Case{"a table, then no file", count_zero(), {},
+                  "Two tables, each rescued on its own: B.DBF cannot be read\n",
+                  "A.DBF: not sound: Stated record count 0 differs from the records present, 2; "
+                  "rescued, undo file A.DBF.undo\n"
+                  "B.DBF: unreadable: Unable to open: No such file or directory\n"
+                  "2 tables: 1 sound, 0 not sound, 1 unreadable or not tables\n",
+                  2, sound, {}},
+         }) {
+        SCOPED_TRACE(c.label);
+        for (const char* name : {"A.DBF", "B.DBF", "A.DBF.undo", "B.DBF.undo"}) {
+            fs::remove(path(name));
+        }
+        write("A.DBF", c.first);
+        if (!c.second.empty()) {
+            write("B.DBF", c.second);
+        }
+        const RunResult run = run_program(tabrescue_path(), {"--yes", "A.DBF", "B.DBF"}, dir());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, RESCUE_BANNER + c.err);
+        EXPECT_BYTES_EQ(read("A.DBF"), c.first_after);
+        if (!c.second.empty()) {
+            EXPECT_BYTES_EQ(read("B.DBF"), c.second_after);
+        }
+    }
+    // A sound table that fits: the table and its sound table, as ever; a memo
+    // file made anew goes with that form alone.
+    fs::remove(path("A.DBF.undo"));
+    write("A.DBF", count_zero());
+    write("B.DBF", table3(people_slots(), {}, 0));
+    const RunResult kept = run_program(tabrescue_path(), {"-n", "A.DBF", "B.DBF"}, dir());
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.out.find("the header block of B.DBF"), std::string::npos) << kept.out;
+    EXPECT_EQ(kept.err, RESCUE_BANNER + "WARNING - Stated record count 0 differs from the records present, 2\n");
+    write("B.DBF", count_zero());
+    const RunResult memo = run_program(tabrescue_path(), {"--yes", "--new-memo", "A.DBF", "B.DBF"}, dir());
+    EXPECT_EQ(memo.status, 2);
+    EXPECT_EQ(memo.out, "");
+    EXPECT_EQ(memo.err, RESCUE_BANNER + "Unable to take the second name for the sound table -> B.DBF\n"
+                                        "  B.DBF is not sound\n");
+    EXPECT_BYTES_EQ(read("A.DBF"), count_zero());
+    EXPECT_BYTES_EQ(read("B.DBF"), count_zero());
+}
+
 // A table no rescue is sure of is left alone with what may still rescue it, as
 // a run of it alone names it: a sound table, the count where the user knows
 // it, the way from its own evidence where the sound table given does not fit.

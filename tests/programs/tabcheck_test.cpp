@@ -314,14 +314,30 @@ INSTANTIATE_TEST_SUITE_P(
              PEOPLE_RECORDS + NOT_SOUND + "\tThe header is sound but for its record count. Rescue it with:\n"
                  "\t\ttabrescue T.DBF\n\tor by hand:\n"
                                           "\t\ttabmend T.DBF T.DBF '?'\n" + CHECK_AGAIN},
-        Kind{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
-             "WARNING - Stated record count 2 differs from the records present, 1\n",
-             records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",
-                        "1 in use, 0 deleted, 0 neither") +
-                 "\n\t           note: 22 bytes behind the end-of-file marker\n" + NOT_SOUND +
-                 "\tThe header is sound but for its record count. Rescue it with:\n"
-                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
-                 "\t\ttabmend T.DBF T.DBF 1\n" + CHECK_AGAIN},
+        // The count and the file's size go on with a whole record behind it: the flag is the damage.
+        Kind{"marker_where_a_flag_belongs", with_byte(people_table(), 129 + 22, 0x1A),
+             "WARNING - Record 2 begins with an end-of-file marker, not a deletion flag, yet the stated count and "
+             "the file's size count it: readers that stop at the marker lose it\n",
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "1 in use, 0 deleted, 1 neither") + NOT_SOUND +
+                 "\tThe header is sound; a deletion flag is an end-of-file marker where the records\n"
+                 "\tgo on. tabrescue sets it to a blank, a record in use, as the table's own\n"
+                 "\tapplication takes it, reading by the count:\n"
+                 "\t\ttabrescue T.DBF\n" + CHECK_AGAIN},
+        Kind{"marker_where_a_flag_belongs_beside_deleted_records",
+             with_byte(with_byte(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 5 * 22, '*'),
+                       129 + 3 * 22, 0x1A),
+             "WARNING - Record 4 begins with an end-of-file marker, not a deletion flag, and the stated count and "
+             "the file's size go on with 16 whole records behind it: readers that stop at the marker lose them\n",
+             records_at(PEOPLE_AS_STATED, 20, "an end-of-file marker", "18 in use, 1 deleted, 1 neither") +
+                 NOT_SOUND +
+                 "\tA deletion flag is an end-of-file marker, and the table holds deleted records:\n"
+                 "\tnothing tells whether that record was one of them, so no rescue is printed;\n"
+                 "\ta backup tells it.\n"},
+        // A count that stops at the marker: the records end there, whatever lies behind.
+        Kind{"count_at_a_marker_inside", with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1),
+             "", records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",
+                            "1 in use, 0 deleted, 0 neither") +
+                     "\n\t           note: 22 bytes behind the end-of-file marker\n" + SOUND},
         Kind{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
              "WARNING - Stated record count 2 differs from the records present, 1\n"
              "WARNING - A partial record of 9 bytes at the end\n",
@@ -690,6 +706,15 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
         noise.push_back(static_cast<std::uint8_t>(0x80 + (i * 37) % 0x60));
     }
     write("NOISE.DBF", noise);
+    // Small files with no version byte, no field list and no record pace:
+    // a text of one line, and random bytes.
+    write("LINE.DBF", bytes_of("Remember to call the bank about the papers, then pick up the children at four.\n"));
+    Bytes random;
+    for (std::uint32_t x = 12345; random.size() < 5000;) {
+        x = x * 1103515245U + 12345U;
+        random.push_back(static_cast<std::uint8_t>(x >> 23));
+    }
+    write("RANDOM.DBF", random);
     struct Case {
         std::vector<std::string> arguments;
         std::string out;
@@ -714,7 +739,12 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
                "Unable to check a file that is no dBASE table (it is a PNG picture) -> PICTURE.DBF\n"},
           Case{{"NOISE"}, "\tReading header ....\n",
                "Unable to check a file that is no dBASE table (no field descriptors and no record alignment) -> "
-               "NOISE.DBF\n"}}) {
+               "NOISE.DBF\n"},
+          Case{{"LINE"}, "\tReading header ....\n",
+               "Unable to check a file that is no dBASE table (it holds text) -> LINE.DBF\n"},
+          Case{{"RANDOM"}, "\tReading header ....\n",
+               "Unable to check a file that is no dBASE table (no field descriptors and no record alignment) -> "
+               "RANDOM.DBF\n"}}) {
         SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
         const RunResult run = run_program(tabcheck_path(), c.arguments, dir());
         EXPECT_EQ(run.status, 2);
@@ -723,6 +753,14 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
     }
     EXPECT_EQ(read("TINY.DBF"), Bytes(15, 3));
     EXPECT_EQ(read("SEVEN.DBF"), dbase7);
+    // Over many tables each is the state of its own, a picture's as a text's.
+    const RunResult brief = run_program(tabcheck_path(), {"-q", "PICTURE", "LINE", "RANDOM"}, dir());
+    EXPECT_EQ(brief.status, 2);
+    EXPECT_EQ(brief.out, "PICTURE.DBF: not a dBASE table: it is a PNG picture\n"
+                         "LINE.DBF: not a dBASE table: it holds text\n"
+                         "RANDOM.DBF: not a dBASE table: no field descriptors and no record alignment\n"
+                         "3 tables: 0 sound, 0 not sound, 3 unreadable or not tables\n");
+    EXPECT_EQ(brief.err, "");  // -q: no banner
 }
 
 // ---- the printed rescues, run as a user pastes them ---------------------------
@@ -763,8 +801,6 @@ INSTANTIATE_TEST_SUITE_P(
     Printed, TabcheckRescues,
     ::testing::Values(
         RoundTrip{"count_zero", with_byte(people_table(), 4, 0), people_table()},
-        RoundTrip{"count_past_a_marker_inside", with_byte(people_table(), 129 + 22, 0x1A),
-                  with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1)},
         RoundTrip{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
                   with_byte(cut(people_table(), 129 + 22), 4, 1) + Bytes{0x1A}},
         RoundTrip{"intro_zeroed", zero_intro(people_table()),

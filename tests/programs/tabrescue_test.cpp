@@ -95,6 +95,19 @@ Bytes sibling_header_over_people()
            repeat(people_records(), 10) + Bytes{0x1A};
 }
 
+// Four records of two text fields (40 bytes each and the flag), no marker,
+// under the header of a table of 12 records a byte shorter.
+Bytes four_text_records_under_a_sibling()
+{
+    const Bytes records = bytes_of(" Ann                 Oslo                "
+                                   " Bob                 Rome                "
+                                   " Cy                  Lima                "
+                                   " Di                  Bern                ");
+    const Bytes table = cut(table3({slot3("NAME", 'C', 20), slot3("CITY", 'C', 20)}, records, 4), 97 + 4 * 41);
+    const Bytes sibling = cut(table3({slot3("CODE", 'C', 19), slot3("NOTE", 'C', 20)}, {}, 12), 97);
+    return sibling + Bytes(table.begin() + 97, table.end());
+}
+
 class Tabrescue : public ScratchTest {
 protected:
     RunResult rescue(const std::vector<std::string>& arguments, const RunOptions& options = {})
@@ -154,6 +167,11 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, TabrescueKinds,
     ::testing::Values(
         Rescue{"count_zero", with_byte(people_table(), 4, 0), people_table()},
+        // A marker where a deletion flag belongs, the count and the file's size going on: the flag is the damage.
+        Rescue{"marker_where_the_last_flag_belongs", with_byte(people_table(), 129 + 22, 0x1A), people_table()},
+        Rescue{"marker_where_a_flag_amid_the_records_belongs",
+               with_byte(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 3 * 22, 0x1A),
+               table3(people_slots(), repeat(people_records(), 10), 20)},
         Rescue{"count_wrong_foxpro", with_byte(foxpro_table(), 4, 7), foxpro_table()},
         Rescue{"intro_zeroed", zero_intro(people_table()), people_salvaged()},
         Rescue{"intro_garbage", garbage_intro(people_table()), people_salvaged()},
@@ -376,7 +394,7 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
     struct Case {
         const char* label;
         Bytes table;
-        Bytes sound;  // given as S where not empty
+        Bytes sound;  // given as --sound S where not empty: the sound table whatever it holds
         int status;
         std::string out_end;
     };
@@ -416,6 +434,31 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tyet sound records follow it.\n"
                "\tWhere you know how many records it holds (COUNT), this sets that count:\n"
                "\t\ttabmend T.DBF T.DBF COUNT\n"},
+          // Another table's header of text fields over four records of text lines up by chance:
+          // so few records show nothing, nor does its count, and the 4 bytes behind them are no
+          // partial record to cut.
+          Case{"sibling_header_over_four_text_records", four_text_records_under_a_sibling(), {}, 1,
+               "\tNo rescue it is sure of: the records show no one header size for\n"
+               "\tcertain.\n"
+               "\tA sound table of the same structure (SOUND) can rescue it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
+          // A field length one bit off (5 -> 1): one record, whose blanks line up at 2 bytes as well.
+          Case{"field_length_a_bit_off_in_one_record",
+               with_byte(table3({slot3("ID", 'N', 5)}, bytes_of("     0"), 1), 32 + 16, 1), {}, 1,
+               "\tNo rescue it is sure of: the records fit two layouts alike, and nothing\n"
+               "\ttells which is theirs.\n"
+               "\tA sound table of the same structure (SOUND) can rescue it:\n"
+               "\t\ttabrescue T.DBF SOUND\n" +
+                   SUCH_A_TABLE},
+          // A marker where a flag belongs, beside a deleted record: nothing tells which this one was.
+          Case{"marker_where_a_flag_belongs_beside_deleted_records",
+               with_byte(with_byte(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 5 * 22, '*'),
+                         129 + 3 * 22, 0x1A),
+               {}, 1,
+               "\tNo rescue it is sure of: a deletion flag is an end-of-file marker, and\n"
+               "\tthe table holds deleted records: nothing tells whether that record was\n"
+               "\tone of them.\n"},
           Case{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4), {}, 1,
                "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound\n"
                "\ttable gives it back.\n"
@@ -451,12 +494,61 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
         std::vector<std::string> arguments{"--yes", "T"};
         if (!c.sound.empty()) {
             write("S.DBF", c.sound);
-            arguments.push_back("S");
+            arguments.insert(arguments.end(), {"--sound", "S"});
         }
         const RunResult run = rescue(arguments);
         EXPECT_EQ(run.status, c.status) << run.err;
         ASSERT_GE(run.out.size(), c.out_end.size());
         EXPECT_EQ(run.out.substr(run.out.size() - c.out_end.size()), c.out_end) << run.out;
+        EXPECT_BYTES_EQ(read("T.DBF"), c.table);
+        EXPECT_FALSE(exists("T.DBF.undo"));
+    }
+}
+
+// A file with no sign of a table is not made one by a sound table's header:
+// only records at the sound table's layout are that sign.
+TEST_F(Tabrescue, FilesThatAreNoTableStayAsTheyAre)
+{
+    const std::string line = "Remember to call the bank about the papers, then pick up the children at four.\n";
+    Bytes random;
+    for (std::uint32_t x = 12345; random.size() < 5000;) {
+        x = x * 1103515245U + 12345U;
+        random.push_back(static_cast<std::uint8_t>(x >> 23));
+    }
+    // A letter's first lines over the header of a table of two records.
+    const Bytes letter = bytes_of("Dear Ann, the figures for the quarter are below; they look fine to me. "
+                                  "See you on Monday at the office, and bring the list. Bob!!");
+    ASSERT_EQ(letter.size(), 129U);
+    const Bytes people = people_table();
+    const Bytes text_over_header = letter + Bytes(people.begin() + 129, people.end());
+    struct Case {
+        const char* label;
+        Bytes table;
+        std::string err;  // empty: rescued, to the people table
+    };
+    for (const Case& c : {Case{"one line of text", bytes_of(line), "it holds text"},
+                          Case{"random bytes", random, "no field descriptors and no record alignment"},
+                          Case{"text over a header, records behind it", text_over_header, ""}}) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(path("T.DBF.undo"));
+        write("T.DBF", c.table);
+        write("S.DBF", table3(people_slots(), {}, 0));
+        // Too few records show their pace without a layout to read them at.
+        const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
+        EXPECT_EQ(check.status, 2);
+        EXPECT_EQ(check.out, "\tReading header ....\n");
+        EXPECT_EQ(check.err, CHECK_BANNER + "Unable to check a file that is no dBASE table (" +
+                                 (c.err.empty() ? "it holds text" : c.err) + ") -> T.DBF\n");
+        const RunResult run = rescue({"--yes", "T", "S"});
+        if (c.err.empty()) {
+            EXPECT_EQ(run.status, 0) << run.out << run.err;
+            EXPECT_BYTES_EQ(read("T.DBF"), people_table());
+            EXPECT_TRUE(exists("T.DBF.undo"));
+            continue;
+        }
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "\tReading table ....\n");
+        EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to check a file that is no dBASE table (" + c.err + ") -> T.DBF\n");
         EXPECT_BYTES_EQ(read("T.DBF"), c.table);
         EXPECT_FALSE(exists("T.DBF.undo"));
     }
@@ -584,10 +676,14 @@ Bytes intro_lost()
 // A partial record of 900 bytes to remove: more than the error lines take.
 Bytes long_partial_record()
 {
+    // A date in each record shows the layout: one record alone is thin evidence for a cut.
     const std::vector<Bytes> slots{slot3("A", 'C', 255), slot3("B", 'C', 255), slot3("C", 'C', 255),
-                                   slot3("D", 'C', 255)};
-    return cut(table3(slots, Bytes{' '} + Bytes(1020, 'x') + Bytes{' '} + Bytes(1020, 'y'), 2),
-               161 + 1021 + 900);
+                                   slot3("D", 'C', 247), slot3("E", 'D', 8)};
+    return cut(table3(slots,
+                      Bytes{' '} + Bytes(1012, 'x') + bytes_of("20240102") + Bytes{' '} + Bytes(1012, 'y') +
+                          bytes_of("20240103"),
+                      2),
+               193 + 1021 + 900);
 }
 
 // A count to write, a partial record to remove, a marker to append.

@@ -361,7 +361,18 @@ protected:
         const RunResult run = run_program(tabrescue_path(), arguments, dir());
         ASSERT_TRUE(run.status == 0 || run.status == 1) << run.out << run.err;
         const Bytes after = read("T.DBF");
-        if (run.status == 1 || sound) {
+        // S no sound table that fits T: the two are two tables, each rescued as
+        // a run of it alone would; the sound table, sound but for its memo file, stays.
+        const bool two_tables = run.err.find("Two tables, each rescued on its own: ") != std::string::npos;
+        if (two_tables) {
+            EXPECT_EQ(read("S.DBF"), t.sound) << run.out;
+        }
+        if (two_tables && run.out.find("T.DBF: not sound: ") == 0 && run.out.find("; rescued, undo file") == std::string::npos) {
+            EXPECT_EQ(after, bad) << "changed without a rescue\n" << run.out;
+            EXPECT_FALSE(exists("T.DBF.undo"));
+            return;
+        }
+        if ((run.status == 1 && !two_tables) || sound) {
             EXPECT_EQ(after, bad) << "changed without a rescue\n" << run.out;
             if (!t.memo.empty()) {
                 EXPECT_EQ(read(t.memo_name), bad_memo) << "memo file changed without a rescue\n" << run.out;
@@ -421,6 +432,21 @@ TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
         }
 
         const RunResult first = run_program(TABCHECK_PATH, {"T"}, dir());
+        if (first.status == 2) {
+            // Noise over the whole header of a record or two leaves no sign of a
+            // table by itself: records at the sound table's layout are that sign.
+            ASSERT_EQ(kind, DamageKind::header_overwritten) << first.out << first.err;
+            ASSERT_NE(first.err.find("Unable to check a file that is no dBASE table ("), std::string::npos) << first.err;
+            const RunResult sound = run_program(tabrescue_path(), {"--yes", "T", "S"}, dir());
+            expect_records_kept(t, bad, read("T.DBF"), first.out);
+            if (sound.status == 0) {
+                EXPECT_EQ(run_program(TABCHECK_PATH, {"T"}, dir()).status, 0) << sound.out << sound.err;
+            } else {
+                EXPECT_EQ(sound.status, 2) << sound.out << sound.err;
+                EXPECT_EQ(read("T.DBF"), bad) << "a file that is no table changed";
+            }
+            continue;
+        }
         ASSERT_TRUE(first.status == 0 || first.status == 1) << first.out << first.err;
         ASSERT_EQ(read("T.DBF"), bad) << "tabcheck changed the table";
         check_one_step_rescue(t, bad, bad_memo, first.status == 0);

@@ -116,9 +116,10 @@ inline std::string rescue_help()
            "Options may come before or after the tables. Without --yes or --dry-run it\n"
            "asks before it changes a byte, where standard input and standard error are a\n"
            "terminal; with no terminal to ask on, it changes nothing.\n"
-           "Two names are a table and its sound table; more, or a folder, are many tables,\n"
-           "each rescued on its own with its own undo file and a line for each; over many\n"
-           "it never asks, and only --yes changes them.\n"
+           "Two names are a table and its sound table where the second is one that fits\n"
+           "the first, else two tables; more, or a folder, are many tables, each rescued\n"
+           "on its own with its own undo file and a line for each; over many it never\n"
+           "asks, and only --yes changes them.\n"
            "\n"
            "Exit status: 0 when the table is sound at the end, or back as it was after\n"
            "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.\n";

@@ -104,6 +104,55 @@ TEST(Placement, BytesInsertedInsideTheRecordsAreNoPartialRecord)
     EXPECT_EQ(shifted.out_of_step_bytes, 1);
 }
 
+// A marker where a deletion flag belongs: the records go on through it only
+// where the count and the file's size both say so, and their values parse.
+TEST(Placement, AMarkerWhereAFlagBelongsWhereTheCountAndSizeGoOn)
+{
+    const Bytes table = table3(people_slots(), repeat(people_records(), 10), 20);
+    struct Case {
+        const char* label;
+        Bytes table;
+        std::int64_t marker_flag_record;  // -1: the records end at the marker
+        std::int64_t records;
+    };
+    for (const Case& c : {
+             Case{"amid the records", with_byte(table, 129 + 3 * 22, 0x1A), 3, 20},
+             Case{"the first record's", with_byte(table, 129, 0x1A), 0, 20},
+             Case{"the last record's, a marker behind it", with_byte(table, 129 + 19 * 22, 0x1A), 19, 20},
+             Case{"the last record's, nothing behind it", cut(with_byte(table, 129 + 19 * 22, 0x1A), 129 + 20 * 22),
+                  -1, 19},
+             Case{"a count that ends there", with_byte(with_byte(table, 129 + 3 * 22, 0x1A), 4, 3), -1, 3},
+             Case{"bytes behind the records", with_byte(table + Bytes{'x'}, 129 + 3 * 22, 0x1A), -1, 3},
+             Case{"values behind it that do not parse",
+                  with_bytes(with_byte(table, 129 + 3 * 22, 0x1A), 129 + 5 * 22, Bytes(22, '?')), -1, 3},
+         }) {
+        SCOPED_TRACE(c.label);
+        const RecordPlacement placement = facts_from_bytes(c.table).placement;
+        EXPECT_EQ(placement.marker_flag_record, c.marker_flag_record);
+        EXPECT_EQ(placement.walk.records, c.records);
+    }
+}
+
+// A field's length one bit off makes the records a fraction of the stated
+// size: where the few records there show no value, their blanks line up by
+// chance as well, and neither layout is taken.
+TEST(Placement, AFewRecordsAtAFractionOfTheStatedSizeShowNothing)
+{
+    const Bytes one_number = table3({slot3("ID", 'N', 5)}, bytes_of("     0"), 1);  // 65 + 6 + 1 bytes
+    const RecordPlacement shifted = facts_from_bytes(with_byte(one_number, 32 + 16, 1)).placement;
+    EXPECT_TRUE(shifted.found);
+    EXPECT_TRUE(shifted.ambiguous);
+    EXPECT_EQ(shifted.walk.records * shifted.walk.record_size + shifted.rival.walk.records * shifted.rival.walk.record_size,
+              2 * 3 + 1 * 6);
+    // Eight records at the descriptors' size are those records, their count and size garbled together.
+    const Bytes numbers = table3({slot3("ID", 'N', 5)}, repeat(bytes_of("     1     2"), 4), 8);
+    const RecordPlacement garbled =
+        facts_from_bytes(with_bytes(numbers, 4, Bytes{4, 0, 0, 0, 65, 0, 12, 0})).placement;
+    EXPECT_FALSE(garbled.ambiguous);
+    EXPECT_EQ(garbled.walk.record_size, 6U);
+    EXPECT_EQ(garbled.walk.records, 8);
+}
+
 TEST(Placement, TellsWhereRecordsStartFromTheTerminator)
 {
     DescriptorList list;
