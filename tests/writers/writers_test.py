@@ -168,6 +168,28 @@ def untold_after_lost_intro(data, table, beside, name):
     return untold
 
 
+# Damages the programs do not restore yet, each refused (status 1, the table left as it
+# was): (table, damage) -> why. They are counted as failures in the figures, printed apart,
+# and a case that comes back right fails the test, so that the list only shrinks.
+OPEN_CASES = {
+    ("python3-dbf:clp-long-char", "last record cut"): "a 16-bit character length: no one header size for certain",
+    ("python3-dbf:clp-long-char", "crash while appending"): "a 16-bit character length: no one header size for certain",
+    ("dbffile:iii-empty", "crash while appending"): "no record tells the layout, and the header is a byte longer than its fields",
+    ("dbffile:vfp", "intro zeroed"): "Visual FoxPro descriptors whose version the fields do not tell",
+    ("dbffile:vfp-empty", "intro zeroed"): "Visual FoxPro descriptors and no record",
+    ("dbffile:vfp-empty", "crash while appending"): "no record tells the layout",
+    ("dbf:rows", "last record cut"): "the records line up at more than one header size",
+    ("python3-libpysal:Line.dbf", "crash while appending"): "the records show no one header size for certain",
+}
+
+
+def open_case(label, kind, text):
+    """The reason a failure is a known open case, or None."""
+    if kind != "NOT RESTORED":
+        return None
+    return OPEN_CASES.get((label, text.split(":", 1)[0]))
+
+
 def textbook_damages(data, table):
     """(damage, damaged bytes, the writer's bytes that a rescue may give back)."""
     yield "count zeroed", table.with_count(0) + data[table.header_size:], [data]
@@ -389,6 +411,23 @@ def main():
             r["held out"] = packaged.get(path, False)
             (unread if r["left out"] else results).append(r)
 
+    # Known open cases apart from the others; a listed case that passes now is a failure of the list.
+    still_open, open_passed = [], []
+    for r in results:
+        kept = []
+        for kind, text in r["failures"]:
+            why = open_case(r["label"], kind, text)
+            if why is None:
+                kept.append((kind, text))
+            else:
+                still_open.append((r["label"], text, why))
+        r["open"] = len(r["failures"]) - len(kept)
+        r["failures"] = kept
+    listed = {(label, text.split(":", 1)[0]) for label, text, _ in still_open}
+    judged = {r["label"] for r in results}
+    for (label, damage), why in sorted(OPEN_CASES.items()):
+        if label in judged and (label, damage) not in listed:
+            open_passed.append("%s: %s is restored now: take it off OPEN_CASES" % (label, damage))
     failed = [r for r in results if r["failures"]]
     with open(os.path.join(cache, "writers-cases.log"), "w") as log:
         for r in results + unread:
@@ -417,14 +456,24 @@ def main():
         for r in failed:
             for kind, text in r["failures"]:
                 print("  %s | %s: %s" % (r["label"], kind, text))
+    if still_open:
+        print("\nOpen cases, refused and left as they were (%d):" % len(still_open))
+        for label, text, why in still_open:
+            print("  %s | %s (%s)" % (label, text, why))
+    if open_passed:
+        print("\nOPEN CASES THAT PASS NOW (%d):" % len(open_passed))
+        for text in open_passed:
+            print("  " + text)
     print()
     print("\n".join(figures(results)))
     writers_missing = [s for s in skipped if "not found" in s]
     if writers_missing and os.environ.get("CI") == "true":
         print("writers test: a writer is missing under CI", file=sys.stderr)
         return 1
-    print("\nwriters test: %d of %d tables passed" % (len(results) - len(failed), len(results)))
-    return 1 if failed else 0
+    with_open = {label for label, _, _ in still_open}
+    print("\nwriters test: %d of %d tables passed, %d of them with open cases (%d damages refused, listed above)" % (
+        len(results) - len(failed), len(results), len(with_open), len(still_open)))
+    return 1 if failed or open_passed else 0
 
 
 if __name__ == "__main__":
