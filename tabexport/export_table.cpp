@@ -281,7 +281,7 @@ int write_rejects(TableSource& source, const ExportRecords& records, OutputFile&
 std::string left_out_line(const std::string& name, const std::string& out, const ExportState& run,
                           const ExportRecords& records)
 {
-    std::string line = name + " -> " + (out == "-" ? std::string("standard output") : out) + ": " +
+    std::string line = utf8_visible(name) + " -> " + (out == "-" ? std::string("standard output") : utf8_visible(out)) + ": " +
                        grouped(run.exported) + (run.exported == 1 ? " record" : " records") + " exported";
     if (run.deleted_left_out > 0) {
         line += ", " + grouped(run.deleted_left_out) + " deleted left out";
@@ -428,7 +428,8 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
              records.rebuilt == 1 ? "" : (" to LOST_" + std::to_string(records.rebuilt)).c_str());
     }
     if (run.problem_values > 0) {
-        const std::string where = settings.problems.empty() ? "--problems FILE lists them" : "listed in " + settings.problems;
+        const std::string where =
+            settings.problems.empty() ? "--problems FILE lists them" : "listed in " + utf8_visible(settings.problems);
         warn("WARNING - %s that %s not read as %s type exported as null: %s",
              counted(run.problem_values, "value", "values").c_str(), run.problem_values == 1 ? "does" : "do",
              run.problem_values == 1 ? "its" : "their", where.c_str());

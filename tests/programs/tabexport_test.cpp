@@ -261,6 +261,19 @@ TEST_F(Tabexport, SqliteTableTypedAndWhole)
     EXPECT_FALSE(exists("odd.sqlite.part"));
 }
 
+// Control bytes in the names reach no terminal raw: shown as \xHH, as every program shows them.
+TEST_F(Tabexport, NamesWithControlBytesAreShownVisibly)
+{
+    write("O\x1B[2J.DBF", odd_table());
+    const RunResult r =
+        run_program(tabexport_path(), {"O\x1B[2J.DBF", "o\rut.csv", "--problems", "p\x07.txt"}, dir());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "O\\x1B[2J.DBF -> o\\x0Dut.csv: 21 records exported, 1 deleted left out\n");
+    EXPECT_EQ(r.err, BANNER + ODD_WARNING + "listed in p\\x07.txt\n");
+    EXPECT_BYTES_EQ(read("o\rut.csv"), bytes_of(ODD_CSV));
+    EXPECT_BYTES_EQ(read("p\x07.txt"), bytes_of(ODD_PROBLEMS));
+}
+
 TEST_F(Tabexport, StandardOutputThatFailsIsFatal)
 {
     write("ODD.DBF", odd_table());
