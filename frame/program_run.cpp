@@ -69,7 +69,7 @@ void setup_console_streams()
 
 void print_banner(const char* banner, const char* version, const char* date)
 {
-    std::fprintf(stderr, banner, version, date);
+    std::fprintf(stderr, banner, version != nullptr ? version : TABKIT_VERSION, date != nullptr ? date : "");
 }
 
 void start_run(const ProgramTexts& texts, int& argc, char**& argv, int required)

@@ -11,9 +11,9 @@ namespace tabkit {
 
 struct ProgramTexts {
     const char* name;    // the program's name, as --version shows it
-    const char* banner;  // a format with two %s: the version, then the date
-    const char* version;
-    const char* date;
+    const char* banner;  // a format with %s for the version, and a second for the date where it has one
+    const char* version;  // nullptr: the package's version, as --version shows it
+    const char* date;     // nullptr: none
     const char* usage;
     const char* help = nullptr;  // what --help prints; where none, the usage
 };

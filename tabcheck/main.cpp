@@ -16,20 +16,20 @@ namespace {
 
 constexpr tabkit::ProgramTexts TABCHECK_TEXTS{
     "tabcheck",
-    "TABCHECK  Kestrow  v%s  %s\n-- Checks dBASE II/III/IV files for header damage\n",
-    "100",
-    "Dec 22 2026",
-    "Usage:  TABCHECK Table\n"
-    "        TABCHECK [-q | --json] Table|Folder ...\n"
-    "        TABCHECK --help for every option",
-    "Usage:  TABCHECK Table\n"
-    "        TABCHECK [-q | --json] Table|Folder ...\n"
+    "tabcheck (tabkit) %s\n-- Checks dBASE II/III/IV files for header damage\n",
+    nullptr,
+    nullptr,
+    "Usage:  tabcheck TABLE\n"
+    "        tabcheck [-q | --json] TABLE|FOLDER ...\n"
+    "        tabcheck --help for every option",
+    "Usage:  tabcheck TABLE\n"
+    "        tabcheck [-q | --json] TABLE|FOLDER ...\n"
     "Tells what is wrong with each table and which rescue fits, as the command\n"
     "lines to run; it only reads the tables.\n"
     "\n"
-    "  Table         a dBASE table; a name without an extension gets .DBF, or the\n"
+    "  TABLE         a dBASE table; a name without an extension gets .DBF, or the\n"
     "                one NAME.dbf in another case where there is no NAME.DBF\n"
-    "  Folder        every file under it whose extension is .dbf in any case, in\n"
+    "  FOLDER        every file under it whose extension is .dbf in any case, in\n"
     "                its folders too (links not followed), in the order of the paths\n"
     "  -q, --brief   a line for each table, and no banner\n"
     "  --json        a JSON object for each table, as the manual describes them,\n"

@@ -19,25 +19,25 @@ namespace {
 
 constexpr tabkit::ProgramTexts TABEXPORT_TEXTS{
     "tabexport",
-    "TABEXPORT  Kestrow  v%s  %s\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and SQLite\n",
-    "100",
-    "Jan 02 2027",
-    "Usage:  TABEXPORT Table Out\n"
-    "        TABEXPORT -d Folder [--format csv|jsonl|sqlite] Table|Folder ...\n"
-    "        TABEXPORT --help for every option",
-    "Usage:  TABEXPORT Table Out\n"
-    "        TABEXPORT -d Folder [--format csv|jsonl|sqlite] Table|Folder ...\n"
+    "tabexport (tabkit) %s\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and SQLite\n",
+    nullptr,
+    nullptr,
+    "Usage:  tabexport TABLE OUT\n"
+    "        tabexport -d FOLDER [--format csv|jsonl|sqlite] TABLE|FOLDER ...\n"
+    "        tabexport --help for every option",
+    "Usage:  tabexport TABLE OUT\n"
+    "        tabexport -d FOLDER [--format csv|jsonl|sqlite] TABLE|FOLDER ...\n"
     "Writes each table's records to CSV, JSON Lines or SQLite, every value as its\n"
     "type and text in UTF-8; of a damaged table, every whole record. It only\n"
     "reads the tables.\n"
     "\n"
-    "  Table            a dBASE table; a name without an extension gets .DBF, or\n"
+    "  TABLE            a dBASE table; a name without an extension gets .DBF, or\n"
     "                   the one NAME.dbf in another case where there is no NAME.DBF\n"
-    "  Out              the file to write: its extension tells the format (.csv,\n"
+    "  OUT              the file to write: its extension tells the format (.csv,\n"
     "                   .jsonl or .ndjson, .sqlite, .sqlite3 or .db); - for\n"
     "                   standard output (CSV unless --format jsonl)\n"
-    "  -d, --dir Folder one output in Folder for each table, named after it; a\n"
-    "                   Folder among the tables stands for every .dbf under it\n"
+    "  -d, --dir FOLDER one output in FOLDER for each table, named after it; a\n"
+    "                   FOLDER among the tables stands for every .dbf under it\n"
     "  --format F       csv, jsonl or sqlite, whatever the names say\n"
     "  --deleted        deleted records exported too, with a _deleted column\n"
     "  --keep-blanks    text keeps its trailing blanks\n"

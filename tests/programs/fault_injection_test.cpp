@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(
         MemoryCase{"tabmend", tabmend_path(), {long_name("BIG"), "GOOD", "?"}, "300", MEND_BANNER, ""},
         MemoryCase{"tabglean", tabglean_path(), {long_name("BIG"), "OUT", "3"}, "300", GLEAN_BANNER, ""},
         MemoryCase{"tabexport", tabexport_path(), {"BIG", "OUT.csv"}, "100000",
-                   "TABEXPORT  Kestrow  v100  Jan 02 2027\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and "
+                   "tabexport (tabkit) 1.0.0\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and "
                    "SQLite\n",
                    ""}),
     LabelName{});

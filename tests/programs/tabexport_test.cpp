@@ -16,7 +16,7 @@ namespace tabkit::test {
 namespace {
 
 const std::string BANNER =
-    "TABEXPORT  Kestrow  v100  Jan 02 2027\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and SQLite\n";
+    "tabexport (tabkit) 1.0.0\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and SQLite\n";
 
 // NAME C 10, QTY N 6 2, BORN D, OK L, code page 1252: sixteen plain records,
 // and behind the third six that hold what readers stumble on: "**", "0   .",
@@ -175,9 +175,9 @@ std::string keep_blanks_csv()
     return replace_all(csv, "\n9,,", "\n9,          ,");
 }
 
-const std::string USAGE = "Usage:  TABEXPORT Table Out\n"
-                          "        TABEXPORT -d Folder [--format csv|jsonl|sqlite] Table|Folder ...\n"
-                          "        TABEXPORT --help for every option\n";
+const std::string USAGE = "Usage:  tabexport TABLE OUT\n"
+                          "        tabexport -d FOLDER [--format csv|jsonl|sqlite] TABLE|FOLDER ...\n"
+                          "        tabexport --help for every option\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Tabexport, TabexportCases,

@@ -14,26 +14,26 @@ inline const std::string GLEAN_BANNER =
     "TABGLEAN  Kestrow  v107  Jan 26 1990\n"
     "-- Extracts headers from damaged dBASE II/III/IV file headers\n";
 inline const std::string CHECK_BANNER =
-    "TABCHECK  Kestrow  v100  Dec 22 2026\n-- Checks dBASE II/III/IV files for header damage\n";
+    "tabcheck (tabkit) 1.0.0\n-- Checks dBASE II/III/IV files for header damage\n";
 inline const std::string RESCUE_BANNER =
-    "TABRESCUE  Kestrow  v100  Dec 22 2026\n-- Rescues damaged dBASE II/III/IV file headers, with an undo file\n";
+    "tabrescue (tabkit) 1.0.0\n-- Rescues damaged dBASE II/III/IV file headers, with an undo file\n";
 
 inline const std::string MEND_USAGE = "Usage:  TABMEND  Bad File  Good File  # of Records | ?\n";
 inline const std::string GLEAN_USAGE =
     "Usage:  TABGLEAN Bad File  Output file  Type of dBASE file (2,3,4) [/?] \n"
     "                 ? = TABGLEAN Guesses fields\n";
 inline const std::string CHECK_USAGE =
-    "Usage:  TABCHECK Table\n"
-    "        TABCHECK [-q | --json] Table|Folder ...\n"
-    "        TABCHECK --help for every option\n";
+    "Usage:  tabcheck TABLE\n"
+    "        tabcheck [-q | --json] TABLE|FOLDER ...\n"
+    "        tabcheck --help for every option\n";
 inline const std::string RESCUE_USAGE =
-    "Usage:  TABRESCUE [--yes | --dry-run] [--new-memo] Table [Sound table]\n"
-    "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
-    "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
-    "        TABRESCUE --salvage New Table [Sound table]\n"
-    "        TABRESCUE [--yes | --dry-run] --code-page Page [--force] Table\n"
-    "        TABRESCUE --undo Table\n"
-    "        TABRESCUE --help for every option\n";
+    "Usage:  tabrescue [--yes | --dry-run] [--new-memo] TABLE [SOUND]\n"
+    "        tabrescue [--yes | --dry-run] [--sound SOUND] TABLE|FOLDER ...\n"
+    "        tabrescue [--yes | --dry-run] --rebuild TABLE\n"
+    "        tabrescue --salvage NEW TABLE [SOUND]\n"
+    "        tabrescue [--yes | --dry-run] --code-page PAGE [--force] TABLE\n"
+    "        tabrescue --undo TABLE\n"
+    "        tabrescue --help for every option\n";
 
 // The last line of a help text: where the manual is, on the host the programs run on.
 inline std::string manual_line(const std::string& program)
@@ -48,14 +48,14 @@ inline std::string manual_line(const std::string& program)
 // Built by appending: g++ 12 at -O3 warns falsely on "literal" + std::string&&.
 inline std::string check_help()
 {
-    std::string text = "Usage:  TABCHECK Table\n"
-           "        TABCHECK [-q | --json] Table|Folder ...\n"
+    std::string text = "Usage:  tabcheck TABLE\n"
+           "        tabcheck [-q | --json] TABLE|FOLDER ...\n"
            "Tells what is wrong with each table and which rescue fits, as the command\n"
            "lines to run; it only reads the tables.\n"
            "\n"
-           "  Table         a dBASE table; a name without an extension gets .DBF, or the\n"
+           "  TABLE         a dBASE table; a name without an extension gets .DBF, or the\n"
            "                one NAME.dbf in another case where there is no NAME.DBF\n"
-           "  Folder        every file under it whose extension is .dbf in any case, in\n"
+           "  FOLDER        every file under it whose extension is .dbf in any case, in\n"
            "                its folders too (links not followed), in the order of the paths\n"
            "  -q, --brief   a line for each table, and no banner\n"
            "  --json        a JSON object for each table, as the manual describes them,\n"
@@ -76,21 +76,21 @@ inline std::string check_help()
 
 inline std::string rescue_help()
 {
-    std::string text = "Usage:  TABRESCUE [--yes | --dry-run] [--new-memo] Table [Sound table]\n"
-           "        TABRESCUE [--yes | --dry-run] [--sound Sound table] Table|Folder ...\n"
-           "        TABRESCUE [--yes | --dry-run] --rebuild Table\n"
-           "        TABRESCUE --salvage New Table [Sound table]\n"
-           "        TABRESCUE [--yes | --dry-run] --code-page Page [--force] Table\n"
-           "        TABRESCUE --undo Table\n"
+    std::string text = "Usage:  tabrescue [--yes | --dry-run] [--new-memo] TABLE [SOUND]\n"
+           "        tabrescue [--yes | --dry-run] [--sound SOUND] TABLE|FOLDER ...\n"
+           "        tabrescue [--yes | --dry-run] --rebuild TABLE\n"
+           "        tabrescue --salvage NEW TABLE [SOUND]\n"
+           "        tabrescue [--yes | --dry-run] --code-page PAGE [--force] TABLE\n"
+           "        tabrescue --undo TABLE\n"
            "Rescues a damaged table in one step: shows each byte it would change and why,\n"
            "applies the plan only when told, and keeps every byte it overwrites or\n"
-           "removes in the undo file Table.undo first.\n"
+           "removes in the undo file TABLE.undo first.\n"
            "\n"
-           "  Table          the damaged dBASE table; a name without an extension gets\n"
+           "  TABLE          the damaged dBASE table; a name without an extension gets\n"
            "                 .DBF, or the one NAME.dbf in another case where there is no\n"
            "                 NAME.DBF\n"
-           "  Sound table    a sound table of the same structure, whose header it copies\n"
-           "  Folder         every file under it whose extension is .dbf in any case, in\n"
+           "  SOUND          a sound table of the same structure, whose header it copies\n"
+           "  FOLDER         every file under it whose extension is .dbf in any case, in\n"
            "                 its folders too (links not followed), in the order of the\n"
            "                 paths\n"
            "  --sound FILE   the sound table for many tables, taken for each table whose\n"
@@ -102,13 +102,13 @@ inline std::string rescue_help()
            "  --undo         give the table back as it was before the rescue\n"
            "  --rebuild      rebuild lost field descriptors from the records' values,\n"
            "                 as guesses named LOST_1, LOST_2, ...; no record byte changes\n"
-           "  --salvage New  write the header and every whole, sound record to the new\n"
-           "                 table New, and what is left out to New.rejects; the table\n"
+           "  --salvage NEW  write the header and every whole, sound record to the new\n"
+           "                 table NEW, and what is left out to NEW.rejects; the table\n"
            "                 itself is not changed\n"
-           "  --code-page Page  set byte 29 to the mark of Page (866, cp1251, 1252,\n"
-           "                 utf-8, ...), and write the .cpg beside a table where Page\n"
+           "  --code-page PAGE  set byte 29 to the mark of PAGE (866, cp1251, 1252,\n"
+           "                 utf-8, ...), and write the .cpg beside a table where PAGE\n"
            "                 has no mark or a .cpg is there; refused where the text\n"
-           "                 contradicts Page\n"
+           "                 contradicts PAGE\n"
            "  --force        with --code-page: set it all the same\n"
            "  -h, --help     print this help\n"
            "  --version      print the version\n"
