@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "file_pair.h"
 #include "file_problem.h"
@@ -21,12 +22,13 @@ std::FILE* unbuffered(std::FILE* stream)
     return stream;
 }
 
-std::FILE* noted_open_failure(const std::string& table, bool in_use, int error, FileProblem& problem)
+// A table that may be read but not written says so: "for writing".
+std::FILE* noted_open_failure(const std::string& table, bool writing, bool in_use, int error, FileProblem& problem)
 {
     if (in_use) {
         note_problem(problem, TABLE_IN_USE, table);
     } else {
-        note_problem(problem, "Unable to open -> ", table, error);
+        note_problem(problem, writing ? "Unable to open for writing -> " : "Unable to open -> ", table, error);
     }
     return nullptr;
 }
@@ -39,7 +41,8 @@ std::FILE* open_locked_table(const std::string& table, const char* mode, FilePro
     errno = 0;
     std::FILE* stream = open_file_keeping_writers_out(table.c_str(), mode, in_use);
     if (stream == nullptr) {
-        return noted_open_failure(table, in_use, errno, problem);
+        const bool writing = mode[0] != 'r' || std::strchr(mode, '+') != nullptr;
+        return noted_open_failure(table, writing, in_use, errno, problem);
     }
     return unbuffered(stream);
 }
@@ -58,7 +61,7 @@ bool open_for_rescue_noting(const std::string& table, const std::string& undo, F
     errno = 0;
     files.damaged = unbuffered(reopen_for_writing(files.damaged, table.c_str(), in_use));
     if (files.damaged == nullptr) {
-        noted_open_failure(table, in_use, errno, problem);
+        noted_open_failure(table, true, in_use, errno, problem);
         return false;
     }
     // The undo file itself is made only once the plan is to be applied.

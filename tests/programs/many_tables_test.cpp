@@ -772,7 +772,7 @@ TEST_F(TabrescueTrees, ATableThatFailsLeavesTheOthersRescued)
     };
     const std::string b_state = "t/B.DBF: not sound: Stated record count 0 differs from the records present, 2; ";
     for (const Case& c : {
-             Case{"read_only_table", "", true, b_state + "left alone: Unable to open: Permission denied"},
+             Case{"read_only_table", "", true, b_state + "left alone: Unable to open for writing: Permission denied"},
              // A's undo file and its change are the first two writes, B's undo file the third.
              Case{"undo_file_write_fails", "fwrite:3", false,
                   b_state + "left alone: Unable to write undo file: Input/output error"},

@@ -700,12 +700,12 @@ const std::string WRITE_FAILED =
 INSTANTIATE_TEST_SUITE_P(
     Faults, TabrescueFaults,
     ::testing::Values(
-        Fault{"read_only_table", intro_lost(), {}, true, false, "Unable to open -> T.DBF\n  Permission denied\n",
+        Fault{"read_only_table", intro_lost(), {}, true, false, "Unable to open for writing -> T.DBF\n  Permission denied\n",
               false, false},
         Fault{"folder_not_writable", intro_lost(), {}, false, true,
               "Unable to create undo file -> T.DBF.undo\n  Permission denied\n", false, false},
         Fault{"read_only_file_system", intro_lost(), read_only_mount(), false, false,
-              "Unable to open -> T.DBF\n  Read-only file system\n", false, false},
+              "Unable to open for writing -> T.DBF\n  Read-only file system\n", false, false},
         Fault{"disk_full_at_the_undo_file", long_partial_record(), limited(700), false, false,
               "Unable to write undo file -> T.DBF.undo\n  File too large\n", false},
         Fault{"undo_write_fails", intro_lost(), failing("fwrite:1"), false, false,
