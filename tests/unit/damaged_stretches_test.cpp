@@ -99,12 +99,14 @@ std::string walk_line(const RecordStretches& found)
 {
     std::string line;
     for (const KeptRun& run : found.kept) {
-        line += "k" + std::to_string(run.offset) + "+" + std::to_string(run.count) + " ";
+        // Appended piece by piece: g++ 12 at -O3 warns falsely on "literal" + std::string&&.
+        line.append("k").append(std::to_string(run.offset)).append("+").append(std::to_string(run.count)).append(" ");
     }
     for (const Stretch& s : found.stretches) {
-        line += "s" + std::to_string(s.offset) + "+" + std::to_string(s.length) + " " + std::to_string(s.first_record) +
-                "/" + std::to_string(s.records) + (s.zeros ? "z" : "") + (s.at_end ? "e" : "") +
-                (s.whole_before ? "b" : "") + (s.whole_after ? "a" : "") + " ";
+        line.append("s").append(std::to_string(s.offset)).append("+").append(std::to_string(s.length)).append(" ");
+        line.append(std::to_string(s.first_record)).append("/").append(std::to_string(s.records));
+        line.append(s.zeros ? "z" : "").append(s.at_end ? "e" : "").append(s.whole_before ? "b" : "");
+        line.append(s.whole_after ? "a" : "").append(" ");
     }
     line += std::to_string(found.kept_records) + "/" + std::to_string(found.left_out_records) +
             (found.marker ? " m" : "") + (found.end_in_step_too ? " t" : "");

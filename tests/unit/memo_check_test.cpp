@@ -99,8 +99,9 @@ std::string check_line(const MemoCheck& check)
                        " first " + std::to_string(check.first_block) + " blocks " + std::to_string(check.file_blocks) +
                        " problems " + std::to_string(check.problem_count) + ":";
     for (const MemoPointerProblem& p : check.problems) {
-        line += " " + std::to_string(static_cast<int>(p.fault)) + "@" + std::to_string(p.record) + "/" +
-                std::to_string(p.block);
+        // Appended piece by piece: g++ 12 at -O3 warns falsely on "literal" + std::string&&.
+        line.append(" ").append(std::to_string(static_cast<int>(p.fault))).append("@");
+        line.append(std::to_string(p.record)).append("/").append(std::to_string(p.block));
     }
     return line;
 }
