@@ -39,19 +39,19 @@ def run(command, **options):
 
 # ---- python3-dbf -------------------------------------------------------------------
 
-def pydbf_row(i, specs, dbf):
+def pydbf_row(i, fields, dbf):
     row = []
-    for spec in specs:
-        name, kind = spec.split()[:2]
-        nullable = " NULL" in spec
+    for field in fields:
+        name, kind = field.split()[:2]
+        nullable = " NULL" in field
         width = int(re.search(r"\((\d+)", kind).group(1)) if "(" in kind else 0
         kind = kind[0]
-        if (nullable and i % 4 == 1) or " AUTOINC" in spec:
+        if (nullable and i % 4 == 1) or " AUTOINC" in field:
             row.append(None)
         elif kind in "CV":
             row.append(text(i, width))
         elif kind in "NF":
-            row.append((i * 37 % 10007) / 4 if "," in spec else i * 13)
+            row.append((i * 37 % 10007) / 4 if "," in field else i * 13)
         elif kind == "D":
             row.append(dbf.Date(1990 + i % 30, 1 + i % 12, 1 + i % 28))
         elif kind == "T":
@@ -62,7 +62,7 @@ def pydbf_row(i, specs, dbf):
             row.append(i * 11 - 500)
         elif kind in "YB":
             row.append(i * 1.25)
-        elif kind == "M" and "BINARY" in spec:
+        elif kind == "M" and "BINARY" in field:
             row.append(b"" if i % 4 == 3 else b"\x00\x01binary %d" % i)
         elif kind == "M":
             row.append("" if i % 4 == 3 else ("memo %d: " % i) + text(i, 60) * (1 + i % 9))
@@ -71,17 +71,17 @@ def pydbf_row(i, specs, dbf):
     return tuple(row)
 
 
-def write_pydbf(path, dbf_type, specs, count, deleted=(), codepage=None, memo_size=None):
+def write_pydbf(path, dbf_type, fields, count, deleted=(), codepage=None, memo_size=None):
     import dbf
     options = {"dbf_type": dbf_type}
     if codepage:
         options["codepage"] = codepage
     if memo_size:
         options["memo_size"] = memo_size
-    table = dbf.Table(path, "; ".join(specs), **options)
+    table = dbf.Table(path, "; ".join(fields), **options)
     table.open(mode=dbf.READ_WRITE)
     for i in range(count):
-        table.append(pydbf_row(i, specs, dbf))
+        table.append(pydbf_row(i, fields, dbf))
     for index in deleted:
         dbf.delete(table[index])
     table.close()
@@ -130,10 +130,10 @@ def pydbf_tables(folder):
         import dbf  # noqa: F401
     except ImportError:
         return [], ["python3-dbf: python3 module dbf not found"]
-    for label, dbf_type, specs, count, deleted, codepage, memo_size in made:
+    for label, dbf_type, fields, count, deleted, codepage, memo_size in made:
         path = place(folder, label, "T%s.DBF" % re.sub(r"[^A-Z0-9]", "", label.upper())[:7])
         try:
-            write_pydbf(path, dbf_type, specs, count, deleted, codepage, memo_size)
+            write_pydbf(path, dbf_type, fields, count, deleted, codepage, memo_size)
             tables.append(("python3-dbf:" + label, path))
         except Exception as error:  # an option this version does not offer
             skipped.append("python3-dbf:%s: %s: %s" % (label, type(error).__name__, str(error)[:120]))
@@ -144,9 +144,9 @@ def pydbf_tables(folder):
 
 PERL_WRITER = r'''
 use strict; use warnings; use XBase;
-my ($name, $version, $codepage, $memofile, $count, $delete, @spec) = @ARGV;
+my ($name, $version, $codepage, $memofile, $count, $delete, @fields) = @ARGV;
 my (@names, @types, @lengths, @decimals);
-for (@spec) { my ($n, $t, $l, $d) = split /:/; push @names, $n; push @types, $t; push @lengths, $l; push @decimals, $d; }
+for (@fields) { my ($n, $t, $l, $d) = split /:/; push @names, $n; push @types, $t; push @lengths, $l; push @decimals, $d; }
 my %options = (name => $name, field_names => \@names, field_types => \@types,
                field_lengths => \@lengths, field_decimals => \@decimals);
 $options{version} = oct($version) if $version ne '-';
@@ -190,12 +190,12 @@ def perl_tables(folder):
         ("codepage-0x02", "-", "0x02", "-", 8, -1, plain),
     ]
     tables, skipped = [], []
-    for label, version, codepage, memofile, count, delete, spec in made:
+    for label, version, codepage, memofile, count, delete, fields in made:
         # XBase finds its memo file by the name's extension in lower case.
         name = "T%s.dbf" % re.sub(r"[^A-Z0-9]", "", label.upper())[:7]
         path = place(folder, label, name)
         try:
-            run(["perl", "-e", PERL_WRITER, name, version, codepage, memofile, str(count), str(delete)] + spec,
+            run(["perl", "-e", PERL_WRITER, name, version, codepage, memofile, str(count), str(delete)] + fields,
                 cwd=os.path.dirname(path))
             tables.append(("perl-xbase:" + label, path))
         except Exception as error:
