@@ -16,19 +16,6 @@ bool is_filler(std::uint8_t c)
     return c == ' ' || c == 0x00;
 }
 
-// The bytes without the blanks and NULs around them.
-std::span<const std::uint8_t> trimmed(std::span<const std::uint8_t> bytes)
-{
-    std::size_t first = 0;
-    std::size_t last = bytes.size();
-    while (first < last && is_filler(bytes[first])) {
-        ++first;
-    }
-    while (last > first && is_filler(bytes[last - 1])) {
-        --last;
-    }
-    return bytes.subspan(first, last - first);
-}
 
 bool all_of(std::span<const std::uint8_t> bytes, std::uint8_t c)
 {
@@ -97,6 +84,19 @@ bool is_block_number(std::span<const std::uint8_t> text)
 }
 
 }  // namespace
+
+std::span<const std::uint8_t> trimmed(std::span<const std::uint8_t> bytes)
+{
+    std::size_t first = 0;
+    std::size_t last = bytes.size();
+    while (first < last && is_filler(bytes[first])) {
+        ++first;
+    }
+    while (last > first && is_filler(bytes[last - 1])) {
+        --last;
+    }
+    return bytes.subspan(first, last - first);
+}
 
 ValueVerdict check_value(const RecordField& field, std::span<const std::uint8_t> bytes)
 {

@@ -27,6 +27,9 @@ struct ValueScore {
     std::int64_t shown = 0;  // parsed, and not blank: values that show the layout
 };
 
+// A value's bytes without the blanks and NULs around them.
+std::span<const std::uint8_t> trimmed(std::span<const std::uint8_t> bytes);
+
 // Scores each field of one record (its deletion flag first) that lies inside it.
 void score_record(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record, ValueScore& score);
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "value_check.h"
+
 namespace tabkit {
 
 namespace {
@@ -20,18 +22,10 @@ std::string_view as_text(std::span<const std::uint8_t> bytes)
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// The bytes between the blanks and NULs around them.
-std::string_view trimmed(std::span<const std::uint8_t> bytes)
+// The value's text between the blanks and NULs around it.
+std::string_view trimmed_text(std::span<const std::uint8_t> bytes)
 {
-    std::size_t first = 0;
-    std::size_t last = bytes.size();
-    while (first < last && is_filler(bytes[first])) {
-        ++first;
-    }
-    while (last > first && is_filler(bytes[last - 1])) {
-        --last;
-    }
-    return as_text(bytes.subspan(first, last - first));
+    return as_text(trimmed(bytes));
 }
 
 bool is_digit(char c)
@@ -75,7 +69,7 @@ ExportValue of_kind(ExportKind kind, std::string text)
 // exponent; given in the form JSON writes, leading zeros and a "+" gone.
 void number_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 {
-    const std::string_view s = trimmed(bytes);
+    const std::string_view s = trimmed_text(bytes);
     // NULs in a number are damage, or a writer's that readers refuse all the same.
     bool nul = false;
     for (const std::uint8_t b : bytes) {
@@ -186,7 +180,7 @@ void date_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 
 void logical_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 {
-    const std::string_view s = trimmed(bytes);
+    const std::string_view s = trimmed_text(bytes);
     if (s.empty() || s == "?") {
         return set_null(value, false);
     }
@@ -292,7 +286,7 @@ ExportValue memo_pointer(std::span<const std::uint8_t> bytes)
         const std::uint64_t block = little_endian(bytes);
         return block == 0 ? null_value(false) : of_kind(ExportKind::memo, std::to_string(block));
     }
-    const std::string_view s = trimmed(bytes);
+    const std::string_view s = trimmed_text(bytes);
     if (s.empty()) {
         return null_value(false);
     }
