@@ -91,36 +91,37 @@ Function real(const char* name)
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
+// open and open64 alike: the named failure, else the real call.
+int open_or_fail(const char* real_name, const char* path, int flags, mode_t mode)
+{
+    int error = 0;
+    if (open_fails(path, error)) {
+        errno = error;
+        return -1;
+    }
+    return real<int (*)(const char*, int, ...)>(real_name)(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
 
 int open(const char* path, int flags, ...)
 {
-    int error = 0;
-    if (open_fails(path, error)) {
-        errno = error;
-        return -1;
-    }
     va_list more;
     va_start(more, flags);
     const auto mode = static_cast<mode_t>(va_arg(more, int));
     va_end(more);
-    return real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
+    return open_or_fail("open", path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
 {
-    int error = 0;
-    if (open_fails(path, error)) {
-        errno = error;
-        return -1;
-    }
     va_list more;
     va_start(more, flags);
     const auto mode = static_cast<mode_t>(va_arg(more, int));
     va_end(more);
-    return real<int (*)(const char*, int, ...)>("open64")(path, flags, mode);
+    return open_or_fail("open64", path, flags, mode);
 }
 
 void* malloc(std::size_t size)
