@@ -230,9 +230,11 @@ TextEncoding table_text_encoding(const TableFacts& facts)
     TextEncoding encoding = text_encoding(driver_mark(facts), facts.companions.code_page);
     // Where neither byte 29 nor a .cpg names a page, the text's own tells how it reads.
     if (!code_page_named(facts) && told_page_readable(facts.told_page)) {
+        const unsigned told = facts.told_page.pages.front();
         encoding.told = true;
-        encoding.utf8 = facts.told_page.pages.front() == UTF8_CODE_PAGE;
-        encoding.page = encoding.utf8 ? nullptr : one_byte_table(facts.told_page.pages.front());
+        encoding.utf8 = told == UTF8_CODE_PAGE;
+        encoding.page = one_byte_table(told);
+        encoding.double_byte = double_byte_page(told);
     }
     return encoding;
 }
