@@ -6,6 +6,7 @@
 #include "companion_read.h"
 #include "table_kinds.h"
 #include "table_text.h"
+#include "verdict.h"
 
 namespace tabkit {
 
@@ -191,10 +192,15 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     }
 }
 
+std::uint8_t driver_mark(const TableFacts& facts)
+{
+    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found && !intro_is_lost(facts);
+    return driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0;
+}
+
 unsigned driver_code_page(const TableFacts& facts)
 {
-    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
-    return driver ? code_page_of_mark(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]) : 0;
+    return code_page_of_mark(driver_mark(facts));
 }
 
 unsigned code_page_file_page(const TableFacts& facts)
@@ -203,16 +209,6 @@ unsigned code_page_file_page(const TableFacts& facts)
     const CodePageFile& file = facts.companions.code_page;
     return file.read && code_page_of_name(file.text, page) ? page : 0;
 }
-
-namespace {
-
-std::uint8_t driver_mark(const TableFacts& facts)
-{
-    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
-    return driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0;
-}
-
-}  // namespace
 
 bool code_page_named(const TableFacts& facts)
 {

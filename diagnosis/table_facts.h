@@ -74,6 +74,9 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
 // survives, else by the .cpg beside it, else by the page the text tells.
 TextEncoding table_text_encoding(const TableFacts& facts);
 
+// Byte 29 where it may name the code page: 0 where the layout has none, or
+// the intro or the start of the table is lost.
+std::uint8_t driver_mark(const TableFacts& facts);
 // The code page byte 29 names, where the intro survives (0 for none, or one
 // no code page number stands for); and the one the .cpg beside it names.
 unsigned driver_code_page(const TableFacts& facts);

@@ -205,8 +205,9 @@ bool plausible_date(TableDate date);
 bool known_language_driver(std::uint8_t mark);
 
 // An intro whose version byte and its date or sizes cannot be believed, or
-// whose date and both sizes cannot: then none of its bytes is evidence.
-bool intro_is_lost(const TableFacts& facts, const Verdict& verdict);
+// whose date and both sizes cannot: then none of its bytes is evidence (its
+// byte 29 names no code page, however like a mark it looks).
+bool intro_is_lost(const TableFacts& facts);
 
 inline bool is_sound(const Verdict& verdict)
 {

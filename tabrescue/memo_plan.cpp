@@ -109,13 +109,12 @@ std::uint8_t planned_version(std::span<const std::uint8_t> head, const std::vect
 // An empty memo file of the kind the version byte calls for; its next free
 // block lies past every block the records point at, so that no new memo
 // lands where an old pointer leads.
-bool plan_new_memo(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
-                   bool header_copied, RescuePlan& plan)
+bool plan_new_memo(const TableFacts& facts, std::span<const std::uint8_t> head, bool header_copied, RescuePlan& plan)
 {
     // A copied header's version byte is the sound table's; a lost intro's tells nothing.
     const std::uint8_t version = header_copied ? planned_version(head, plan.changes) : facts.intro.version;
     const MemoFormat format = is_known_version(version) ? memo_format_for_version(version) : MemoFormat::none;
-    if (format == MemoFormat::none || (!header_copied && intro_is_lost(facts, verdict))) {
+    if (format == MemoFormat::none || (!header_copied && intro_is_lost(facts))) {
         plan.why_not = "the version byte does not tell which kind of memo file to write";
         plan.way_out = "\tA sound table of the same structure (SOUND) tells it:\n\t\ttabrescue --new-memo " +
                        shell_word(facts.companions.table_name) + " SOUND\n";
@@ -334,7 +333,7 @@ std::string drop_absent_index_flag(const TableFacts& facts, ByteBlock& header)
 void plan_companions(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
                      bool new_memo, bool header_copied, RescuePlan& plan)
 {
-    if (verdict.rescue.memo_file_missing && new_memo && !plan_new_memo(facts, verdict, head, header_copied, plan)) {
+    if (verdict.rescue.memo_file_missing && new_memo && !plan_new_memo(facts, head, header_copied, plan)) {
         plan.sure = false;
         plan.changes.clear();
         plan.companion_plans.clear();

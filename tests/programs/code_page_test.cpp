@@ -257,6 +257,40 @@ TEST_F(CodePage, ALostIntroGetsByte29FromTheText)
         << run.out;
 }
 
+// A lost intro's byte 29 is noise, however like a mark it looks: the text
+// is read, shown and restored by the page it tells, and no warning is given.
+TEST_F(CodePage, ALostIntrosByte29NamesNoPage)
+{
+    write("T.DBF", with_byte(zero_intro(names_table(0x00, RUSSIAN_866)), 29, 0x03));
+
+    const RunResult page = run_program(tabcheck_path(), {"--show=1", "T"}, dir());
+    EXPECT_EQ(page.status, 1);
+    EXPECT_EQ(page.err.find("code page"), std::string::npos) << page.err;
+    EXPECT_NE(page.out.find("\t      code page: 0x03: code page 1252, but the intro is lost: it names no page\n"
+                            "\t    by the text: " + TOLD + "\n"),
+              std::string::npos)
+        << page.out;
+    EXPECT_NE(page.out.find("\t  text read as " + TOLD + "\n\t  record 1 of 6\n"
+                            "\t    NAME       : \u0418\u0432\u0430\u043D\u043E\u0432 \u0421\u0435\u0440\u0433\u0435\u0439\n"),
+              std::string::npos)
+        << page.out;
+
+    const RunResult json = run_program(tabcheck_path(), {"--json", "T"}, dir());
+    EXPECT_NE(json.out.find("\"code_page\":{\"byte_29\":3,\"byte_29_names\":null,\"code_page_file_names\":null,"
+                            "\"told\":{\"certainty\":\"certain\",\"pages\":[\"cp866\"],\"letters\":73,\"text\":\"" +
+                                TOLD + "\"},\"read_as\":\"cp866\",\"read_by\":\"text\"}"),
+              std::string::npos)
+        << json.out;
+
+    const RunResult rescue = run_program(tabrescue_path(), {"-n", "T"}, dir());
+    EXPECT_EQ(rescue.status, 1);
+    EXPECT_NE(rescue.out.find("\t  at 29: 03 -> 65\n\t\tlanguage driver 0x03 -> 0x65: the intro is lost; its text reads\n"
+                              "\t\tas cp866, told from 73 letters for certain: a guess from the\n"
+                              "\t\ttext, which nothing else names\n"),
+              std::string::npos)
+        << rescue.out;
+}
+
 TEST_F(CodePage, ALostIntroWhoseTextTellsNoPageSaysSo)
 {
     write("T.DBF", zero_intro(names_table(0x00, {"M\xFCller", "K\xF6ln"})));
