@@ -301,10 +301,24 @@ std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why
     // Nothing names the page: the text's letters tell it, where they tell it for certain.
     const ToldCodePage& told = facts.told_page;
     std::uint8_t mark = 0;
-    if (told.certainty == TellingCertainty::certain && mark_of_code_page(told.pages.front(), mark)) {
-        why.append("; its text reads as ").append(code_page_label(told.pages.front())).append(", told from ");
+    const unsigned page = page_for_byte_29(told);
+    if (page != 0 && mark_of_code_page(page, mark)) {
+        why.append("; its text reads as ").append(code_page_label(page)).append(", told from ");
         why.append(grouped(told.letters)).append(told.characters ? " characters" : " letters");
-        why.append(" for certain: a guess from the text, which nothing else names");
+        if (told.certainty == TellingCertainty::certain) {
+            why.append(" for certain: a guess from the text, which nothing else names");
+            return mark;
+        }
+        // The pages it reads alike differ only in letters it does not hold: readers decode it the same by each.
+        std::vector<unsigned> others;
+        for (const unsigned alike : told.pages) {
+            if (alike != page) {
+                others.push_back(alike);
+            }
+        }
+        why.append(" as the likeliest of the pages that read every byte of it alike (")
+            .append(pages_text(others, " and "))
+            .append(" too): a guess from the text, which nothing else names, and readers decode it the same by each");
         return mark;
     }
     if (told.high_bytes > 0) {

@@ -257,6 +257,32 @@ TEST_F(CodePage, ALostIntroGetsByte29FromTheText)
         << run.out;
 }
 
+// Western text reads alike in pages that differ only in letters it does not
+// hold: byte 29 is the likeliest's mark, a guess that decodes it the same as any of them.
+TEST_F(CodePage, ALostIntroGetsTheLikeliestOfPagesThatReadItAlike)
+{
+    const Bytes sound = names_table(0x03, {"M\xFCller", "K\xF6ln", "Stra\xDF" "e", "Gr\xFC\xDF" "e aus D\xFCsseldorf"});
+    write("T.DBF", zero_intro(sound));
+
+    const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
+    EXPECT_NE(check.out.find("\t    by the text: cp1252 most likely, told from 6 letters: cp1254 and cp1250 read every "
+                             "byte of it alike\n"),
+              std::string::npos)
+        << check.out;
+
+    const RunResult run = run_program(tabrescue_path(), {"--yes", "T"}, dir());
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\t  at 29: 00 -> 03\n\t\tlanguage driver 0x00 -> 0x03: the intro is lost; its text reads\n"
+                           "\t\tas cp1252, told from 6 letters as the likeliest of the pages\n"
+                           "\t\tthat read every byte of it alike (cp1254 and cp1250 too): a\n"
+                           "\t\tguess from the text, which nothing else names, and readers\n"
+                           "\t\tdecode it the same by each\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(read("T.DBF")[29], 0x03);
+}
+
 // A lost intro's byte 29 is noise, however like a mark it looks: the text
 // is read, shown and restored by the page it tells, and no warning is given.
 TEST_F(CodePage, ALostIntrosByte29NamesNoPage)

@@ -95,12 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         TellingCase{"cp1250", in_page(POLISH, 1250), "cp1250, told from 14 letters: certain", "certain"},
         TellingCase{"cp852", in_page(POLISH, 852), "cp852, told from 14 letters: certain", "certain"},
         TellingCase{"cp1254", in_page(TURKISH, 1254), "cp1254, told from 16 letters: certain", "certain"},
-        // Pages that read every byte of it alike: named together, none certain.
+        // Pages that read every byte of it alike: the likeliest named first, none certain.
         TellingCase{"catalan_cp850", in_page("l'àrea d'herències\nl'església de Sant Martí\nGirona\n", 850),
                     "cp850, cp437 or cp857, told from 4 letters: likely, not certain", "likely"},
         TellingCase{"german_cp1252", in_page("Müller\nKöln\nStraße\nGrüße aus Düsseldorf\n", 1252),
-                    "cp1252, cp1254 or cp1250, told from 6 letters: they read it alike, and differ in letters it "
-                    "does not hold",
+                    "cp1252 most likely, told from 6 letters: cp1254 and cp1250 read every byte of it alike",
                     "alike"},
         TellingCase{"two_names_cp1252", in_page("Müller\nKöln\n", 1252),
                     "cp1252, cp1254 or cp1250, told from 2 letters: likely, not certain", "likely"},
