@@ -36,6 +36,7 @@ TextLayout text_layout(const TableFacts& facts, std::span<const std::uint8_t> he
 void tell_code_page(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts)
 {
     facts.text = gather_text(source, text_layout(facts, head));
+    facts.text.append(facts.companions.memo.text);
     facts.told_page = told_code_page(facts.text);
     if (const unsigned driver = driver_code_page(facts); driver != 0) {
         facts.driver_contradicted = text_contradicts_page(facts.text, facts.told_page, driver);

@@ -50,9 +50,9 @@ struct TableFacts {
     // none were looked for.
     std::optional<RecordStretches> stretches;
     CompanionFacts companions;  // the files beside it and what they tell
-    // The text of the character fields (a sample of the first records), the
-    // code page it tells, and whether it contradicts the one byte 29 or the
-    // .cpg names.
+    // The text of the character fields (a sample of the first records) and
+    // of the memos (a sample of the first in the memo file), the code page
+    // it tells, and whether it contradicts the one byte 29 or the .cpg names.
     std::string text;
     ToldCodePage told_page;
     bool driver_contradicted = false;

@@ -117,6 +117,30 @@ TEST_F(CodePage, JsonNamesThePageAndHowItWasTold)
         << run.out;
 }
 
+// The memos' text tells the page too, where the character fields hold ASCII alone.
+TEST_F(CodePage, MemoTextTellsThePage)
+{
+    std::string first;
+    std::string second;
+    for (std::size_t k = 0; k < RUSSIAN_866.size(); ++k) {
+        (k < 3 ? first : second).append(RUSSIAN_866[k]).append("\r\n");
+    }
+    const Bytes memo = Bytes{3} + Bytes(511, 0) + bytes_of(first) + Bytes{0x1A, 0x1A} +
+                       Bytes(510 - first.size(), 0) + bytes_of(second) + Bytes{0x1A, 0x1A} +
+                       Bytes(510 - second.size(), 0);
+    write("T.DBF", memo_table(0x83));
+    write("T.DBT", memo);
+    write("C.DBF", with_byte(memo_table(0x83), 29, 0x03));
+    write("C.DBT", memo);
+
+    const RunResult run = run_program(tabcheck_path(), {"-q", "T", "C"}, dir());
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "T.DBF: sound; text: " + TOLD + "\nC.DBF: sound, with warnings: " + CONTRADICTED +
+                           "\n2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n");
+}
+
 // ---- tabrescue --code-page ---------------------------------------------------------
 
 struct SetCase {
