@@ -174,6 +174,8 @@ std::string code_page_object(const TableFacts& facts)
         read_as = json_string(code_page_label(encoding.page->code_page));
     } else if (encoding.page != nullptr) {
         read_as = json_string(encoding.page->name);
+    } else if (encoding.double_byte != 0) {
+        read_as = json_string(code_page_label(encoding.double_byte));
     }
     return json_object({
         {"byte_29", iii_iv ? json_number(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]) : JSON_NULL},

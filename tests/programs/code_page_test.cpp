@@ -109,6 +109,15 @@ TEST_F(CodePage, JsonNamesThePageAndHowItWasTold)
                            "\"told\":" + told + ",\"read_as\":\"cp866\",\"read_by\":\"text\"}"),
               std::string::npos)
         << run.out;
+    // A double-byte page told reads as such.
+    write("B.DBF", names_table(0x00, {"\xBB\x4F\xA5\x5F\xA5\xAB\x20\xA5\x78\xA4\xA4",
+                                      "\xB0\xAA\xB6\xAF\xA5\xAB\x20\xB7\x73\xA6\xCB"}));
+    const RunResult big5 = run_program(tabcheck_path(), {"--json", "--show=1", "B"}, dir());
+    EXPECT_NE(big5.out.find("\"told\":{\"certainty\":\"certain\",\"pages\":[\"cp950\"],\"letters\":10,\"text\":\"cp950, "
+                            "told from 10 characters: certain\"},\"read_as\":\"cp950\",\"read_by\":\"text\"}"),
+              std::string::npos)
+        << big5.out;
+    EXPECT_NE(big5.out.find("\"value\":\"\u81FA\u5317\u5E02 \u53F0\u4E2D\""), std::string::npos) << big5.out;
     // Shown decoded by the page told, saying so.
     EXPECT_NE(run.out.find("\"read_as_told\":\"" + TOLD + "\",\"shown\":[{\"record\":1,\"deleted\":false,\"values\":"
                            "[{\"field\":\"NAME\",\"type\":\"C\",\"value\":\"\u0418\u0432\u0430\u043D\u043E\u0432 "
