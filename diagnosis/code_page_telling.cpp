@@ -315,14 +315,29 @@ ToldCodePage told_double_byte(const std::vector<Reading>& holding, std::int64_t 
         told.pages.push_back(reading.code_page);
         told.letters = std::max(told.letters, reading.letters);
     }
+    // Their structures overlap widely: one page tells it where nearly all its
+    // characters, enough of them, lie in its core set, and those of every
+    // other page that holds them clearly do not (bytes of one-byte pages, or
+    // of another double-byte page, make pairs outside it: Shift-JIS kana read
+    // as GBK fall among its rare extension characters).
+    const auto in_core = [](const Reading& r, std::int64_t tenths) { return r.core * 10 >= r.letters * tenths; };
+    const Reading* told_by = nullptr;
+    bool others_apart = true;
+    for (const Reading& reading : holding) {
+        if (in_core(reading, 9) && told_by == nullptr) {
+            told_by = &reading;
+        } else if (in_core(reading, 6)) {
+            others_apart = false;
+        }
+    }
+    if (told_by != nullptr && told_by->letters >= 8 && others_apart) {
+        told.pages.erase(std::find(told.pages.begin(), told.pages.end(), told_by->code_page));
+        told.pages.insert(told.pages.begin(), told_by->code_page);
+        told.certainty = TellingCertainty::certain;
+    } else {
+        told.certainty = TellingCertainty::cannot_tell;
+    }
     told.alike = {told.pages.front()};
-    // Their structures overlap widely: one page alone holding tells it, with
-    // characters enough, nearly all of its core set (bytes of one-byte pages
-    // make pairs outside it).
-    const Reading& only = holding.front();
-    told.certainty = holding.size() == 1 && only.letters >= 8 && only.core * 10 >= only.letters * 9
-                         ? TellingCertainty::certain
-                         : TellingCertainty::cannot_tell;
     return told;
 }
 
