@@ -80,6 +80,18 @@ bool typed_field(char type)
     }
 }
 
+// Fields whose bytes are text: the rest (a binary memo pointer, an integer,
+// a date and time) hold blanks and NULs as any other byte, and follow no
+// alignment.
+bool textual_field(const RecordField& field)
+{
+    switch (field.type) {
+    case 'C': case 'N': case 'F': case 'D': case 'L': return true;
+    case 'M': case 'G': case 'P': return field.length == 10;
+    default: return false;
+    }
+}
+
 bool flag_byte(std::uint8_t b)
 {
     return b == IN_USE_FLAG || b == DELETED_FLAG;
@@ -102,7 +114,7 @@ std::vector<FieldCounts> count_values(Window& window, const std::vector<std::int
         }
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const RecordField& field = fields[k];
-            if (field.offset + field.length > record.size() || field.length < 2) {
+            if (field.offset + field.length > record.size() || field.length < 2 || !textual_field(field)) {
                 continue;
             }
             const auto value = record.subspan(field.offset, field.length);
@@ -212,44 +224,79 @@ struct Reader {
     Alignment alignment;
 };
 
-// A whole record at `at`: its flag, its values, their alignment.
-bool whole_at(Reader& reader, std::int64_t at)
+// How a record reads: whole; odd, where its flag and values are sound but a
+// rule that the first and last records show does not hold (a text that fills
+// its field there, a number as wide as its field, no NUL in a field); broken.
+enum class Reading { whole, odd, broken };
+
+// A NUL at a field's end and at the next one's start: a writer pads inside a
+// field, so a run of NULs across fields is zeros laid over the record.
+bool zeros_across_fields(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record)
+{
+    for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
+        const RecordField& field = fields[k];
+        const RecordField& next = fields[k + 1];
+        if (next.offset + next.length > record.size() || field.length == 0 || next.length == 0) {
+            break;
+        }
+        if (record[field.offset + field.length - 1] == 0x00 && record[next.offset] == 0x00 && textual_field(field) &&
+            textual_field(next)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Reading reading_at(Reader& reader, std::int64_t at)
 {
     if (at + reader.record_size > reader.window.end) {
-        return false;
+        return Reading::broken;
     }
     const auto record = bytes_at(reader.window, at, reader.record_size);
     if (record.empty() || !flagged(record) || !values_parse(reader.fields, record)) {
-        return false;
+        return Reading::broken;
     }
+    Reading reading = Reading::whole;
     for (std::size_t k = 0; k < reader.fields.size(); ++k) {
         const RecordField& field = reader.fields[k];
         if (field.offset + field.length > record.size()) {
             break;
         }
+        if (!textual_field(field)) {
+            continue;
+        }
         const auto value = record.subspan(field.offset, field.length);
         // A NUL in a number, a date or a memo pointer trips readers; where the
         // writer's own records hold none, it is damage.
         const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
-        const bool typed = typed_field(field.type);
-        if (nul && (reader.alignment.never_nul[k] != 0 || (typed && reader.alignment.nul_seen[k] == 0))) {
-            return false;
+        if (nul && typed_field(field.type) && reader.alignment.nul_seen[k] == 0) {
+            return Reading::broken;
+        }
+        if (nul && reader.alignment.never_nul[k] != 0) {
+            reading = Reading::odd;
         }
         // A blank value is no damage: real tables leave whole columns blank in
         // stretches of records (a zeroed block shows by its NULs instead); but
         // not a number that the records at both ends hold, every one of them.
         if (std::all_of(value.begin(), value.end(), blank)) {
-            if (reader.alignment.filled[k] != 0) {
-                return false;
-            }
+            reading = reader.alignment.filled[k] != 0 ? Reading::odd : reading;
             continue;
         }
         if ((reader.alignment.right[k] != 0 && blank(value.back())) ||
             (reader.alignment.left[k] != 0 && blank(value.front()))) {
-            return false;
+            reading = Reading::odd;
         }
     }
-    return true;
+    if (reading == Reading::odd && zeros_across_fields(reader.fields, record)) {
+        return Reading::broken;
+    }
+    return reading;
+}
+
+// A whole record at `at`: its flag, its values, their alignment.
+bool whole_at(Reader& reader, std::int64_t at)
+{
+    return reading_at(reader, at) == Reading::whole;
 }
 
 // Records fit in a row from `at` on: fewer left than that show no step for certain.
@@ -265,6 +312,53 @@ bool in_step_at(Reader& reader, std::int64_t at)
         }
     }
     return true;
+}
+
+// Whether records read whole at a step other than the one `at` is on,
+// somewhere from `from` to `to`: where bytes were inserted or lost, the
+// records behind them read whole there.
+bool other_step_between(Reader& reader, std::int64_t at, std::int64_t from, std::int64_t to)
+{
+    const auto size = static_cast<std::int64_t>(reader.record_size);
+    const std::int64_t last = std::min(to, reader.window.end - IN_STEP_RECORDS * size);
+    for (std::int64_t other = from; other <= last; ++other) {
+        if ((other - at) % size == 0) {
+            continue;
+        }
+        const auto flags = bytes_at(reader.window, other, static_cast<std::size_t>((IN_STEP_RECORDS - 1) * size + 1));
+        bool all = !flags.empty();
+        for (std::int64_t r = 0; r < IN_STEP_RECORDS && all; ++r) {
+            all = flag_byte(flags[static_cast<std::size_t>(r * size)]);
+        }
+        if (all && in_step_at(reader, other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The records from `at` on that read odd (or whole among them), where records
+// behind them read whole again at the same step, or they reach the end: the
+// table's own values that the rules learnt from its first and last records do
+// not fit, unless records read whole at another step among them (bytes
+// inserted or lost) or one of them is broken (bytes laid over it hit a flag,
+// a value or two fields). 0 where they are not.
+std::int64_t odd_records_at(Reader& reader, std::int64_t at, std::int64_t header_size)
+{
+    const auto size = static_cast<std::int64_t>(reader.record_size);
+    std::int64_t count = 0;
+    while (true) {
+        const std::int64_t next = at + count * size;
+        if (count > 0 && (next == reader.window.end || in_step_at(reader, next))) {
+            break;
+        }
+        if (count == LONGEST_RUN || reading_at(reader, next) == Reading::broken) {
+            return 0;
+        }
+        ++count;
+    }
+    const std::int64_t from = std::max(header_size, at - size + 1);
+    return other_step_between(reader, at, from, at + count * size - 1) ? 0 : count;
 }
 
 // The first place from `from` on where records could fit in a row as
@@ -476,15 +570,39 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         // inserted in it): records may come back in step inside it.
         const bool behind_kept = !found.kept.empty() &&
                                  found.kept.back().offset + found.kept.back().count * record_size == at;
-        std::int64_t next = behind_kept ? at - record_size + 1 : at + 1;
+        if (behind_kept || at == header_size) {
+            if (const std::int64_t odd = odd_records_at(reader, at, header_size); odd > 0) {
+                found.kept_records += odd;
+                read += odd;
+                at += odd * record_size;
+                if (!behind_kept) {
+                    found.kept.push_back({at - odd * static_cast<std::int64_t>(record_size), 0});
+                }
+                found.kept.back().count += odd;
+                continue;
+            }
+        }
+        const std::int64_t from = behind_kept ? at - record_size + 1 : at + 1;
+        std::int64_t next = from;
         for (; next < window.end; ++next) {
             next = next_flagged(reader, next);
             if (next >= window.end || in_step_at(reader, next) || failed(source.problem)) {
                 break;
             }
         }
-        // The records' own step goes first: records are believed shifted only
-        // where they do not come back in step at their own within a record or two.
+        // Fewer records than in_step_at asks are left behind the damage: those
+        // that read whole up to the end, at the step the end gives, are theirs;
+        // unless records before them read whole at that step too, over what
+        // this walk kept (the end's own check below weighs those).
+        if (next >= window.end) {
+            const auto size = static_cast<std::int64_t>(record_size);
+            std::int64_t tail = window.end;
+            while (tail - size >= from && whole_at(reader, tail - size)) {
+                tail -= size;
+            }
+            const bool over_kept = tail - size >= static_cast<std::int64_t>(header_size) && whole_at(reader, tail - size);
+            next = tail < window.end && !over_kept ? tail : next;
+        }
         bool own = false;
         if (next < window.end) {
             const auto size = static_cast<std::int64_t>(record_size);
@@ -515,8 +633,12 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         // Back from there, records that read whole at the new step as well as
         // at the old one: nothing tells which the damage began behind, so
         // none of the kept ones they overlap stays kept.
+        // Not past the stretch before: what lies before it is judged already.
+        const std::int64_t judged = found.stretches.empty()
+                                        ? static_cast<std::int64_t>(header_size)
+                                        : found.stretches.back().offset + found.stretches.back().length;
         std::int64_t back = next;
-        while (next < window.end && back - static_cast<std::int64_t>(record_size) >= header_size &&
+        while (next < window.end && back - static_cast<std::int64_t>(record_size) >= judged &&
                !found.kept.empty() && whole_at(reader, back - record_size)) {
             back -= record_size;
         }
