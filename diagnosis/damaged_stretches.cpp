@@ -61,6 +61,7 @@ struct Alignment {
     std::vector<char> never_nul;    // none holds a NUL in it
     std::vector<char> nul_seen;     // NULs in it are the writer's, not damage
     std::vector<char> filled;       // a number never blank at either end
+    bool nul_pads = false;          // the writer pads some field's values with NULs
 };
 
 struct FieldCounts {
@@ -197,6 +198,7 @@ Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCou
                                   ? 1
                                   : 0;
     }
+    alignment.nul_pads = std::any_of(alignment.nul_seen.begin(), alignment.nul_seen.end(), [](char c) { return c != 0; });
     return alignment;
 }
 
@@ -247,6 +249,13 @@ bool zeros_across_fields(const std::vector<RecordField>& fields, std::span<const
     return false;
 }
 
+// A value, then NULs up to the field's end: a writer's padding.
+bool padded_with_nuls(std::span<const std::uint8_t> value)
+{
+    const auto first_nul = std::find(value.begin(), value.end(), 0x00);
+    return first_nul != value.begin() && std::all_of(first_nul, value.end(), [](std::uint8_t c) { return c == 0x00; });
+}
+
 Reading reading_at(Reader& reader, std::int64_t at)
 {
     if (at + reader.record_size > reader.window.end) {
@@ -269,7 +278,11 @@ Reading reading_at(Reader& reader, std::int64_t at)
         // A NUL in a number, a date or a memo pointer trips readers; where the
         // writer's own records hold none, it is damage.
         const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
-        if (nul && typed_field(field.type) && reader.alignment.nul_seen[k] == 0) {
+        // Where the writer pads values with NULs, a value padded so is its own.
+        if (nul && typed_field(field.type) && reader.alignment.nul_seen[k] == 0 && reader.alignment.nul_pads &&
+            padded_with_nuls(value)) {
+            reading = Reading::odd;
+        } else if (nul && typed_field(field.type) && reader.alignment.nul_seen[k] == 0) {
             return Reading::broken;
         }
         if (nul && reader.alignment.never_nul[k] != 0) {
@@ -281,6 +294,14 @@ Reading reading_at(Reader& reader, std::int64_t at)
         if (std::all_of(value.begin(), value.end(), blank)) {
             reading = reader.alignment.filled[k] != 0 ? Reading::odd : reading;
             continue;
+        }
+        // Numbers to the right is a writer's rule: a number that ends in a
+        // blank where the writer's never do is read across fields. The rest
+        // are the values' own (a text that fills its field, a number as wide
+        // as its field in the first and last records).
+        const bool number = field.type == 'N' || field.type == 'F';
+        if (number && reader.alignment.right[k] != 0 && blank(value.back())) {
+            return Reading::broken;
         }
         if ((reader.alignment.right[k] != 0 && blank(value.back())) ||
             (reader.alignment.left[k] != 0 && blank(value.front()))) {
@@ -317,7 +338,7 @@ bool in_step_at(Reader& reader, std::int64_t at)
 // Whether records read whole at a step other than the one `at` is on,
 // somewhere from `from` to `to`: where bytes were inserted or lost, the
 // records behind them read whole there.
-bool other_step_between(Reader& reader, std::int64_t at, std::int64_t from, std::int64_t to)
+bool other_step_between(Reader& reader, std::int64_t at, std::int64_t from, std::int64_t to, bool odd_too)
 {
     const auto size = static_cast<std::int64_t>(reader.record_size);
     const std::int64_t last = std::min(to, reader.window.end - IN_STEP_RECORDS * size);
@@ -330,35 +351,47 @@ bool other_step_between(Reader& reader, std::int64_t at, std::int64_t from, std:
         for (std::int64_t r = 0; r < IN_STEP_RECORDS && all; ++r) {
             all = flag_byte(flags[static_cast<std::size_t>(r * size)]);
         }
-        if (all && in_step_at(reader, other)) {
+        for (std::int64_t r = 0; r < IN_STEP_RECORDS && all && odd_too; ++r) {
+            all = reading_at(reader, other + r * size) != Reading::broken;
+        }
+        if (all && (odd_too || in_step_at(reader, other))) {
             return true;
         }
     }
     return false;
 }
 
-// The records from `at` on that read odd (or whole among them), where records
-// behind them read whole again at the same step, or they reach the end: the
-// table's own values that the rules learnt from its first and last records do
-// not fit, unless records read whole at another step among them (bytes
-// inserted or lost) or one of them is broken (bytes laid over it hit a flag,
-// a value or two fields). 0 where they are not.
-std::int64_t odd_records_at(Reader& reader, std::int64_t at, std::int64_t header_size)
+// The records from `at` on that read odd (or whole among them), up to where
+// records read whole again at the same step, or to the end, or to a broken
+// one: the table's own values that the rules learnt from its first and last
+// records do not fit, unless records read whole at another step among them
+// (bytes inserted or lost); where damage follows them, unless they read odd
+// or whole at another step. 0 where they are not.
+std::int64_t odd_records_at(Reader& reader, std::int64_t at, std::int64_t header_size, bool behind_whole)
 {
     const auto size = static_cast<std::int64_t>(reader.record_size);
     std::int64_t count = 0;
+    bool broken = false;
     while (true) {
         const std::int64_t next = at + count * size;
-        if (count > 0 && (next == reader.window.end || in_step_at(reader, next))) {
+        if (count > 0 && ((next == reader.window.end && behind_whole) || in_step_at(reader, next))) {
             break;
         }
-        if (count == LONGEST_RUN || reading_at(reader, next) == Reading::broken) {
+        if (count == LONGEST_RUN || next >= reader.window.end) {
             return 0;
+        }
+        if (reading_at(reader, next) == Reading::broken) {
+            if (!behind_whole) {
+                return 0;
+            }
+            broken = true;
+            break;
         }
         ++count;
     }
     const std::int64_t from = std::max(header_size, at - size + 1);
-    return other_step_between(reader, at, from, at + count * size - 1) ? 0 : count;
+    const bool other = count > 0 && other_step_between(reader, at, from, at + count * size - 1, broken);
+    return count == 0 || other ? 0 : count;
 }
 
 // The first place from `from` on where records could fit in a row as
@@ -456,10 +489,21 @@ const Candidate* far_ahead(const std::vector<Candidate>& candidates, Part part)
 
 // Where the records are in step again, of places less than a record apart;
 // `none` where nothing tells.
-std::int64_t clear_candidate(const std::vector<Candidate>& candidates, std::int64_t none)
+std::int64_t clear_candidate(const std::vector<Candidate>& candidates, std::int64_t none, std::uint32_t record_size)
 {
     if (candidates.size() == 1) {
         return candidates.front().at;
+    }
+    // The one whose whole records run up to the end, where the others' run no
+    // further: the table ends where its records do.
+    const auto to_end = [&](const Candidate& c) {
+        return c.run < LONGEST_RUN && c.at + c.run * static_cast<std::int64_t>(record_size) == none;
+    };
+    if (std::count_if(candidates.begin(), candidates.end(), to_end) == 1) {
+        const Candidate& c = *std::find_if(candidates.begin(), candidates.end(), to_end);
+        if (std::all_of(candidates.begin(), candidates.end(), [&](const Candidate& x) { return x.run <= c.run; })) {
+            return c.at;
+        }
     }
     if (const Candidate* c = far_ahead(candidates, [](const Candidate& x) { return x.run; })) {
         return c->at;
@@ -570,8 +614,13 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         // inserted in it): records may come back in step inside it.
         const bool behind_kept = !found.kept.empty() &&
                                  found.kept.back().offset + found.kept.back().count * record_size == at;
-        if (behind_kept || at == header_size) {
-            if (const std::int64_t odd = odd_records_at(reader, at, header_size); odd > 0) {
+        const bool behind_stretch = !found.stretches.empty() &&
+                                    found.stretches.back().offset + found.stretches.back().length == at;
+        // Whole records before them, or the header, show the step they are on;
+        // behind a stretch, the whole ones behind them must.
+        const bool behind_whole = at == header_size || (behind_kept && found.kept.back().count >= IN_STEP_RECORDS);
+        if (behind_kept || behind_stretch || at == header_size) {
+            if (const std::int64_t odd = odd_records_at(reader, at, header_size, behind_whole); odd > 0) {
                 found.kept_records += odd;
                 read += odd;
                 at += odd * record_size;
@@ -603,8 +652,20 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
             const bool over_kept = tail - size >= static_cast<std::int64_t>(header_size) && whole_at(reader, tail - size);
             next = tail < window.end && !over_kept ? tail : next;
         }
+        // Odd records of the table's own at the records' step behind the damage,
+        // before the place found, are the first ones kept again.
         bool own = false;
-        if (next < window.end) {
+        for (std::int64_t k = 1; k <= LONGEST_RUN && !own; ++k) {
+            const std::int64_t own_at = at + k * static_cast<std::int64_t>(record_size);
+            if (own_at >= next || own_at >= window.end) {
+                break;
+            }
+            if (reading_at(reader, own_at) != Reading::broken && odd_records_at(reader, own_at, header_size, false) > 0) {
+                next = own_at;
+                own = true;
+            }
+        }
+        if (next < window.end && !own) {
             const auto size = static_cast<std::int64_t>(record_size);
             const std::int64_t ahead = next - at;
             std::int64_t first = at + (ahead >= 0 ? (ahead + size - 1) / size : -((-ahead) / size)) * size;
@@ -628,7 +689,7 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
                     candidates.push_back({other, run, typed_values_at(reader, other, run)});
                 }
             }
-            next = clear_candidate(candidates, window.end);
+            next = clear_candidate(candidates, window.end, record_size);
         }
         // Back from there, records that read whole at the new step as well as
         // at the old one: nothing tells which the damage began behind, so
@@ -677,7 +738,12 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         const bool cut = next >= window.end && length > 2 && length < size;
         bool whole_before = false;
         bool whole_after = false;
-        if (!dropped && behind_kept && !cut && !(lost && next < window.end) && !zeros_behind_whole(window, at, length)) {
+        // An end-of-file marker that begins what is left at the end shows where
+        // the records ended: the record before it is whole.
+        const auto first_byte = bytes_at(window, at, 1);
+        const bool marker_behind = next >= window.end && !first_byte.empty() && first_byte[0] == EOF_MARKER;
+        if (!dropped && behind_kept && !cut && !marker_behind && !(lost && next < window.end) &&
+            !zeros_behind_whole(window, at, length)) {
             whole_before = true;
             at -= record_size;
             --read;
