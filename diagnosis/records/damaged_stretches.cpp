@@ -276,22 +276,23 @@ Reading reading_at(Reader& reader, std::int64_t at)
         }
         const auto value = record.subspan(field.offset, field.length);
         // A NUL in a number, a date or a memo pointer trips readers; where the
-        // writer's own records hold none, it is damage.
-        const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
-        // Where the writer pads values with NULs, a value padded so is its own.
-        if (nul && typed_field(field.type) && reader.alignment.nul_seen[k] == 0 && reader.alignment.nul_pads &&
-            padded_with_nuls(value)) {
-            reading = Reading::odd;
-        } else if (nul && typed_field(field.type) && reader.alignment.nul_seen[k] == 0) {
-            return Reading::broken;
-        }
-        if (nul && reader.alignment.never_nul[k] != 0) {
+        // writer's own records hold none, it is damage. Where the writer pads
+        // values with NULs, a value padded so is its own.
+        const bool typed = typed_field(field.type);
+        const bool foreign_nul = typed && reader.alignment.nul_seen[k] == 0;
+        if ((foreign_nul || reader.alignment.never_nul[k] != 0) &&
+            std::find(value.begin(), value.end(), 0x00) != value.end()) {
+            if (foreign_nul && !(reader.alignment.nul_pads && padded_with_nuls(value))) {
+                return Reading::broken;
+            }
             reading = Reading::odd;
         }
         // A blank value is no damage: real tables leave whole columns blank in
         // stretches of records (a zeroed block shows by its NULs instead); but
         // not a number that the records at both ends hold, every one of them.
-        if (std::all_of(value.begin(), value.end(), blank)) {
+        const bool front_blank = value.empty() || blank(value.front());
+        const bool back_blank = value.empty() || blank(value.back());
+        if (front_blank && back_blank && std::all_of(value.begin(), value.end(), blank)) {
             reading = reader.alignment.filled[k] != 0 ? Reading::odd : reading;
             continue;
         }
@@ -300,11 +301,11 @@ Reading reading_at(Reader& reader, std::int64_t at)
         // are the values' own (a text that fills its field, a number as wide
         // as its field in the first and last records).
         const bool number = field.type == 'N' || field.type == 'F';
-        if (number && reader.alignment.right[k] != 0 && blank(value.back())) {
+        if (number && reader.alignment.right[k] != 0 && back_blank &&
+            !(reader.alignment.nul_pads && padded_with_nuls(value))) {
             return Reading::broken;
         }
-        if ((reader.alignment.right[k] != 0 && blank(value.back())) ||
-            (reader.alignment.left[k] != 0 && blank(value.front()))) {
+        if ((reader.alignment.right[k] != 0 && back_blank) || (reader.alignment.left[k] != 0 && front_blank)) {
             reading = Reading::odd;
         }
     }
@@ -635,7 +636,10 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
                 own = true;
             }
         }
-        if (next < window.end && !own) {
+        // Where no record read whole yet, the header alone tells that step:
+        // the places found weigh it as any other.
+        const bool step_shown = !found.kept.empty() || !found.stretches.empty() || at != header_size;
+        if (next < window.end && !own && step_shown) {
             const auto size = static_cast<std::int64_t>(record_size);
             const std::int64_t ahead = next - at;
             std::int64_t first = at + (ahead >= 0 ? (ahead + size - 1) / size : -((-ahead) / size)) * size;

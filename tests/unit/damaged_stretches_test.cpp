@@ -221,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "k161+24 k918+33 s833+85 24/3ba 57/3 m"},
         WalkCase{"names_short_and_zeros_among_them", overwritten(table(odd_records()), at_record(24, 3), 2 * SIZE, zero),
                  "k161+23 k917+33 s805+112 23/4b 56/4 m"},
+        WalkCase{"byte_inserted_in_the_header", inserted(SOUND, HEADER - 20, {'X'}),
+                 "k190+59 s161+29 0/1a 59/1 m"},
         WalkCase{"names_short_then_zeros", overwritten(table(odd_records()), at_record(27, 3), 2 * SIZE, zero),
                  "k161+26 k1001+30 s889+112 26/4b 56/4 m"},
         WalkCase{"a_line_feed_behind_the_marker", SOUND + Bytes{0x0A},
