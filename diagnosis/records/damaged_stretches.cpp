@@ -613,11 +613,12 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         // Fewer records than in_step_at asks are left behind the damage: those
         // that read whole up to the end, at the step the end gives, are theirs;
         // unless records before them read whole at that step too, over what
-        // this walk kept (the end's own check below weighs those).
+        // this walk kept (the end's own check below weighs those). Not over
+        // the kept record before: a few at the end are no surer than it.
         if (next >= window.end) {
             const auto size = static_cast<std::int64_t>(record_size);
             std::int64_t tail = window.end;
-            while (tail - size >= from && whole_at(reader, tail - size)) {
+            while (tail - size >= at && whole_at(reader, tail - size)) {
                 tail -= size;
             }
             const bool over_kept = tail - size >= static_cast<std::int64_t>(header_size) && whole_at(reader, tail - size);
