@@ -382,16 +382,19 @@ std::int64_t odd_records_at(Reader& reader, std::int64_t at, std::int64_t header
             return 0;
         }
         if (reading_at(reader, next) == Reading::broken) {
-            if (!behind_whole) {
+            if (!behind_whole || count == 0) {
                 return 0;
             }
+            // The last of them may hold the damage's start: it goes with the
+            // stretch, as a whole record before one does.
             broken = true;
+            --count;
             break;
         }
         ++count;
     }
     const std::int64_t from = std::max(header_size, at - size + 1);
-    const bool other = count > 0 && other_step_between(reader, at, from, at + count * size - 1, broken);
+    const bool other = count > 0 && other_step_between(reader, at, from, at + (count + (broken ? 1 : 0)) * size - 1, broken);
     return count == 0 || other ? 0 : count;
 }
 
@@ -637,19 +640,24 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
                 own = true;
             }
         }
-        // Where no record read whole yet, the header alone tells that step:
-        // the places found weigh it as any other.
-        const bool step_shown = !found.kept.empty() || !found.stretches.empty() || at != header_size;
-        if (next < window.end && !own && step_shown) {
+        std::int64_t own_place = -1;
+        if (next < window.end && !own) {
             const auto size = static_cast<std::int64_t>(record_size);
             const std::int64_t ahead = next - at;
             std::int64_t first = at + (ahead >= 0 ? (ahead + size - 1) / size : -((-ahead) / size)) * size;
-            for (std::int64_t k = 0; k < 2 && !own; ++k, first += size) {
+            for (std::int64_t k = 0; k < 2 && own_place < 0; ++k, first += size) {
                 if (first >= next && first < window.end && in_step_at(reader, first)) {
-                    next = first;
-                    own = true;
+                    own_place = first;
                 }
             }
+        }
+        // Where no record read whole yet, the header alone tells that step:
+        // the places found weigh it as any other, and it is theirs only where
+        // they do not tell.
+        const bool step_shown = !found.kept.empty() || !found.stretches.empty() || at != header_size;
+        if (own_place >= 0 && step_shown) {
+            next = own_place;
+            own = true;
         }
         // Records in step at two places less than a record apart: the one whose
         // records run on far longer is theirs, the other a chance; else the one
@@ -664,7 +672,8 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
                     candidates.push_back({other, run, typed_values_at(reader, other, run)});
                 }
             }
-            next = clear_candidate(candidates, window.end, record_size);
+            const std::int64_t chosen = clear_candidate(candidates, window.end, record_size);
+            next = chosen >= window.end && own_place >= 0 ? own_place : chosen;
         }
         // Back from there, records that read whole at the new step as well as
         // at the old one: nothing tells which the damage began behind, so

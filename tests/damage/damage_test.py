@@ -693,6 +693,8 @@ def case_line(r):
     if "rebuild" in r:
         bits.append("--rebuild %s%s%s" % (r["rebuild"], ", read right" if r.get("rebuilt right") else "",
                                           ", columns %d of %d" % r["columns"][:2] if "columns" in r else ""))
+    if "kept after rebuild" in r:
+        bits.append("the salvage after it kept %d of the %d records behind the lost bytes" % r["kept after rebuild"])
     if "salvage" in r:
         bits.append("--salvage %s, survivors kept %s of %s, left out beyond the neighbours %s (%s)" % (
             r["salvage"], r.get("survivors kept"), r.get("survivors"), r.get("left out beyond"),
