@@ -49,10 +49,31 @@ bool plain_number(std::string_view text, int& decimals)
     return digits && at == text.size();
 }
 
+bool letter(std::uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+
+// The places where every record holds a digit before and a letter behind: a
+// code that ends in digits glued to the text behind it ("MX02Baja"). Digits
+// amid one word part at no place every record agrees on.
+std::vector<bool> code_ends(const SpanColumns& m)
+{
+    std::vector<bool> ends(m.width + 1, false);
+    for (std::size_t b = 1; b < m.width; ++b) {
+        bool all = m.rows > 0;
+        for (std::size_t r = 0; r < m.rows && all; ++r) {
+            all = digit(m.at(r, b - 1)) && letter(m.at(r, b));
+        }
+        ends[b] = all;
+    }
+    return ends;
+}
+
 // Where a row's values run into each other: a cut between `b - 1` and `b`
 // splits a value. Values are runs of bytes that are not blank; numbers glued
 // together part behind as many decimals as the last of them has.
-void mark_values(const SpanColumns& m, std::size_t row, std::vector<int>& straddled)
+void mark_values(const SpanColumns& m, std::size_t row, const std::vector<bool>& code_ends, std::vector<int>& straddled)
 {
     std::size_t s = 0;
     while (s < m.width) {
@@ -87,9 +108,12 @@ void mark_values(const SpanColumns& m, std::size_t row, std::vector<int>& stradd
                 }
             }
         }
+        bool number_before = true;  // bytes s to b - 1 are a number's
         for (std::size_t b = s + 1; b < t; ++b) {
+            number_before = number_before && number_byte(m.at(row, b - 1));
             // A number with text glued behind it.
-            const bool number_then_text = !numeric && digit(m.at(row, b - 1)) && !number_byte(m.at(row, b));
+            const bool number_then_text = !numeric && digit(m.at(row, b - 1)) && !number_byte(m.at(row, b)) &&
+                                          (number_before || code_ends[b]);
             if (!number_then_text && std::find(parts.begin(), parts.end(), b) == parts.end()) {
                 ++straddled[b];
             }
@@ -339,6 +363,10 @@ std::vector<std::size_t> number_ends(const SpanColumns& m)
         for (std::size_t r = 0; r < m.rows && digits; ++r) {
             const std::uint8_t next = m.at(r, c + 1);
             digits = digit(m.at(r, c)) && (blank(next) || digit(next) || next == '-' || next == '+');
+            // A number from its first byte on: text that ends in digits is no number.
+            for (std::size_t k = c; k > 0 && digits && !blank(m.at(r, k - 1)); --k) {
+                digits = number_byte(m.at(r, k - 1));
+            }
             blank_behind = blank_behind || blank(next);
             glued = glued || !blank(next);
         }
@@ -353,8 +381,9 @@ std::vector<std::size_t> number_ends(const SpanColumns& m)
 std::vector<std::size_t> forced_cuts(const SpanColumns& columns, std::vector<int>& straddled)
 {
     straddled.assign(columns.width + 1, 0);
+    const std::vector<bool> ends = code_ends(columns);
     for (std::size_t r = 0; r < columns.rows; ++r) {
-        mark_values(columns, r, straddled);
+        mark_values(columns, r, ends, straddled);
     }
     // Dates are cut out first, and no cut falls inside one.
     std::vector<std::size_t> forced;

@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         Inferred{"narrower_than_the_fields", {"ab", "cd"}, 3, ""},
         Inferred{"wider_than_the_fields_can_be", {std::string(300, 'x')}, 1, ""},
         Inferred{"dates_in_more_places_than_fields", {"2024010120240102", "2023123119991231"}, 1, "N 0+16 values"},
+        // Text whose last word is a number of one digit or two: no field ends inside it.
+        Inferred{"text_ending_in_digits",
+                 {"w0_1    w1_1    ", "w0_7    w1_7    ", "w0_12   w1_12   ", "w0_40   w1_40   "}, 2,
+                 "C 0+8 text, C 8+8 text"},
+        // A code ending in digits glued to text: every record parts there.
+        Inferred{"code_glued_to_text", {"MX02Baja    ", "MX18Nayarit ", "MX14Jalisco "}, 2, "C 0+4 text, C 4+8 text"},
         Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"},
         // A right-aligned whole number glued to a number that fills its field in some records:
         // the first one's last digit, a digit in every record and a blank behind it in some, ends it.
