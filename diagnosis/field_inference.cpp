@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t LONGEST_FIELD = 254;
 constexpr std::size_t COMMON_NUMBER = 24;  // the width writers give a real number
+constexpr std::size_t LONGEST_NUMBER = 32;  // wider, values are text to readers
 
 bool blank(std::uint8_t c)
 {
@@ -173,7 +174,7 @@ InferredField typed(const SpanColumns& m, std::uint32_t start, std::uint32_t len
         field.type = 'L';
     } else if (date) {
         field.type = 'D';
-    } else if (number && length <= 32) {
+    } else if (number && length <= LONGEST_NUMBER) {
         field.type = 'N';
         // A point among the values needs decimals, for readers that take a count of 0 for whole numbers.
         const int most = static_cast<int>(length) - 2;
@@ -189,24 +190,24 @@ InferredField typed(const SpanColumns& m, std::uint32_t start, std::uint32_t len
     return field;
 }
 
-// Every record's bytes of [start, end) that are not blank end in one column, as numbers do.
-bool ends_aligned(const SpanColumns& m, std::size_t start, std::size_t end)
+// The column one past the last byte that is not blank of [start, end), where
+// every record's ends there, as numbers do (and text of one length); 0 where
+// they end in other columns or all are blank.
+std::size_t aligned_end(const SpanColumns& m, std::size_t start, std::size_t end)
 {
-    std::size_t column = start;  // one past it
-    bool any = false;
+    std::size_t column = 0;
     for (std::size_t r = 0; r < m.rows; ++r) {
         for (std::size_t k = end; k > start; --k) {
             if (!blank(m.at(r, k - 1))) {
-                if (any && k != column) {
-                    return false;
+                if (column != 0 && k != column) {
+                    return 0;
                 }
                 column = k;
-                any = true;
                 break;
             }
         }
     }
-    return any;
+    return column;
 }
 
 // Text ends right before `at` in some record.
@@ -219,6 +220,24 @@ bool text_before(const SpanColumns& m, std::size_t at)
         }
     }
     return false;
+}
+
+// Every record's value ending right before `at` begins in one column: a
+// code of one length, where a number's first digit moves with its size.
+bool one_length_before(const SpanColumns& m, std::size_t at)
+{
+    std::size_t first = 0;
+    for (std::size_t r = 0; r < m.rows; ++r) {
+        std::size_t k = at;
+        while (k > 0 && !blank(m.at(r, k - 1))) {
+            --k;
+        }
+        if (k == at || (r > 0 && k != first)) {
+            return false;
+        }
+        first = k;
+    }
+    return m.rows > 0;
 }
 
 struct Cut {
@@ -261,10 +280,21 @@ std::vector<Cut> cuts_of(const SpanColumns& m, const std::vector<int>& straddled
             }
         }
         if (before && after) {
-            // Between text and a number, the number takes the blanks up to a number field's common width.
+            // Before a number, the number takes the blanks; behind text (or a code
+            // of digits of one length, where they would make it longer than a
+            // number is) only up to a number field's common width, the rest
+            // padding what is before. Values of one length blank-padded behind
+            // are a code after text, but a number after a number, and a field of
+            // blanks behind it.
             std::size_t at = g1;
-            if (ends_aligned(m, g0, end)) {
-                at = text_before(m, g0) ? std::min(g1, std::max(g0, end > COMMON_NUMBER ? end - COMMON_NUMBER : 0)) : g0;
+            const std::size_t aligned = aligned_end(m, g0, end);
+            const bool text = text_before(m, g0);
+            if (aligned == end) {
+                at = text || (end - g0 > LONGEST_NUMBER && one_length_before(m, g0))
+                         ? std::min(g1, std::max(g0, end > COMMON_NUMBER ? end - COMMON_NUMBER : 0))
+                         : g0;
+            } else if (aligned != 0) {
+                at = text ? g1 : g0;
             }
             cuts.push_back({at, g1 - g0 + 1});
             end = at;

@@ -99,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "C 0+8 text, C 8+8 text"},
         // A code ending in digits glued to text: every record parts there.
         Inferred{"code_glued_to_text", {"MX02Baja    ", "MX18Nayarit ", "MX14Jalisco "}, 2, "C 0+4 text, C 4+8 text"},
+        // Digits of one length left in a text field, blank-padded: the number behind takes
+        // only a number's common width of the blanks, the rest pad the code.
+        Inferred{"code_of_digits_padded_before_a_number",
+                 {"Ashe    37009" + std::string(35, ' ') + "                1825.000",
+                  "Surry   37171" + std::string(35, ' ') + "                1828.500",
+                  "Gates   37073" + std::string(35, ' ') + "                  31.250",
+                  "Camden  37029" + std::string(35, ' ') + "                   7.000"},
+                 3, "C 0+8 text, C 8+40 text, N 48+24.3 values"},
         Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"},
         // A right-aligned whole number glued to a number that fills its field in some records:
         // the first one's last digit, a digit in every record and a blank behind it in some, ends it.
