@@ -296,7 +296,22 @@ std::vector<Cut> cuts_of(const SpanColumns& m, const std::vector<int>& straddled
             } else if (aligned != 0) {
                 at = text ? g1 : g0;
             }
-            cuts.push_back({at, g1 - g0 + 1});
+            // A forced cut right beside the run where it would cut at its edge
+            // is the cut: a field of a byte blank in every record between is none.
+            const auto blank_beside = [&](std::size_t column, std::size_t cut) {
+                if (std::find(forced.begin(), forced.end(), cut) == forced.end()) {
+                    return false;
+                }
+                for (std::size_t r = 0; r < m.rows; ++r) {
+                    if (!blank(m.at(r, column))) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            if (!(at == g0 && blank_beside(g0 - 1, g0 - 1)) && !(at == g1 && g1 + 1 < m.width && blank_beside(g1, g1 + 1))) {
+                cuts.push_back({at, g1 - g0 + 1});
+            }
             end = at;
         }
         b = g0;
@@ -344,10 +359,10 @@ std::vector<std::size_t> date_columns(const SpanColumns& m)
     return starts;
 }
 
-// A column of logicals glued to the text behind it: one of TtFfYyNn? in
-// every record, true and false both among them, blank-padded text ending
-// right before it in most records. Enough records to rule out a column of
-// words that happen to begin so.
+// A column of logicals glued to the values around it: one of TtFfYyNn? or a
+// blank in every record, true and false both among them, no letter right
+// before it in most records (text ending there, or a number or a date).
+// Enough records to rule out a column of words that happen to begin so.
 std::vector<std::size_t> logical_columns(const SpanColumns& m)
 {
     constexpr std::size_t RECORDS_THAT_TELL = 10;
@@ -355,17 +370,17 @@ std::vector<std::size_t> logical_columns(const SpanColumns& m)
     if (m.rows < RECORDS_THAT_TELL) {
         return found;
     }
-    for (std::size_t c = 1; c < m.width; ++c) {
+    for (std::size_t c = 0; c < m.width; ++c) {
         bool all = true;
         bool yes = false;
         bool no = false;
         std::size_t padded = 0;
         for (std::size_t r = 0; r < m.rows && all; ++r) {
             const std::uint8_t v = m.at(r, c);
-            all = std::string_view("TtFfYyNn?").find(static_cast<char>(v)) != std::string_view::npos;
+            all = blank(v) || std::string_view("TtFfYyNn?").find(static_cast<char>(v)) != std::string_view::npos;
             yes = yes || std::string_view("TtYy").find(static_cast<char>(v)) != std::string_view::npos;
             no = no || std::string_view("FfNn").find(static_cast<char>(v)) != std::string_view::npos;
-            padded += blank(m.at(r, c - 1)) ? 1U : 0U;
+            padded += c == 0 || !letter(m.at(r, c - 1)) ? 1U : 0U;
         }
         if (all && yes && no && padded * 2 > m.rows) {
             found.push_back(c);

@@ -78,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ab  Tcd  ", "abc Fxyz ", "a   ?q   ", "abcdTq   ", "ab  Fr   ", "a   Tst  ", "b   Fu   ",
                   "c   Tvw  ", "d   Fx   ", "e   Ty   "},
                  3, "C 0+4 text, L 4+1 values, C 5+4 text"},
+        // Glued to the number before it, blank in some records: a logical still, not text.
+        Inferred{"logical_glued_to_a_number",
+                 {"  1.50Tab ", " 10.25Fcde", "  7.75 x  ", " 12.50Tyz ", "  3.00Fq  ", " 99.99?rs ", "  0.50Tt  ",
+                  "  4.25Fuv ", "  8.00Fw  ", "  6.50Txyz"},
+                 3, "N 0+6.2 values, L 6+1 values, C 7+3 text"},
+        // A logical between a date and a memo's block number: no field of a blank byte beside it.
+        Inferred{"logical_between_a_date_and_a_block_number",
+                 {"19900101T         1", "19910202F         2", "19920303F          ", "19930404T         4",
+                  "19940505F         5", "19950606F         6", "19960707T         7", "19970808F         8",
+                  "19980909F         9", "19991010T        10"},
+                 3, "D 0+8 values, L 8+1 values, N 9+10 values"},
         Inferred{"too_few_records_for_a_logical", {"ab  Tcd  ", "abc Fxyz ", "a   ?q   "}, 3,
                  "C 0+4 text, C 4+4 nothing, C 8+1 nothing"},
         Inferred{"words_that_begin_as_logicals_where_no_field_is_left",
