@@ -4,6 +4,7 @@
 // was, and --undo takes that back.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -548,6 +549,66 @@ TEST_F(LostFields, ASurvivorOfATypeNoReaderOpensIsRebuiltFromTheValues)
     const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
     EXPECT_EQ(rebuild.status, 0) << rebuild.out;
     EXPECT_BYTES_EQ(read("T.DBF"), shop_rebuilt(3));
+}
+
+// NAME C 10, NOTE M 10 and SIZE N 10 lost with the intro, QTY N 4 behind
+// them; 12 records, the memos of all but the fourth in blocks 1 to 11 of the
+// .DBT beside, SIZE's values past its end.
+struct MemoLost {
+    Bytes records;
+    Bytes memo;
+};
+
+MemoLost memo_lost()
+{
+    MemoLost made;
+    made.memo = Bytes{12} + Bytes(511, 0);
+    std::uint32_t block = 0;
+    for (int k = 0; k < 12; ++k) {
+        char text[64];
+        const std::string pointer = k == 3 ? std::string(10, ' ') : std::to_string(++block);
+        std::snprintf(text, sizeof text, " %-10s%10s%10d%4d", k % 2 == 0 ? "Ada" : "Bartholome", pointer.c_str(), 4000 + k * 7,
+                      k * 3);
+        made.records = made.records + Bytes(text, text + 35);
+        if (k != 3) {
+            std::snprintf(text, sizeof text, "memo %d\x1A\x1A", k);
+            made.memo = made.memo + Bytes(text, text + std::strlen(text)) + Bytes(512 - std::strlen(text), 0);
+        }
+    }
+    return made;
+}
+
+// A memo field lost with the start: of the whole numbers of ten digits
+// rebuilt, the one whose values the .DBT beside bears out as its blocks is
+// the memo field (and the version byte says so); the other stays a number.
+TEST_F(LostFields, AMemoFieldLostIsToldByTheMemoFileBeside)
+{
+    const MemoLost made = memo_lost();
+    const std::vector<Bytes> lost{slot3("NAME", 'C', 10), slot3("NOTE", 'M', 10), slot3("SIZE", 'N', 10)};
+    std::vector<Bytes> slots = lost;
+    slots.push_back(slot3("QTY", 'N', 4));
+    Bytes table = table3_with(0x83, slots, {}, made.records, 12, {0x1A});
+    std::fill_n(table.begin(), 128, std::uint8_t{0});
+    write("T.DBF", table);
+    write("T.DBT", made.memo);
+
+    const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
+    EXPECT_EQ(rebuild.status, 0) << rebuild.out;
+    const auto from = rebuild.out.find("\n\tRebuilt fields");
+    const auto to = rebuild.out.find("\tNames, types");
+    ASSERT_NE(from, std::string::npos) << rebuild.out;
+    ASSERT_NE(to, std::string::npos) << rebuild.out;
+    EXPECT_EQ(rebuild.out.substr(from, to - from),
+              "\n\tRebuilt fields, from the values of 12 records ....\n"
+              "\t  field        at  len  type   told by  a value\n"
+              "\t  LOST_1        1   10  C  0  text     Ada\n"
+              "\t  LOST_2       11   10  M  0  values   1\n"
+              "\t  LOST_3       21   10  N  0  values   4000\n");
+    const std::vector<Bytes> rebuilt{slot3("LOST_1", 'C', 10), slot3("LOST_2", 'M', 10), slot3("LOST_3", 'N', 10),
+                                     slot3("QTY", 'N', 4)};
+    EXPECT_BYTES_EQ(read("T.DBF"),
+                    with_bytes(table3_with(0x83, rebuilt, {}, made.records, 12, {0x1A}), 1, Bytes{89, 12, 25}));
+    EXPECT_BYTES_EQ(read("T.DBT"), made.memo);
 }
 
 // More records than the rebuild reads its guesses from: a value in a record
