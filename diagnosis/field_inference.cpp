@@ -47,7 +47,34 @@ bool plain_number(std::string_view text, int& decimals)
         }
         decimals = static_cast<int>(at - point);
     }
+    // An exponent: the digits behind the point are the mantissa's, and readers
+    // that go by the count read a value with none as a whole number.
+    if (digits && at + 1 < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+        std::size_t k = at + 1;
+        if (text[k] == '-' || text[k] == '+') {
+            ++k;
+        }
+        const std::size_t from = k;
+        while (k < text.size() && digit(static_cast<std::uint8_t>(text[k]))) {
+            ++k;
+        }
+        if (k > from) {
+            at = k;
+            decimals = std::max(decimals, 1);
+        }
+    }
     return digits && at == text.size();
+}
+
+// The 'E' of a number's exponent at `k`: a digit before, a sign or a digit behind.
+bool exponent_at(const SpanColumns& m, std::size_t row, std::size_t k, std::size_t end)
+{
+    const std::uint8_t c = m.at(row, k);
+    if ((c != 'E' && c != 'e') || k == 0 || k + 1 >= end || !digit(m.at(row, k - 1))) {
+        return false;
+    }
+    const std::uint8_t next = m.at(row, k + 1);
+    return digit(next) || ((next == '-' || next == '+') && k + 2 < end && digit(m.at(row, k + 2)));
 }
 
 bool letter(std::uint8_t c)
@@ -83,23 +110,40 @@ void mark_values(const SpanColumns& m, std::size_t row, const std::vector<bool>&
             continue;
         }
         std::size_t t = s;
+        while (t < m.width && !blank(m.at(row, t))) {
+            ++t;
+        }
         bool numeric = true;
         std::vector<std::size_t> points;
-        while (t < m.width && !blank(m.at(row, t))) {
-            numeric = numeric && number_byte(m.at(row, t));
-            if (m.at(row, t) == '.') {
-                points.push_back(t);
+        std::vector<std::size_t> exponents;
+        for (std::size_t k = s; k < t; ++k) {
+            if (exponent_at(m, row, k, t)) {
+                exponents.push_back(k);
+            } else {
+                numeric = numeric && number_byte(m.at(row, k));
             }
-            ++t;
+            if (m.at(row, k) == '.') {
+                points.push_back(k);
+            }
         }
         std::vector<std::size_t> parts;  // cuts inside the run
         if (numeric) {
             for (std::size_t k = s + 1; k < t; ++k) {
-                if (m.at(row, k) == '-' || m.at(row, k) == '+') {
+                const bool signed_exponent = std::find(exponents.begin(), exponents.end(), k - 1) != exponents.end();
+                if ((m.at(row, k) == '-' || m.at(row, k) == '+') && !signed_exponent) {
                     parts.push_back(k);  // a sign begins a number
                 }
             }
-            if (points.size() >= 2) {
+            // A number with an exponent has one digit before its point: it begins there.
+            for (const std::size_t p : points) {
+                const bool exponent_behind = std::any_of(exponents.begin(), exponents.end(), [&](std::size_t e) {
+                    return e > p && std::none_of(points.begin(), points.end(), [&](std::size_t q) { return q > p && q < e; });
+                });
+                if (exponent_behind && p >= s + 2 && digit(m.at(row, p - 1))) {
+                    parts.push_back(m.at(row, p - 2) == '-' ? p - 2 : p - 1);
+                }
+            }
+            if (points.size() >= 2 && exponents.empty()) {
                 const std::size_t decimals = t - 1 - points.back();
                 for (std::size_t p = 0; p + 1 < points.size(); ++p) {
                     const std::size_t cut = points[p] + decimals + 1;

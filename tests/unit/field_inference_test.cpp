@@ -118,6 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Gates   37073" + std::string(35, ' ') + "                  31.250",
                   "Camden  37029" + std::string(35, ' ') + "                   7.000"},
                  3, "C 0+8 text, C 8+40 text, N 48+24.3 values"},
+        // Numbers with an exponent, glued: each has one digit before its point.
+        Inferred{"exponents_glued", {"1.111049E-011.563661E+00", "6.122668E-021.338667E+00", "1.400132E-011.747750E+00"},
+                 2, "N 0+12.6 values, N 12+12.6 values"},
+        Inferred{"exponent_glued_to_a_whole_number",
+                 {"         31.42948681360561E+03", "         57.36961278305763E+03", "        141.10409434555159E+04"},
+                 2, "N 0+10 values, N 10+20.14 values"},
         Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"},
         // A right-aligned whole number glued to a number that fills its field in some records:
         // the first one's last digit, a digit in every record and a blank behind it in some, ends it.
