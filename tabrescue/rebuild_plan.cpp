@@ -69,7 +69,8 @@ void plan_changes(const JudgedTable& judged, const LostStart& lost, std::uint8_t
                   ", record size %" PRIu32,
                   static_cast<unsigned>(version), lost.records, lost.header_size, lost.record_size);
     set_bytes(plan.changes, judged.head, 0, intro_bytes(lost, version), reason);
-    bool displacements = false;
+    // Visual FoxPro's readers find each field by its offset in bytes 12 to 15.
+    bool displacements = is_backlink_version(version);
     for (const RecordField& field : lost.surviving) {
         displacements = displacements || field.displacement != 0;
     }
@@ -102,8 +103,9 @@ const char* told_words(Inference told)
 }
 
 // A memo file beside and no memo field left: the one rebuilt whole number of
-// ten digits whose values in every whole record the memo file bears out as
-// its blocks is the memo field. Where none or more than one does, none is.
+// ten digits (or Visual FoxPro's binary one) whose values in every whole
+// record the memo file bears out as its blocks is the memo field. Where none
+// or more than one does, none is.
 void tell_memo_field(TableSource& source, const TableFacts& facts, RebuildPlan& plan)
 {
     const LostStart& lost = facts.lost_start;
@@ -114,6 +116,7 @@ void tell_memo_field(TableSource& source, const TableFacts& facts, RebuildPlan& 
         return;
     }
     constexpr std::uint32_t POINTER_DIGITS = 10;
+    constexpr std::uint32_t POINTER_BYTES = 4;  // Visual FoxPro's binary block number
     const auto first = static_cast<std::uint32_t>(lost.header_size + lost.first_whole * lost.record_size);
     const RecordWalk walk = walk_records(source, first, lost.record_size, true);
     if (failed(source.problem) || !lines_up(walk)) {
@@ -122,7 +125,10 @@ void tell_memo_field(TableSource& source, const TableFacts& facts, RebuildPlan& 
     std::size_t told = plan.rebuilt.size();
     for (std::size_t k = 0; k < plan.rebuilt.size(); ++k) {
         RecordField field = plan.rebuilt[k].field;
-        if (field.type != 'N' || field.decimals != 0 || field.length != POINTER_DIGITS) {
+        const bool digits = field.type == 'N' && field.decimals == 0 && field.length == POINTER_DIGITS;
+        const bool binary = lost.backlink && memo.format == MemoFormat::fpt && field.type == 'I' &&
+                            field.length == POINTER_BYTES;
+        if (!digits && !binary) {
             continue;
         }
         field.type = 'M';
@@ -177,7 +183,17 @@ RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
     // The version byte the rebuilt table's own evidence calls for.
     plan_changes(judged, lost, 0x03, plan);
     const PlannedTable planned = read_planned(name, judged, plan.changes);
-    const VersionChoice version = choose_version(planned.facts, true);
+    VersionChoice version = choose_version(planned.facts, true);
+    // Records in the lost bytes leave the rebuilt table's records unplaced, so
+    // its backlink unseen: the backlink and the binary fields the records
+    // show tell a Visual FoxPro table.
+    const auto binary = [](const RebuiltField& r) {
+        return r.field.type == 'I' || (r.field.type == 'M' && r.field.length == 4);
+    };
+    if (!version.known && lost.by_records && lost.backlink && lost.first_whole > 0 &&
+        std::any_of(plan.rebuilt.begin(), plan.rebuilt.end(), binary)) {
+        version = {true, 0x30, "the records' binary values behind a 263-byte backlink"};
+    }
     if (!version.known) {
         plan.why_not = version.why;
         plan.changes.clear();

@@ -534,6 +534,39 @@ TEST_F(LostFields, AVisualFoxProListEndsInItsNullFlags)
                     with_bytes(table3_with(0x30, rebuilt, Bytes(263, 0), foxpro_records(), 16, {}), 1, Bytes{89, 12, 25}));
 }
 
+// The whole header of a Visual FoxPro table zeroed, with the first records:
+// the records' binary values and the 263 bytes between the list's end and
+// them tell the kind. The four bytes holding control bytes are an integer,
+// and each rebuilt descriptor holds its offset, as its readers find fields by.
+TEST_F(LostFields, AVisualFoxProTableFromItsRecordsAlone)
+{
+    Bytes records;
+    for (std::uint8_t k = 0; k < 48; ++k) {
+        char text[16];
+        std::snprintf(text, sizeof text, " %-10s", k % 3 == 0 ? "Pears" : k % 3 == 1 ? "Fig" : "Apples");
+        const auto count = static_cast<std::uint32_t>(k * 11 - 500);  // -500 to 17
+        records = records + Bytes(text, text + 11) +
+                  Bytes{static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                        static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+    }
+    const Bytes table = table3_with(0x30, {foxpro_slot("ITEM", 'C', 10, 0, 1, 0), foxpro_slot("QTY", 'I', 4, 0, 11, 0)},
+                                    Bytes(263, 0), records, 48, {});
+    Bytes damaged = table;
+    std::fill_n(damaged.begin(), 512, std::uint8_t{0});
+    write("T.DBF", damaged);
+
+    const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
+    EXPECT_EQ(rebuild.status, 1) << rebuild.out;  // the records in the lost bytes stay until a salvage
+    const Bytes rebuilt = read("T.DBF");
+    const Bytes expected = with_bytes(
+        table3_with(0x30, {foxpro_slot("LOST_1", 'C', 10, 0, 1, 0), foxpro_slot("LOST_2", 'I', 4, 0, 11, 0)},
+                    Bytes(263, 0), records, 48, {}),
+        1, Bytes{89, 12, 25});
+    ASSERT_EQ(rebuilt.size(), expected.size());
+    EXPECT_BYTES_EQ(Bytes(rebuilt.begin(), rebuilt.begin() + 360), Bytes(expected.begin(), expected.begin() + 360));
+    EXPECT_BYTES_EQ(Bytes(rebuilt.begin() + 512, rebuilt.end()), Bytes(expected.begin() + 512, expected.end()));
+}
+
 // A surviving slot of a type that no reader of such a table opens is lost
 // with the slots before it: its field is rebuilt from the values, as theirs.
 TEST_F(LostFields, ASurvivorOfATypeNoReaderOpensIsRebuiltFromTheValues)
