@@ -208,20 +208,15 @@ bool new_table_sound(const std::string& name)
 }
 
 // The memo file the new table's memo fields point into: a copy of the
-// table's, named after the new table, its extension in the case of the new
-// table's, as readers look for it.
+// table's, named after the new table as every file beside a table is
+// (companion_name), as readers look for it.
 std::string memo_copy_name(const std::string& salvage_to, const MemoFile& memo)
 {
-    const auto dot = salvage_to.rfind('.');
-    const auto separator = salvage_to.find_last_of("/\\");
-    const bool extension = dot != std::string::npos && (separator == std::string::npos || dot > separator + 1);
-    const bool lower = extension && salvage_to.find_first_of("abcdefghijklmnopqrstuvwxyz", dot) != std::string::npos;
-    std::string memo_extension = memo.name.substr(memo.name.rfind('.'));
-    for (char& c : memo_extension) {
-        c = lower ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
-                  : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string extension = memo.name.substr(memo.name.rfind('.'));
+    for (char& c : extension) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    return (extension ? salvage_to.substr(0, dot) : salvage_to) + memo_extension;
+    return companion_name(salvage_to, extension.c_str());
 }
 
 void write_memo_copy(const SalvageNames& names, const MemoFile& memo)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "damaged_stretches.h"
+#include "facts_from_bytes.h"
 #include "table_facts.h"
 #include "table_fixture.h"
 #include "table_source.h"
@@ -139,16 +140,12 @@ class StretchWalk : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(StretchWalk, FindsTheStretchesTheByteSearchFound)
 {
     const Bytes& bytes = GetParam().bytes;
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fflush(file);
     const TableFacts facts = read_header_facts(bytes, static_cast<std::int64_t>(bytes.size()));
-    TableSource source = file_source(file, "T.DBF", facts.file_size);
+    FolderListing listing;
+    TableSource source = test::source_over(bytes, listing);
     const RecordStretches found = find_stretches(source, HEADER, SIZE, facts.fields);
     const bool first_whole = first_record_whole(source, HEADER, SIZE, facts.fields);
     EXPECT_FALSE(failed(source.problem));
-    std::fclose(file);
     EXPECT_EQ(walk_line(found), GetParam().walk);
     // A first record that does not read whole leaves out_of_step_inside nothing to find.
     EXPECT_EQ(first_whole, !found.kept.empty() && found.kept.front().offset == HEADER) << walk_line(found);
