@@ -10,6 +10,7 @@
 #include "table_kinds.h"
 #include "table_layout.h"
 #include "value_check.h"
+#include "whole_record.h"
 
 namespace tabkit {
 
@@ -52,16 +53,6 @@ std::span<const std::uint8_t> bytes_at(Window& window, std::int64_t at, std::siz
     }
     return std::span<const std::uint8_t>(window.bytes).subspan(static_cast<std::size_t>(at - window.start), size);
 }
-
-// How the table's writer aligns each field's values: numbers to the right,
-// text to the left, as the records read in step show it.
-struct Alignment {
-    std::vector<char> right;
-    std::vector<char> left;
-    std::vector<char> never_nul;    // none holds a NUL in it
-    std::vector<char> nul_seen;     // NULs in it are the writer's, not damage
-    std::vector<char> filled;       // a number never blank at either end
-};
 
 struct FieldCounts {
     std::int64_t records = 0;
@@ -155,15 +146,15 @@ bool rule(std::int64_t first_part, std::int64_t first_whole, std::int64_t other_
            (most(other_part, other_whole) && (either || !contradicted(first_part, first_whole)));
 }
 
-Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCounts>& tail,
+FieldRules adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCounts>& tail,
                 const std::vector<RecordField>& fields, bool marker)
 {
     const bool tail_first = !marker && rules_shown(tail) > rules_shown(head);
     const std::vector<FieldCounts>& one = tail_first ? tail : head;
     const std::vector<FieldCounts>& other = tail_first ? head : tail;
     const std::size_t n = head.size();
-    Alignment alignment{std::vector<char>(n), std::vector<char>(n), std::vector<char>(n), std::vector<char>(n),
-                        std::vector<char>(n)};
+    FieldRules alignment{std::vector<char>(n), std::vector<char>(n), std::vector<char>(n), std::vector<char>(n),
+                         std::vector<char>(n)};
     for (std::size_t k = 0; k < n; ++k) {
         const FieldCounts& h = one[k];
         const FieldCounts& t = other[k];
@@ -190,7 +181,7 @@ Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCou
 
 // Learnt from the first records, read from the header on, and from the last
 // ones, read back from the end: damage in between puts neither out of step.
-Alignment learn_alignment(Window& window, std::uint32_t header_size, std::uint32_t record_size,
+FieldRules learn_alignment(Window& window, std::uint32_t header_size, std::uint32_t record_size,
                           const std::vector<RecordField>& fields, bool marker)
 {
     constexpr std::int64_t LEARNT_FROM = 64;
@@ -209,7 +200,7 @@ struct Reader {
     Window& window;
     std::uint32_t record_size;
     const std::vector<RecordField>& fields;
-    Alignment alignment;
+    WholeRecordTest test;
 };
 
 // A whole record at `at`: its flag, its values, their alignment.
@@ -219,37 +210,7 @@ bool whole_at(Reader& reader, std::int64_t at)
         return false;
     }
     const auto record = bytes_at(reader.window, at, reader.record_size);
-    if (record.empty() || !flagged(record) || !values_parse(reader.fields, record)) {
-        return false;
-    }
-    for (std::size_t k = 0; k < reader.fields.size(); ++k) {
-        const RecordField& field = reader.fields[k];
-        if (field.offset + field.length > record.size()) {
-            break;
-        }
-        const auto value = record.subspan(field.offset, field.length);
-        // A NUL in a number, a date or a memo pointer trips readers; where the
-        // writer's own records hold none, it is damage.
-        const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
-        const bool typed = typed_field(field.type);
-        if (nul && (reader.alignment.never_nul[k] != 0 || (typed && reader.alignment.nul_seen[k] == 0))) {
-            return false;
-        }
-        // A blank value is no damage: real tables leave whole columns blank in
-        // stretches of records (a zeroed block shows by its NULs instead); but
-        // not a number that the records at both ends hold, every one of them.
-        if (std::all_of(value.begin(), value.end(), blank)) {
-            if (reader.alignment.filled[k] != 0) {
-                return false;
-            }
-            continue;
-        }
-        if ((reader.alignment.right[k] != 0 && blank(value.back())) ||
-            (reader.alignment.left[k] != 0 && blank(value.front()))) {
-            return false;
-        }
-    }
-    return true;
+    return !record.empty() && reads_whole(reader.test, record);
 }
 
 // Records fit in a row from `at` on: fewer left than that show no step for certain.
@@ -446,7 +407,9 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
     }
     found.marker = ends_in_marker(source);
     Window window{source, source.size - (found.marker ? 1 : 0), -1, {}};
-    Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, found.marker)};
+    Reader reader{window, record_size, fields,
+                  whole_record_test(fields, learn_alignment(window, header_size, record_size, fields, found.marker),
+                                    record_size)};
     std::int64_t at = header_size;
     std::int64_t read = 0;  // records read so far, kept or left out
     const auto leave_out = [&](std::int64_t from, std::int64_t to, bool at_end) {
@@ -621,7 +584,8 @@ bool first_record_whole(TableSource& source, std::uint32_t header_size, std::uin
     }
     const bool marker = ends_in_marker(source);
     Window window{source, source.size - (marker ? 1 : 0), -1, {}};
-    Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, marker)};
+    Reader reader{window, record_size, fields,
+                  whole_record_test(fields, learn_alignment(window, header_size, record_size, fields, marker), record_size)};
     return whole_at(reader, header_size);
 }
 
