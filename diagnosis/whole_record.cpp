@@ -82,19 +82,20 @@ bool number_text(const std::uint8_t* text, std::size_t size)
     return digits && at == size;
 }
 
-// Eight digits that make a month and a day, or eight zeros.
+// Eight digits that make a month and a day, or eight zeros; the eight bytes
+// tested at once: each byte's high half 3 and its low half at most 9.
 bool date_bytes(const std::uint8_t* bytes)
 {
-    bool zeros = true;
-    for (std::size_t k = 0; k < 8; ++k) {
-        if (!is_digit(bytes[k])) {
-            return false;
-        }
-        zeros = zeros && bytes[k] == '0';
+    constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t THREES = 0x3030303030303030;
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes, sizeof eight);
+    if ((eight & HIGH) != THREES || ((eight + 0x0606060606060606) & HIGH) != THREES) {
+        return false;
     }
     const int month = (bytes[4] - '0') * 10 + (bytes[5] - '0');
     const int day = (bytes[6] - '0') * 10 + (bytes[7] - '0');
-    return (month >= 1 && month <= 12 && day >= 1 && day <= 31) || zeros;
+    return (month >= 1 && month <= 12 && day >= 1 && day <= 31) || eight == THREES;
 }
 
 bool logical_byte(std::uint8_t c)
