@@ -601,6 +601,7 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
         std::uint8_t last = 0;
         read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
         const std::int64_t span = source.size - header_size;
+        std::vector<std::uint32_t> lined_up;  // sizes whose every record start holds a flag, none a marker
         for (std::uint32_t size = std::max<std::uint32_t>(least, 2); size <= MAX_RECORD_SIZE && size <= span; ++size) {
             const bool whole = span % size == 0 || (last == EOF_MARKER && (span - 1) % size == 0);
             if (!whole || failed(source.problem)) {
@@ -609,7 +610,16 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
             Period period;
             period.header_size = header_size;
             period.backlink = backlink;
-            period.walk = walk_records(source, header_size, size, true);
+            // The starts of records of a multiple of such a size are some of its
+            // own: they line up too, and the file need not be read again.
+            if (std::any_of(lined_up.begin(), lined_up.end(), [&](std::uint32_t s) { return size % s == 0; })) {
+                period.walk = walk_of_multiple(source.size, header_size, size, last);
+            } else {
+                period.walk = walk_records(source, header_size, size, true);
+                if (lines_up(period.walk) && period.walk.records == period.walk.by_size) {
+                    lined_up.push_back(size);
+                }
+            }
             if (!lines_up(period.walk) || period.walk.tail == RecordTail::partial || period.walk.records < 2) {
                 continue;
             }
