@@ -1,8 +1,10 @@
 #include "whole_record.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "flag_scan.h"
+#include "value_check.h"
 
 namespace tabkit {
 
@@ -40,70 +42,11 @@ ValueForm form_of(const RecordField& field)
     }
 }
 
-// [+-] digits [.,] digits [eE [+-] digits], with a digit somewhere before the
-// exponent; or asterisks only, as a writer fills a number too wide for its field.
+// A number, or asterisks only, as a writer fills a number too wide for its field.
 bool number_text(const std::uint8_t* text, std::size_t size)
 {
-    std::size_t at = 0;
-    while (at < size && text[at] == '*') {
-        ++at;
-    }
-    if (at == size) {
-        return true;
-    }
-    at = 0;
-    if (text[at] == '+' || text[at] == '-') {
-        ++at;
-    }
-    bool digits = false;
-    while (at < size && is_digit(text[at])) {
-        ++at;
-        digits = true;
-    }
-    if (at < size && (text[at] == '.' || text[at] == ',')) {
-        ++at;
-        while (at < size && is_digit(text[at])) {
-            ++at;
-            digits = true;
-        }
-    }
-    if (digits && at < size && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < size && (text[at] == '+' || text[at] == '-')) {
-            ++at;
-        }
-        bool exponent = false;
-        while (at < size && is_digit(text[at])) {
-            ++at;
-            exponent = true;
-        }
-        digits = exponent;
-    }
-    return digits && at == size;
-}
-
-// Eight digits that make a month and a day, or eight zeros; the eight bytes
-// tested at once: each byte's high half 3 and its low half at most 9.
-bool date_bytes(const std::uint8_t* bytes)
-{
-    constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0;
-    constexpr std::uint64_t THREES = 0x3030303030303030;
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, bytes, sizeof eight);
-    if ((eight & HIGH) != THREES || ((eight + 0x0606060606060606) & HIGH) != THREES) {
-        return false;
-    }
-    const int month = (bytes[4] - '0') * 10 + (bytes[5] - '0');
-    const int day = (bytes[6] - '0') * 10 + (bytes[7] - '0');
-    return (month >= 1 && month <= 12 && day >= 1 && day <= 31) || eight == THREES;
-}
-
-bool logical_byte(std::uint8_t c)
-{
-    switch (c) {
-    case 'T': case 't': case 'F': case 'f': case 'Y': case 'y': case 'N': case 'n': case '?': return true;
-    default: return false;
-    }
+    const std::span<const std::uint8_t> bytes(text, size);
+    return is_number(bytes) || std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t c) { return c == '*'; });
 }
 
 }  // namespace
@@ -187,12 +130,12 @@ bool reads_whole(const WholeRecordTest& test, std::span<const std::uint8_t> reco
             break;
         }
         case ValueForm::date:
-            if (!date_bytes(value)) {
+            if (!is_date(std::span<const std::uint8_t>(value, 8))) {
                 return false;
             }
             break;
         case ValueForm::logical:
-            if (!logical_byte(value[0])) {
+            if (!is_logical(value[0])) {
                 return false;
             }
             break;
