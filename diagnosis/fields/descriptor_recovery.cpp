@@ -1,6 +1,7 @@
 #include "descriptor_recovery.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -154,6 +155,18 @@ int byte_class(std::uint8_t c)
     return 3;
 }
 
+// The bit of each byte's class, as byte_class numbers them: 1 blank, 2 digit, 4 letter, 8 other.
+constexpr std::array<std::uint8_t, 256> CLASS_BITS = [] {
+    std::array<std::uint8_t, 256> bits{};
+    for (unsigned c = 0; c < 256; ++c) {
+        const bool blank = c == ' ' || c == 0x00;
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        bits[c] = blank ? 1 : digit ? 2 : letter ? 4 : 8;
+    }
+    return bits;
+}();
+
 // Records of `size` bytes read in `phases` turns (record 0, 1, ... of each
 // turn) look alike: no byte column holds blanks only in one turn and digits
 // only in another, say. Records of a multiple of the size show as turns that
@@ -167,15 +180,24 @@ bool turns_alike(TableSource& source, std::uint32_t header_size, std::uint32_t s
         return true;  // too few to tell
     }
     std::vector<std::uint8_t> classes(static_cast<std::size_t>(size) * phases, 0);
-    std::vector<std::uint8_t> record(size);
-    for (std::int64_t r = 0; r < rows; ++r) {
-        if (!read_source(source, header_size + r * static_cast<std::int64_t>(size), record,
+    // The rows lie one behind the other: read a block of them at a time, and
+    // each byte's class looked up, not worked out.
+    constexpr std::int64_t BLOCK = std::int64_t{1} << 20;
+    const std::int64_t per_block = std::max<std::int64_t>(1, BLOCK / size);
+    std::vector<std::uint8_t> block;
+    for (std::int64_t r = 0; r < rows; r += per_block) {
+        const std::int64_t count = std::min(per_block, rows - r);
+        block.resize(static_cast<std::size_t>(count * size));
+        if (!read_source(source, header_size + r * static_cast<std::int64_t>(size), block,
                          "Unable to read records from -> ")) {
             return true;
         }
-        const std::size_t phase = static_cast<std::size_t>(r % phases);
-        for (std::size_t c = 0; c < size; ++c) {
-            classes[phase * size + c] |= static_cast<std::uint8_t>(1U << byte_class(record[c]));
+        for (std::int64_t k = 0; k < count; ++k) {
+            const std::uint8_t* record = block.data() + k * size;
+            std::uint8_t* turn = classes.data() + static_cast<std::size_t>((r + k) % phases) * size;
+            for (std::size_t c = 0; c < size; ++c) {
+                turn[c] = static_cast<std::uint8_t>(turn[c] | CLASS_BITS[record[c]]);
+            }
         }
     }
     for (std::size_t c = 0; c < size; ++c) {
@@ -633,6 +655,7 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
         std::uint8_t last = 0;
         read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
         const std::int64_t span = source.size - header_size;
+        std::vector<std::uint32_t> lined_up;  // sizes whose every record start holds a flag, none a marker
         for (std::uint32_t size = std::max<std::uint32_t>(least, 2); size <= MAX_RECORD_SIZE && size <= span; ++size) {
             const bool whole = span % size == 0 || (last == EOF_MARKER && (span - 1) % size == 0);
             if (!whole || !chain_allows(size) || failed(source.problem)) {
@@ -641,7 +664,16 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
             Period period;
             period.header_size = header_size;
             period.backlink = backlink;
-            period.walk = walk_records(source, header_size, size, true);
+            // The starts of records of a multiple of such a size are some of its
+            // own: they line up too, and the file need not be read again.
+            if (std::any_of(lined_up.begin(), lined_up.end(), [&](std::uint32_t s) { return size % s == 0; })) {
+                period.walk = walk_of_multiple(source.size, header_size, size, last);
+            } else {
+                period.walk = walk_records(source, header_size, size, true);
+                if (lines_up(period.walk) && period.walk.records == period.walk.by_size) {
+                    lined_up.push_back(size);
+                }
+            }
             if (!lines_up(period.walk) || period.walk.tail == RecordTail::partial || period.walk.records < 2) {
                 continue;
             }

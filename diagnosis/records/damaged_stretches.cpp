@@ -34,6 +34,10 @@ struct Window {
     std::int64_t end;  // the bytes the records may take
     std::int64_t start = -1;
     std::vector<std::uint8_t> bytes;
+    // Bytes the search found all zeros, from..to: a sparse table's hole is
+    // read once, not again to tell the stretch a block of zeros.
+    std::int64_t zeros_from = -1;
+    std::int64_t zeros_to = -1;
 };
 
 // The `size` bytes at `at`, all inside the window's end; empty where a read failed.
@@ -414,6 +418,15 @@ std::int64_t next_flagged(Reader& reader, std::int64_t from)
         if (bytes.empty()) {
             return at;  // in_step_at's own read notes the failure
         }
+        // Places that hold zeros only hold no flag: noted, for the stretch's
+        // words, and passed at once.
+        if (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, static_cast<std::size_t>(count - 1)) == 0) {
+            if (reader.window.zeros_to != at) {
+                reader.window.zeros_from = at;
+            }
+            reader.window.zeros_to = at + count;
+            continue;
+        }
         // The next blank and the next "*" found apart, each by memchr: a block
         // of zeros, as a sparse table holds, goes by at the speed of a read.
         const auto next_of = [&](std::uint8_t flag, std::int64_t from_k) {
@@ -516,7 +529,8 @@ std::int64_t clear_candidate(const std::vector<Candidate>& candidates, std::int6
     return c != nullptr && c->run >= CLEAR_RUN ? c->at : none;
 }
 
-bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
+// Every byte of the `length` bytes at `at` read as zeros.
+bool read_zeros(Window& window, std::int64_t at, std::int64_t length)
 {
     for (std::int64_t k = 0; k < length; k += static_cast<std::int64_t>(WINDOW)) {
         const auto part = static_cast<std::size_t>(std::min<std::int64_t>(length - k, static_cast<std::int64_t>(WINDOW)));
@@ -528,6 +542,17 @@ bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
         }
     }
     return true;
+}
+
+bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
+{
+    const std::int64_t end = at + length;
+    if (window.zeros_from < 0 || window.zeros_to <= at || window.zeros_from >= end) {
+        return read_zeros(window, at, length);
+    }
+    const std::int64_t known_from = std::max(at, window.zeros_from);
+    const std::int64_t known_to = std::min(end, window.zeros_to);
+    return read_zeros(window, at, known_from - at) && read_zeros(window, known_to, end - known_to);
 }
 
 // A block of zeros begins at `at`, behind a record whose last byte is none:

@@ -224,6 +224,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "k161+26 k1001+30 s889+112 26/4b 56/4 m"},
         WalkCase{"a_line_feed_behind_the_marker", SOUND + Bytes{0x0A},
                  "k161+60 s1841+2 60/1e 60/1"},
+        // Zeros over more than one step of the search, as a sparse table's
+        // hole: in step with the records, a byte off, and up to the end.
+        WalkCase{"many_zeros_inside", inserted(SOUND, at_record(30), Bytes(7168 * SIZE, 0)),
+                 "k161+30 k201705+30 s1001+200704 30/7168z 60/7168 m"},
+        WalkCase{"many_zeros_a_byte_off", inserted(SOUND, at_record(30, 5), Bytes(5000 * SIZE + 1, 0)),
+                 "k161+29 k141058+28 s973+140085 29/5003ba 57/5003 m"},
+        WalkCase{"many_zeros_to_the_end", inserted(SOUND, at_record(RECORDS), Bytes(150000, 0)),
+                 "k161+60 s1841+150000 60/5357ze 60/5357 m"},
         WalkCase{"letters_then_a_byte_inserted", inserted(letters_from(SOUND, 50), at_record(20, 2), {'X'}),
                  "k161+19 k778+27 s693+85 19/3ba s1534+308 49/11eb 46/14 m"}),
     LabelName{});
