@@ -27,7 +27,9 @@ namespace tabkit {
 
 namespace {
 
-constexpr std::size_t READ_BLOCK = std::size_t{1} << 20;
+// Records are read a block at a time, small enough to stay in the cache
+// while their values are written.
+constexpr std::size_t READ_BLOCK = std::size_t{256} << 10;
 constexpr std::uint8_t NULLABLE_FLAG = 0x02;
 
 // Where each column's value comes from in the record.
@@ -122,7 +124,8 @@ TableColumns table_columns(const std::vector<RecordField>& fields, std::uint32_t
             source.null_bit = bit++;
         }
         table.sources.push_back(source);
-        table.columns.push_back({unique_name(text_as_utf8(field.name, encoding), table.columns), column_type(field)});
+        table.columns.push_back(
+            {unique_name(text_as_utf8(field.name, encoding), table.columns), column_type(field), field.length});
     }
     return table;
 }
@@ -190,6 +193,56 @@ ExportValue memo_value(ExportState& run, std::int64_t number, const RecordField&
     return value;
 }
 
+// A value of any type as an ExportValue, a memo's text read, a problem noted.
+void read_column(ExportState& run, std::int64_t number, std::span<const std::uint8_t> record, std::size_t k,
+                 ExportValue& value)
+{
+    const ColumnSource& source = run.table.sources[k];
+    const RecordField& field = source.field;
+    const auto bytes = record.subspan(field.offset, field.length);
+    if (flag_bit(record, run.table.null_flags, source.null_bit)) {
+        value.kind = ExportKind::null;
+        value.text.clear();
+        value.problem = false;
+        return;
+    }
+    read_value_into(field, bytes, run.text, flag_bit(record, run.table.null_flags, source.varying_bit), value);
+    if (value.problem) {
+        note_value_problem(run, number, field, bytes, "");
+    } else if (value.kind == ExportKind::memo) {
+        value = memo_value(run, number, field, bytes, value);
+    }
+}
+
+// CSV and JSON Lines: the common values written straight from the record's bytes.
+bool write_text_row(ExportState& run, std::int64_t number, std::span<const std::uint8_t> record, bool deleted,
+                    ExportValue& value)
+{
+    ExportOutput& output = run.output;
+    if (!begin_row(output, number, deleted)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < run.table.sources.size(); ++k) {
+        const ColumnSource& source = run.table.sources[k];
+        const RecordField& field = source.field;
+        if (!flag_bit(record, run.table.null_flags, source.null_bit)) {
+            const auto bytes = record.subspan(field.offset, field.length);
+            const PutValue put = put_field_value(output, k, field.type, bytes, run.text);
+            if (put == PutValue::bad) {
+                note_value_problem(run, number, field, bytes, "");
+            }
+            if (put != PutValue::other) {
+                continue;
+            }
+        }
+        read_column(run, number, record, k, value);
+        if (!put_value(output, k, value)) {
+            return false;
+        }
+    }
+    return end_row(output);
+}
+
 bool export_record(ExportState& run, std::int64_t number, std::span<const std::uint8_t> record,
                    std::vector<ExportValue>& values)
 {
@@ -198,26 +251,15 @@ bool export_record(ExportState& run, std::int64_t number, std::span<const std::u
         ++run.deleted_left_out;
         return true;
     }
+    ++run.exported;
+    if (run.output.format != ExportFormat::sqlite) {
+        values.resize(1);
+        return write_text_row(run, number, record, deleted, values[0]);
+    }
     values.resize(run.table.sources.size());
     for (std::size_t k = 0; k < run.table.sources.size(); ++k) {
-        const ColumnSource& source = run.table.sources[k];
-        const RecordField& field = source.field;
-        const auto bytes = record.subspan(field.offset, field.length);
-        ExportValue& value = values[k];
-        if (flag_bit(record, run.table.null_flags, source.null_bit)) {
-            value.kind = ExportKind::null;
-            value.text.clear();
-            value.problem = false;
-            continue;
-        }
-        read_value_into(field, bytes, run.text, flag_bit(record, run.table.null_flags, source.varying_bit), value);
-        if (value.problem) {
-            note_value_problem(run, number, field, bytes, "");
-        } else if (value.kind == ExportKind::memo) {
-            value = memo_value(run, number, field, bytes, value);
-        }
+        read_column(run, number, record, k, values[k]);
     }
-    ++run.exported;
     return write_row(run.output, number, deleted, values);
 }
 
