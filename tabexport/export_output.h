@@ -53,6 +53,10 @@ struct ExportOutput {
 // SQLite was built in: where not, an sqlite export is refused.
 bool sqlite_available();
 
+// The most columns an SQLite table may have, as the library was built (2,000
+// by default); 0 where there is no SQLite.
+int sqlite_column_limit();
+
 // The header row, or the table created inside a transaction begun; the
 // database is opened at `name` (a new, empty file). `table` names the table.
 bool begin_output(ExportOutput& output, const std::string& name, const std::string& table);

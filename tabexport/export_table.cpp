@@ -389,6 +389,17 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
         return EXIT_FATAL;
     }
     const TableColumns table_info = table_columns(records.fields, records.record_size, table_text_encoding(facts));
+    if (settings.format == ExportFormat::sqlite) {
+        // Refused before any file is made: SQLite would refuse the table only once the file is there.
+        const auto columns = static_cast<std::int64_t>(table_info.columns.size()) + (settings.deleted ? 2 : 1);
+        if (const int limit = sqlite_column_limit(); columns > limit) {
+            clear_progress(progress);
+            report_with_detail("Unable to export to SQLite, too many columns -> ", name,
+                               grouped(columns).append(" columns, SQLite takes at most ")
+                                   .append(grouped(limit)).append(": CSV and JSON Lines take them all (--format csv or jsonl)"));
+            return EXIT_FATAL;
+        }
+    }
     ExportState run{settings, table_info, {table_text_encoding(facts), settings.keep_blanks}, open_memo(facts.companions.memo, facts.memo),
                     {}, {}};
     run.output.format = settings.format;
