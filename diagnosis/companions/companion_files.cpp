@@ -145,4 +145,9 @@ bool is_index_kind(CompanionKind kind)
     }
 }
 
+std::string undo_name(const std::string& table_name)
+{
+    return table_name + ".undo";
+}
+
 }  // namespace tabkit

@@ -12,6 +12,7 @@
 #include "code_page_telling.h"
 #include "descriptor_recovery.h"
 #include "companion_facts.h"
+#include "damaged_stretches.h"
 #include "descriptor_walk.h"
 #include "field_checks.h"
 #include "memo_file.h"
@@ -69,6 +70,9 @@ TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t fi
 // restore: reads the table. A read that fails is noted in the source, and
 // the facts are then not to be judged.
 void find_records(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts);
+
+// The layout to read damaged records at (RecordLayout tells how it is chosen).
+RecordLayout damaged_records_layout(const TableFacts& facts, std::span<const std::uint8_t> head);
 
 // How the text of its records reads: by the language driver where the intro
 // survives, else by the .cpg beside it, else by the page the text tells.

@@ -51,4 +51,7 @@ TextEncoding text_encoding(std::uint8_t language_driver, const CodePageFile& cod
 // (for utf8_visible to show as text or as \xHH).
 std::string decoded_text(std::string_view bytes, const TextEncoding& encoding);
 
+// A language driver byte that readers know a code page for.
+bool known_language_driver(std::uint8_t mark);
+
 }  // namespace tabkit

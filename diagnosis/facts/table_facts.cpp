@@ -9,6 +9,36 @@
 
 namespace tabkit {
 
+RecordLayout damaged_records_layout(const TableFacts& facts, std::span<const std::uint8_t> head)
+{
+    RecordLayout layout;
+    const DescriptorList& list = facts.list;
+    const RecordPlacement& placement = facts.placement;
+    if (!list.whole) {
+        return layout;
+    }
+    bool wide = false;
+    if (placement.found) {
+        layout.header_size = placement.walk.header_size;
+        layout.record_size = placement.walk.record_size;
+        wide = placement.wide;
+    } else if (sizes_agree(list, facts.intro.header_size, facts.intro.record_size)) {
+        layout.header_size = facts.intro.header_size;
+        layout.record_size = facts.intro.record_size;
+        wide = facts.intro.record_size != list.record_size;
+    } else {
+        const bool behind_backlink = record_start(list, facts.intro.header_size) == RecordStart::backlink;
+        layout.header_size = list.end + (behind_backlink ? BACKLINK_SIZE : 0);
+        layout.record_size = list.record_size;
+    }
+    if (layout.record_size < 2 || layout.header_size >= facts.file_size) {
+        return layout;
+    }
+    layout.fields = record_fields(facts.intro.layout, head, list, wide);
+    layout.found = true;
+    return layout;
+}
+
 namespace {
 
 // The records' layout where they were found, the surviving fields behind a lost start.

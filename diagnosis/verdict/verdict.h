@@ -201,9 +201,6 @@ RescueChoice choose_rescue(const TableFacts& facts, const Verdict& verdict);
 // A month of 1 to 12 and a day of 1 to 31.
 bool plausible_date(TableDate date);
 
-// A language driver byte that readers know a code page for.
-bool known_language_driver(std::uint8_t mark);
-
 // An intro whose version byte and its date or sizes cannot be believed, or
 // whose date and both sizes cannot: then none of its bytes is evidence.
 bool intro_is_lost(const TableFacts& facts, const Verdict& verdict);

@@ -6,16 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "formatted_text.h"
 #include "table_facts.h"
 #include "verdict.h"
 
 namespace tabkit {
-
-// "1 byte", "2 bytes".
-std::string counted(std::int64_t n, const char* one, const char* many);
-
-// "2,400": the digits in groups of three.
-std::string grouped(std::int64_t n);
 
 // "2024-03-14": the year as 1900 + the stored two digits' byte.
 std::string date_text(TableDate date);

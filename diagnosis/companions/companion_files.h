@@ -34,6 +34,10 @@ const CompanionFile* find_companion(const std::vector<CompanionFile>& found, Com
 // of the table's extension: "orders.dbf" gives "orders.dbt".
 std::string companion_name(const std::string& table_name, const char* extension);
 
+// TABLE.undo, the undo file tabrescue leaves beside a table: the table's
+// full name with ".undo" added.
+std::string undo_name(const std::string& table_name);
+
 // Index files go stale when the records change: .CDX, .MDX, .NDX, .NTX, .IDX.
 bool is_index_kind(CompanionKind kind);
 

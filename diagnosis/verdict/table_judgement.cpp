@@ -5,7 +5,6 @@
 #include "platform.h"
 #include "table_head.h"
 #include "table_source.h"
-#include "undo_note.h"
 
 namespace tabkit {
 

@@ -7,7 +7,7 @@
 
 #include "code_page.h"
 #include "code_page_tables.h"
-#include "finding_report.h"
+#include "formatted_text.h"
 #include "letter_classes.h"
 #include "letter_weights.h"
 

@@ -14,7 +14,6 @@
 
 #include "record_fields.h"
 #include "record_stretches.h"
-#include "table_facts.h"
 #include "table_source.h"
 
 namespace tabkit {
@@ -28,8 +27,6 @@ struct RecordLayout {
     std::uint32_t record_size = 0;
     std::vector<RecordField> fields;
 };
-
-RecordLayout damaged_records_layout(const TableFacts& facts, std::span<const std::uint8_t> head);
 
 // Walks the records from `header_size` on; a failing read is noted in the source.
 RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "code_page.h"
 #include "flag_scan.h"
 #include "table_facts.h"
 #include "table_kinds.h"
 #include "value_sample.h"
-#include "verdict.h"
 
 namespace tabkit {
 

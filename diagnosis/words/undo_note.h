@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace tabkit {
+#include "companion_files.h"
 
-// TABLE.undo: the table's full name with ".undo" added.
-std::string undo_name(const std::string& table_name);
+namespace tabkit {
 
 // "tabrescue --undo T takes the rescue back; removing T.undo keeps it", the
 // command for the host's shell.

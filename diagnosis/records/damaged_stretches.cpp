@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "finding_report.h"
+#include "formatted_text.h"
 #include "flag_scan.h"
 #include "table_kinds.h"
 #include "table_layout.h"
@@ -404,36 +404,6 @@ bool ends_in_marker(TableSource& source)
 }
 
 }  // namespace
-
-RecordLayout damaged_records_layout(const TableFacts& facts, std::span<const std::uint8_t> head)
-{
-    RecordLayout layout;
-    const DescriptorList& list = facts.list;
-    const RecordPlacement& placement = facts.placement;
-    if (!list.whole) {
-        return layout;
-    }
-    bool wide = false;
-    if (placement.found) {
-        layout.header_size = placement.walk.header_size;
-        layout.record_size = placement.walk.record_size;
-        wide = placement.wide;
-    } else if (sizes_agree(list, facts.intro.header_size, facts.intro.record_size)) {
-        layout.header_size = facts.intro.header_size;
-        layout.record_size = facts.intro.record_size;
-        wide = facts.intro.record_size != list.record_size;
-    } else {
-        const bool behind_backlink = record_start(list, facts.intro.header_size) == RecordStart::backlink;
-        layout.header_size = list.end + (behind_backlink ? BACKLINK_SIZE : 0);
-        layout.record_size = list.record_size;
-    }
-    if (layout.record_size < 2 || layout.header_size >= facts.file_size) {
-        return layout;
-    }
-    layout.fields = record_fields(facts.intro.layout, head, list, wide);
-    layout.found = true;
-    return layout;
-}
 
 RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
                                const std::vector<RecordField>& fields)

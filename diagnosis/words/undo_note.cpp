@@ -5,11 +5,6 @@
 
 namespace tabkit {
 
-std::string undo_name(const std::string& table_name)
-{
-    return table_name + ".undo";
-}
-
 std::string undo_ways_out(const std::string& table_name)
 {
     std::string text = "tabrescue --undo ";
