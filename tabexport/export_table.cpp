@@ -16,6 +16,7 @@
 #include "not_a_table.h"
 #include "platform.h"
 #include "progress_line.h"
+#include "rejects_file.h"
 #include "report.h"
 #include "table_facts.h"
 #include "table_head.h"
@@ -288,34 +289,15 @@ bool export_runs(ExportState& run, TableSource& source, const ExportRecords& rec
     return true;
 }
 
-// The stretches left out, as tabrescue --salvage writes its rejects: a line
-// that says where the bytes lay in the table, the bytes as they are, a line feed.
-int write_rejects(TableSource& source, const ExportRecords& records, OutputFile& out, bool force)
+// The stretches left out, written as tabrescue --salvage writes its rejects.
+int export_rejects(TableSource& source, const ExportRecords& records, OutputFile& out, bool force)
 {
     if (const int error = open_output(out, force); error != 0) {
         return error;
     }
-    bool written = true;
-    std::vector<std::uint8_t> block;
-    for (const Stretch& s : records.stretches) {
-        const std::string line = "at " + std::to_string(s.offset) + ", " + counted(s.length, "byte", "bytes") + ": " +
-                                 stretch_words(s, records.record_size) + "\n";
-        written = written && std::fputs(line.c_str(), out.file) >= 0;
-        for (std::int64_t done = 0; written && done < s.length;) {
-            block.resize(static_cast<std::size_t>(std::min<std::int64_t>(s.length - done, READ_BLOCK)));
-            if (!read_source(source, s.offset + done, block, "Unable to read records from -> ")) {
-                drop_output(out);
-                return -1;
-            }
-            written = std::fwrite(block.data(), 1, block.size(), out.file) == block.size();
-            done += static_cast<std::int64_t>(block.size());
-        }
-        written = written && std::fputc('\n', out.file) != EOF;
-    }
-    if (!written) {
-        const int error = errno;
+    if (const int error = write_rejects(source, records.stretches, records.record_size, out.file); error != 0) {
         drop_output(out);
-        return error != 0 ? error : EIO;
+        return error;
     }
     return finish_output(out);
 }
@@ -465,7 +447,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     }
     if (!settings.rejects.empty()) {
         OutputFile rejects{settings.rejects, "", nullptr, settings.force};
-        if (const int error = write_rejects(source, records, rejects, settings.force); error != 0) {
+        if (const int error = export_rejects(source, records, rejects, settings.force); error != 0) {
             if (error < 0) {
                 report_problem(source.problem);
                 return EXIT_FATAL;

@@ -339,6 +339,10 @@ TEST_F(Tabexport, DamagedTableExportsItsWholeRecords)
     EXPECT_BYTES_EQ(read("shop.rejects"),
                     bytes_of("at " + std::to_string(start) + ", 122 bytes: bytes that fit no record: 2 bytes inserted\n") +
                         stretch + bytes_of("\n"));
+    // The salvage writes its rejects by the same code, to the byte.
+    const RunResult salvage = run_program(tabrescue_path(), {"--salvage", "SAVED.DBF", "SHOP.DBF"}, dir());
+    EXPECT_EQ(salvage.status, 0) << salvage.out << salvage.err;
+    EXPECT_BYTES_EQ(read("SAVED.DBF.rejects"), read("shop.rejects"));
 }
 
 // A dBASE III table with a memo field: one memo there, one pointer past the
