@@ -359,6 +359,9 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     if (!judge(table, name, head, facts, source, progress)) {
         return EXIT_FATAL;
     }
+    // Where the stretches are sought again, a walk of its own: "tabexport: 12 MiB searched".
+    progress.bytes_walked = 0;
+    progress.walk_word = "searched";
     const ExportRecords records = export_records(source, head, facts);
     if (failed(source.problem)) {
         clear_progress(progress);
@@ -417,6 +420,9 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     }
     run.output.file = data.file;
     bool written = begin_output(run.output, data.part, table_stem(name));
+    // The records read again, counted from the start: "tabexport: 12 MiB exported".
+    progress.bytes_walked = 0;
+    progress.walk_word = "exported";
     if (!export_runs(run, source, records)) {
         const FileProblem problem = source.problem;
         fail("", "", 0, "");
@@ -425,6 +431,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     }
     written = written && end_output(run.output);
     clear_progress(progress);
+    source.progress = nullptr;  // the rejects' reads are not shown: the line below comes clean
     close_memo(run.memo);
     const std::string shown_out = to_standard_output(data) ? "standard output" : out;
     if (!written) {
