@@ -169,6 +169,29 @@ void put_text(ExportOutput& output, std::string_view text, std::uint8_t classes,
     write_csv_field(out, text);
 }
 
+// The record's number in digits: one more than the last counted on from its
+// digits, any other written anew.
+const char* record_digits(ExportOutput& output, std::int64_t record)
+{
+    char* digits = output.record_digits;
+    std::size_t k = output.record_length;
+    if (record != output.record + 1 || record <= 0) {
+        output.record_length = static_cast<std::size_t>(std::to_chars(digits, digits + 20, record).ptr - digits);
+    } else {
+        for (; k > 0 && digits[k - 1] == '9'; --k) {
+            digits[k - 1] = '0';
+        }
+        if (k > 0) {
+            ++digits[k - 1];
+        } else {
+            std::memmove(digits + 1, digits, output.record_length++);
+            digits[0] = '1';
+        }
+    }
+    output.record = record;
+    return digits;
+}
+
 }  // namespace
 
 std::string base64(const std::string& bytes)
@@ -299,7 +322,8 @@ bool begin_row(ExportOutput& output, std::int64_t record, bool deleted)
     if (output.format == ExportFormat::jsonl) {
         out = std::copy_n("{\"_record\":", 11, out);
     }
-    out = std::to_chars(out, out + 20, record).ptr;
+    const char* digits = record_digits(output, record);
+    out = std::copy_n(digits, output.record_length, out);
     if (output.deleted_column) {
         const std::string_view column = output.format == ExportFormat::csv ? (deleted ? ",true" : ",false")
                                                                            : (deleted ? ",\"_deleted\":true" : ",\"_deleted\":false");

@@ -43,6 +43,10 @@ struct ExportOutput {
     std::size_t block_size = 0;
     std::size_t used = 0;
     std::size_t row_room = 0;     // what a row's values of the common types may take at most
+    // The last record's number in digits: the next one is mostly one more.
+    std::int64_t record = -1;
+    char record_digits[24] = {};
+    std::size_t record_length = 0;
     std::vector<std::string> keys;
     std::string scratch;          // a text made UTF-8 or base64 before it is written
     bool failed = false;

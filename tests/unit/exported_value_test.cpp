@@ -224,5 +224,31 @@ TEST(ExportedRow, StraightFromTheBytesAsFromTheValues)
     EXPECT_EQ(csv, "_record,FN,FL,FC\n7,12,false,\"x,\"\"\"\n");
 }
 
+// Record numbers counted on digit by digit past each 9, and any other
+// number written anew.
+TEST(ExportedRow, RecordNumbersInDigits)
+{
+    std::FILE* file = std::tmpfile();
+    ExportOutput output;
+    output.format = ExportFormat::csv;
+    output.file = file;
+    ASSERT_TRUE(begin_output(output, "", "T"));
+    std::string expected = "_record\n";
+    for (const std::int64_t record : {1, 2, 8, 9, 10, 11, 99, 100, 101, 998, 999, 1000, 1001, 7, 123456789, 1234567890}) {
+        ASSERT_TRUE(begin_row(output, record, false) && end_row(output));
+        expected += std::to_string(record) + "\n";
+    }
+    for (std::int64_t record = 9990; record <= 10010; ++record) {
+        ASSERT_TRUE(begin_row(output, record, false) && end_row(output));
+        expected += std::to_string(record) + "\n";
+    }
+    ASSERT_TRUE(end_output(output));
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    EXPECT_EQ(text, expected);
+}
+
 }  // namespace
 }  // namespace tabkit
