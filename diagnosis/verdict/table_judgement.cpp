@@ -11,7 +11,7 @@ namespace tabkit {
 namespace {
 
 // The facts and the verdict; false, with the problem noted, where a read fails.
-bool judge(TableJudgement& judged, ProgressLine& progress, FolderListing& listing)
+bool judge(FilePair& files, TableJudgement& judged, ProgressLine& progress, FolderListing& listing)
 {
     files.damaged = open_table(judged.name, "rb", judged.problem);
     if (files.damaged == nullptr) {
@@ -57,12 +57,13 @@ std::string no_table_reason(std::string_view message)
 
 }  // namespace
 
-TableJudgement judge_table_file(const std::string& name, ProgressLine& progress, FolderListing& listing)
+TableJudgement judge_table_file(FilePair& files, const std::string& name, ProgressLine& progress,
+                                FolderListing& listing)
 {
     TableJudgement judged;
     judged.name = name;
     judged.undo_beside = file_exists(undo_name(name).c_str());
-    if (!judge(judged, progress, listing)) {
+    if (!judge(files, judged, progress, listing)) {
         judged.not_a_table = no_table_reason(judged.problem.message);
         judged.state = judged.problem.message == DBASE7_REFUSAL ? TableState::dbase7
                        : !judged.not_a_table.empty()            ? TableState::not_a_table

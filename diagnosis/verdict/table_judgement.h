@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file_pair.h"
 #include "file_problem.h"
 #include "folder_listing.h"
 #include "progress_line.h"
@@ -35,11 +36,12 @@ struct TableJudgement {
     bool undo_beside = false;  // an undo file of an earlier rescue lies beside it
 };
 
-// Opens the table as the run's damaged file, read only, and judges it; the
-// file is left open for the caller, who closes it (close_files). The walk of
+// Opens the table as the damaged file of `files`, read only, and judges it;
+// the file is left open for the caller, who closes it (close_files). The walk of
 // a table of PROGRESS_BYTES or more is shown on `progress`; the files beside
 // it are looked up in `listing`, kept across the tables of the run.
-TableJudgement judge_table_file(const std::string& name, ProgressLine& progress, FolderListing& listing);
+TableJudgement judge_table_file(FilePair& files, const std::string& name, ProgressLine& progress,
+                                FolderListing& listing);
 
 // 0 for sound, 1 for not sound, 2 for the rest, as the exit status counts them.
 int state_status(TableState state);

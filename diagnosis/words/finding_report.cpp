@@ -89,107 +89,82 @@ std::string descriptor_warning(const DamageFinding& f)
     return line;
 }
 
-std::string warning_line(const DamageFinding& f)
+// The warnings whose text is a fixed format of the finding's numbers alone,
+// each a 64-bit value: the format takes f.a, f.b, f.c and f.d in that order,
+// as many as it names.
+struct WarningText {
+    Damage kind;
+    const char* format;
+};
+
+constexpr WarningText WARNING_TEXTS[] = {
+    {Damage::no_terminator, "WARNING - No header terminator behind the field descriptors"},
+    {Damage::ii_slot_unlike, "WARNING - A slot before the first blank one describes no field"},
+    {Damage::ends_in_header, "WARNING - The file ends inside its header of %" PRId64 " bytes"},
+    {Damage::record_size_zero, "WARNING - Record size is 0: the records cannot be counted"},
+    {Damage::header_size_off,
+     "WARNING - Stated header size %" PRId64 " differs from where the records start, %" PRId64},
+    {Damage::record_size_off, "WARNING - Stated record size %" PRId64 " differs from 1 + the field lengths, %" PRId64},
+    {Damage::field_lengths_off,
+     "WARNING - The records are %" PRId64 " bytes long, 1 + the field lengths is %" PRId64 ": a field length is off"},
+    {Damage::lines_up_nowhere, "WARNING - The records line up at no header size the field descriptors allow"},
+    {Damage::lines_up_unsure, "WARNING - The records line up at more than one header size, or nothing shows which"},
+    {Damage::ambiguous, "WARNING - The records fit two layouts alike: header size %" PRId64 ", record size %" PRId64
+                        ", and header size %" PRId64 ", record size %" PRId64},
+    {Damage::values_out_of_step, "WARNING - The values go out of step in record %" PRId64
+                                 " and come back in step further on, as where bytes are inserted, lost or overwritten"},
+    {Damage::count_off, "WARNING - Stated record count %" PRId64 " differs from the records present, %" PRId64},
+    {Damage::marker_amid_records,
+     "WARNING - An end-of-file marker stands at the start of record %" PRId64 ", with records behind it"},
+};
+
+// "0x03": a byte as the version and language driver warnings show it.
+unsigned byte_value(std::int64_t value)
 {
-    std::string line;
+    return static_cast<unsigned>(value);
+}
+
+std::string version_warning(const DamageFinding& f)
+{
+    if (f.kind == Damage::unknown_version) {
+        return formatted("WARNING - Version byte 0x%02X is none that a dBASE table carries", byte_value(f.a));
+    }
+    return formatted("WARNING - Version byte 0x%02X names %s, yet the field descriptors are %s ones", byte_value(f.a),
+                     f.a == 0x02 ? "dBASE II" : "dBASE III/IV", f.a == 0x02 ? "dBASE III/IV" : "dBASE II");
+}
+
+// The warnings of the bytes behind the records and of the records' flags.
+std::string records_warning(const DamageFinding& f)
+{
     switch (f.kind) {
-    case Damage::unknown_version:
-        line =
-            formatted("WARNING - Version byte 0x%02X is none that a dBASE table carries", static_cast<unsigned>(f.a));
-        break;
-    case Damage::version_other_layout:
-        line = formatted("WARNING - Version byte 0x%02X names %s, yet the field descriptors are %s ones",
-                         static_cast<unsigned>(f.a), f.a == 0x02 ? "dBASE II" : "dBASE III/IV",
-                         f.a == 0x02 ? "dBASE III/IV" : "dBASE II");
-        break;
-    case Damage::no_terminator: line = formatted("WARNING - No header terminator behind the field descriptors"); break;
-    case Damage::ii_slot_unlike:
-        line = formatted("WARNING - A slot before the first blank one describes no field");
-        break;
-    case Damage::terminator_lost:
-    case Damage::slot_damaged:
-    case Damage::field_name:
-    case Damage::field_decimals:
-    case Damage::field_flags:
-    case Damage::field_offset:
-    case Damage::type_not_in_version:
-    case Damage::type_length: line = descriptor_warning(f); break;
-    case Damage::ends_in_header:
-        line = formatted("WARNING - The file ends inside its header of %" PRId64 " bytes", f.a);
-        break;
-    case Damage::record_size_zero: line = formatted("WARNING - Record size is 0: the records cannot be counted"); break;
-    case Damage::header_size_off:
-        line = formatted("WARNING - Stated header size %" PRId64 " differs from where the records start, %" PRId64, f.a,
-                         f.b);
-        break;
-    case Damage::record_size_off:
-        line = formatted("WARNING - Stated record size %" PRId64 " differs from 1 + the field lengths, %" PRId64, f.a,
-                         f.b);
-        break;
-    case Damage::field_lengths_off:
-        line = formatted("WARNING - The records are %" PRId64 " bytes long, 1 + the field lengths is %" PRId64
-                         ": a field length is off",
-                         f.a, f.b);
-        break;
-    case Damage::lines_up_nowhere:
-        line = formatted("WARNING - The records line up at no header size the field descriptors allow");
-        break;
-    case Damage::lines_up_unsure:
-        line = formatted("WARNING - The records line up at more than one header size, or nothing shows which");
-        break;
-    case Damage::ambiguous:
-        line = formatted("WARNING - The records fit two layouts alike: header size %" PRId64 ", record size %" PRId64
-                         ", and header size %" PRId64 ", record size %" PRId64,
-                         f.a, f.b, f.c, f.d);
-        break;
     case Damage::values_fail:
-        line = formatted("WARNING - The values do not read as the field types say: %" PRId64 "%% of %s sampled parse",
+        return formatted("WARNING - The values do not read as the field types say: %" PRId64 "%% of %s sampled parse",
                          f.a, grouped(f.b).c_str());
-        break;
     case Damage::out_of_step:
         if (f.b > 0) {
-            line = formatted("WARNING - The records go out of step by %s from record %" PRId64
+            return formatted("WARNING - The records go out of step by %s from record %" PRId64
                              " on, as where bytes are inserted: no partial record ends the file",
                              counted(f.a, "byte", "bytes").c_str(), f.b);
-        } else {
-            line = formatted("WARNING - %s too many behind the last whole record: likely inserted among the records, "
-                             "not a partial record",
-                             counted(f.a, "byte", "bytes").c_str());
         }
-        break;
-    case Damage::values_out_of_step:
-        line = formatted("WARNING - The values go out of step in record %" PRId64
-                         " and come back in step further on, as where bytes are inserted, lost or overwritten",
-                         f.a);
-        break;
-    case Damage::count_off:
-        line =
-            formatted("WARNING - Stated record count %" PRId64 " differs from the records present, %" PRId64, f.a, f.b);
-        break;
+        return formatted("WARNING - %s too many behind the last whole record: likely inserted among the records, "
+                         "not a partial record",
+                         counted(f.a, "byte", "bytes").c_str());
     case Damage::partial_record:
-        line = formatted("WARNING - A partial record of %s at the end", counted(f.a, "byte", "bytes").c_str());
-        break;
+        return formatted("WARNING - A partial record of %s at the end", counted(f.a, "byte", "bytes").c_str());
     case Damage::finer_period:
-        line = formatted("WARNING - The records line up every %" PRId64
+        return formatted("WARNING - The records line up every %" PRId64
                          " bytes too, and the %s behind the last whole record "
                          "are whole records of that size: no partial record, for certain",
                          f.a, counted(f.b, "byte", "bytes").c_str());
-        break;
     case Damage::leftover_ends_in_marker:
-        line = formatted("WARNING - %s behind the last whole record end in an end-of-file marker: no partial record, "
+        return formatted("WARNING - %s behind the last whole record end in an end-of-file marker: no partial record, "
                          "but records that end elsewhere",
                          counted(f.a, "byte", "bytes").c_str());
-        break;
     case Damage::odd_flags:
-        line = formatted("WARNING - %s with neither a blank nor \"*\", the first is record %" PRId64,
+        return formatted("WARNING - %s with neither a blank nor \"*\", the first is record %" PRId64,
                          counted(f.a, "record begins", "records begin").c_str(), f.b);
-        break;
-    case Damage::marker_amid_records:
-        line = formatted(
-            "WARNING - An end-of-file marker stands at the start of record %" PRId64 ", with records behind it", f.a);
-        break;
     case Damage::marker_flag:
-        line = f.b == 0 ? formatted("WARNING - Record %" PRId64 " begins with an end-of-file marker, not a deletion "
+        return f.b == 0 ? formatted("WARNING - Record %" PRId64 " begins with an end-of-file marker, not a deletion "
                                     "flag, yet the stated count and the file's size count it: readers that stop at "
                                     "the marker lose it",
                                     f.a)
@@ -197,16 +172,81 @@ std::string warning_line(const DamageFinding& f)
                                     "flag, and the stated count and the file's size go on with %s behind it: readers "
                                     "that stop at the marker lose them",
                                     f.a, counted(f.b, "whole record", "whole records").c_str());
-        break;
+    default: return "";
+    }
+}
+
+// The warnings of the version byte's memo bit and of lost descriptors.
+std::string header_warning(const DamageFinding& f)
+{
+    switch (f.kind) {
     case Damage::memo_version:
-        line = formatted("WARNING - Memo fields, but version byte 0x%02X declares no memo file",
-                         static_cast<unsigned>(f.a));
-        break;
+        return formatted("WARNING - Memo fields, but version byte 0x%02X declares no memo file", byte_value(f.a));
     case Damage::memo_bit_unused:
-        line = formatted("WARNING - Version byte 0x%02X declares a memo file, yet no field is a memo field and no "
+        return formatted("WARNING - Version byte 0x%02X declares a memo file, yet no field is a memo field and no "
                          "memo file is beside the table",
-                         static_cast<unsigned>(f.a));
-        break;
+                         byte_value(f.a));
+    case Damage::descriptors_lost:
+        if (f.c == 0) {
+            return formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost, all of them: the records of %" PRId64
+                             " bytes tell the header that held them",
+                             f.a, f.d);
+        }
+        return formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost: they covered bytes 1 to %" PRId64
+                         " of each record of %" PRId64 " bytes; the %s behind them survive",
+                         f.a, f.b, f.d, counted(f.c, "descriptor", "descriptors").c_str());
+    case Damage::language_driver:
+        return formatted("WARNING - Language driver byte 0x%02X is no code page mark that readers know",
+                         byte_value(f.a));
+    default: return "";
+    }
+}
+
+std::string numbers_warning(const DamageFinding& f)
+{
+    for (const WarningText& row : WARNING_TEXTS) {
+        if (row.kind == f.kind) {
+            // Each row's format takes 64-bit numbers only; one it names fewer of leaves the rest unread.
+            return formatted(row.format, f.a, f.b, f.c, f.d);
+        }
+    }
+    return "";
+}
+
+// Every kind has its case, so that a new one is given its text.
+std::string warning_line(const DamageFinding& f)
+{
+    switch (f.kind) {
+    case Damage::no_terminator:
+    case Damage::ii_slot_unlike:
+    case Damage::ends_in_header:
+    case Damage::record_size_zero:
+    case Damage::header_size_off:
+    case Damage::record_size_off:
+    case Damage::field_lengths_off:
+    case Damage::lines_up_nowhere:
+    case Damage::lines_up_unsure:
+    case Damage::ambiguous:
+    case Damage::values_out_of_step:
+    case Damage::count_off:
+    case Damage::marker_amid_records: return numbers_warning(f);
+    case Damage::unknown_version:
+    case Damage::version_other_layout: return version_warning(f);
+    case Damage::terminator_lost:
+    case Damage::slot_damaged:
+    case Damage::field_name:
+    case Damage::field_decimals:
+    case Damage::field_flags:
+    case Damage::field_offset:
+    case Damage::type_not_in_version:
+    case Damage::type_length: return descriptor_warning(f);
+    case Damage::values_fail:
+    case Damage::out_of_step:
+    case Damage::partial_record:
+    case Damage::finer_period:
+    case Damage::leftover_ends_in_marker:
+    case Damage::odd_flags:
+    case Damage::marker_flag: return records_warning(f);
     case Damage::memo_file_missing:
     case Damage::memo_kind:
     case Damage::memo_unreadable:
@@ -217,24 +257,13 @@ std::string warning_line(const DamageFinding& f)
     case Damage::memo_pointer:
     case Damage::memo_pointers_more:
     case Damage::index_missing:
-    case Damage::shapes_lost: line = companion_warning_line(f); break;
+    case Damage::shapes_lost: return companion_warning_line(f);
+    case Damage::memo_version:
+    case Damage::memo_bit_unused:
     case Damage::descriptors_lost:
-        if (f.c == 0) {
-            line = formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost, all of them: the records of %" PRId64
-                             " bytes tell the header that held them",
-                             f.a, f.d);
-            break;
-        }
-        line = formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost: they covered bytes 1 to %" PRId64
-                         " of each record of %" PRId64 " bytes; the %s behind them survive",
-                         f.a, f.b, f.d, counted(f.c, "descriptor", "descriptors").c_str());
-        break;
-    case Damage::language_driver:
-        line = formatted("WARNING - Language driver byte 0x%02X is no code page mark that readers know",
-                         static_cast<unsigned>(f.a));
-        break;
+    case Damage::language_driver: return header_warning(f);
     }
-    return line;
+    return "";
 }
 
 // How the values read at the layout taken and at the others whose flags line

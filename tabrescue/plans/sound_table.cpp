@@ -106,10 +106,11 @@ bool records_read(const SoundTable& sound)
            (sound.values.shown > 0 || walk.records >= PACE_SHOWN);
 }
 
-bool records_at_sound_layout(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+bool records_at_sound_layout(FilePair& files, const std::string& name, const TableFacts& damaged,
+                             const Verdict& verdict,
                              TableSource& source, FileProblem& problem)
 {
-    const SoundTable sound = read_sound_table_noting(name, damaged, verdict, source, problem);
+    const SoundTable sound = read_sound_table_noting(files, name, damaged, verdict, source, problem);
     if (files.partner != nullptr) {
         std::fclose(files.partner);  // the run opens it again as its sound table
         files.partner = nullptr;
@@ -117,18 +118,19 @@ bool records_at_sound_layout(const std::string& name, const TableFacts& damaged,
     return !failed(problem) && records_read(sound);
 }
 
-SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+SoundTable read_sound_table(FilePair& files, const std::string& name, const TableFacts& damaged, const Verdict& verdict,
                             TableSource& source)
 {
     FileProblem problem;
-    SoundTable sound = read_sound_table_noting(name, damaged, verdict, source, problem);
+    SoundTable sound = read_sound_table_noting(files, name, damaged, verdict, source, problem);
     if (failed(problem)) {
         fatal_problem(problem);
     }
     return sound;
 }
 
-SoundTable read_sound_table_noting(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+SoundTable read_sound_table_noting(FilePair& files, const std::string& name, const TableFacts& damaged,
+                                   const Verdict& verdict,
                                    TableSource& source, FileProblem& problem)
 {
     SoundTable sound;

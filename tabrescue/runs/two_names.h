@@ -7,12 +7,14 @@
 
 #include <string>
 
+#include "file_pair.h"
+
 namespace tabkit {
 
 // Why `second` cannot be the sound table of `table`: it cannot be read, is no
 // table, is not sound, or does not fit the table's fields or records (or the
 // table itself cannot be read). Empty where it is that sound table. Judges
 // both without a word printed; the files are closed again.
-std::string no_sound_table_for(const std::string& table, const std::string& second);
+std::string no_sound_table_for(FilePair& files, const std::string& table, const std::string& second);
 
 }  // namespace tabkit

@@ -17,7 +17,7 @@
 
 namespace tabkit {
 
-int undo_rescue(const std::string& table)
+int undo_rescue(FilePair& files, const std::string& table)
 {
     const std::string undo = undo_name(table);
     if (file_exists(undo.c_str()) && undo_file_is_empty(undo)) {
@@ -28,7 +28,7 @@ int undo_rescue(const std::string& table)
         std::printf("\tRemoved %s: it held nothing, left by a rescue cut off before it changed a byte;\n"
                     "\t%s is as it was before the rescue\n",
                     utf8_visible(undo).c_str(), utf8_visible(table).c_str());
-        return finish_run(0);
+        return finish_run(files, 0);
     }
     const UndoRecord record = read_undo_file(undo);
     // Whatever the undo file says, an undo writes nothing but the files a rescue writes.
@@ -59,7 +59,7 @@ int undo_rescue(const std::string& table)
     for (const std::string& line : companions) {
         std::fputs(line.c_str(), stdout);
     }
-    return finish_run(0);
+    return finish_run(files, 0);
 }
 
 }  // namespace tabkit

@@ -35,19 +35,19 @@ bool sound_but_lost_records(const Verdict& verdict, const TableFacts& planned, s
 
 }  // namespace
 
-int rebuild_table(const Command& command, const std::string& undo, const JudgedTable& judged)
+int rebuild_table(FilePair& files, const Command& command, const std::string& undo, const JudgedTable& judged)
 {
     if (is_sound(judged.verdict)) {
         print_verdict_line(true);
         std::fputs("\tNothing to rescue.\n", stdout);
-        return finish_run(0);
+        return finish_run(files, 0);
     }
     print_verdict_line(false);
-    RebuildPlan plan = plan_rebuild(command.table, judged);
+    RebuildPlan plan = plan_rebuild(files, command.table, judged);
     PlannedTable planned;
     if (plan.sure) {
         // Judged on the bytes it would leave: a plan that does not end sound is not offered.
-        planned = read_planned(command.table, judged, plan.changes);
+        planned = read_planned(files, command.table, judged, plan.changes);
         const Verdict after = judge_table(planned.facts);
         if (!is_sound(after) && !sound_but_lost_records(after, planned.facts, judged.facts.lost_start.first_whole)) {
             plan.sure = false;
@@ -57,12 +57,12 @@ int rebuild_table(const Command& command, const std::string& undo, const JudgedT
     if (!plan.sure) {
         std::printf("\tNo rebuild it is sure of: %s.\n\tWhat else could help: tabcheck %s\n", utf8_visible(plan.why_not).c_str(),
                     shell_word(command.table).c_str());
-        return finish_run(1);
+        return finish_run(files, 1);
     }
     const std::string first_record = first_record_part(planned);
     if (command.mode != Mode::dry_run) {
         // No plan is offered that the run could not apply.
-        open_for_rescue(command.table, undo);
+        open_for_rescue(files, command.table, undo);
     }
     RescuePlan shown;
     shown.changes = plan.changes;
@@ -74,7 +74,7 @@ int rebuild_table(const Command& command, const std::string& undo, const JudgedT
                     counted(lost, "record", "records").c_str(), shell_word(command.table).c_str());
     }
     std::fputs(first_record.c_str(), stdout);
-    return apply_when_told(command, undo, judged.facts.file_size, plan.changes);
+    return apply_when_told(files, command, undo, judged.facts.file_size, plan.changes);
 }
 
 }  // namespace tabkit

@@ -97,7 +97,7 @@ std::string readers_then(unsigned code_page, bool has_mark, bool code_page_file)
 
 }  // namespace
 
-int set_code_page(const Command& command, const std::string& undo, const JudgedTable& judged)
+int set_code_page(FilePair& files, const Command& command, const std::string& undo, const JudgedTable& judged)
 {
     const TableFacts& facts = judged.facts;
     unsigned code_page = 0;
@@ -144,16 +144,16 @@ int set_code_page(const Command& command, const std::string& undo, const JudgedT
     print_verdict_line(true);
     if (!has_changes(plan)) {
         std::printf("\tNothing to change: the table names %s already.\n", page.c_str());
-        return finish_run(0);
+        return finish_run(files, 0);
     }
     if (command.mode != Mode::dry_run) {
         // No plan is offered that the run could not apply.
-        open_for_rescue(command.table, undo);
+        open_for_rescue(files, command.table, undo);
         check_companion_access(plan.companion_plans);
     }
     print_plan(plan);
     std::fputs(fitted_lines(readers_then(code_page, has_mark, !cpg.empty() || !has_mark), "\t", "\t").c_str(), stdout);
-    return apply_when_told(command, undo, facts.file_size, plan.changes, plan.companion_plans);
+    return apply_when_told(files, command, undo, facts.file_size, plan.changes, plan.companion_plans);
 }
 
 }  // namespace tabkit

@@ -6,11 +6,12 @@
 #include <string>
 
 #include "command_line.h"
+#include "file_pair.h"
 #include "judged_table.h"
 
 namespace tabkit {
 
 // The run's exit status once it is finished.
-int set_code_page(const Command& command, const std::string& undo, const JudgedTable& judged);
+int set_code_page(FilePair& files, const Command& command, const std::string& undo, const JudgedTable& judged);
 
 }  // namespace tabkit

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "file_pair.h"
 #include "record_walk.h"
 #include "table_facts.h"
 #include "table_source.h"
@@ -57,15 +58,17 @@ bool records_read(const SoundTable& sound);
 // Whether records lie at the layout of the sound table `name` in a file that
 // shows no sign of a table by itself (its header may be all that is lost):
 // opens it as the run's partner file, and closes it again.
-bool records_at_sound_layout(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+bool records_at_sound_layout(FilePair& files, const std::string& name, const TableFacts& damaged,
+                             const Verdict& verdict,
                              TableSource& source, FileProblem& problem);
 
 // Opens `name` as the run's partner file, judges it, and walks the damaged
 // table (`source`) at its sizes.
-SoundTable read_sound_table(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+SoundTable read_sound_table(FilePair& files, const std::string& name, const TableFacts& damaged, const Verdict& verdict,
                             TableSource& source);
 // The same with a failing read noted, for a run that goes on to other tables.
-SoundTable read_sound_table_noting(const std::string& name, const TableFacts& damaged, const Verdict& verdict,
+SoundTable read_sound_table_noting(FilePair& files, const std::string& name, const TableFacts& damaged,
+                                   const Verdict& verdict,
                                    TableSource& source, FileProblem& problem);
 
 }  // namespace tabkit

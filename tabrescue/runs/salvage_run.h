@@ -5,6 +5,7 @@
 #pragma once
 
 #include "command_line.h"
+#include "file_pair.h"
 #include "judged_table.h"
 
 namespace tabkit {
@@ -16,6 +17,6 @@ std::string rejects_name(const std::string& salvage_to);
 void refuse_existing_salvage(const Command& command);
 
 // From the verdict on the table on; gives the run's exit status.
-int salvage_table(const Command& command, const JudgedTable& judged);
+int salvage_table(FilePair& files, const Command& command, const JudgedTable& judged);
 
 }  // namespace tabkit

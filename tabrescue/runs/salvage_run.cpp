@@ -38,13 +38,13 @@ struct SalvageHeader {
     RecordLayout layout;
 };
 
-SalvageHeader salvage_header(const Command& command, const JudgedTable& judged)
+SalvageHeader salvage_header(FilePair& files, const Command& command, const JudgedTable& judged)
 {
     SalvageHeader salvage;
     const TableFacts& facts = judged.facts;
     if (!command.sound.empty()) {
         TableSource source = file_source(files.damaged, command.table, facts.file_size);
-        const SoundTable sound = read_sound_table(command.sound, facts, judged.verdict, source);
+        const SoundTable sound = read_sound_table(files, command.sound, facts, judged.verdict, source);
         if (!sound.judged_sound || sound.header.size() != sound.facts.intro.header_size) {
             salvage.why_not = "the sound table is not sound itself: tabcheck " + shell_word(sound.name) + " tells why";
             return salvage;
@@ -331,13 +331,13 @@ RecordStretches stretches_at(const JudgedTable& judged, const RecordLayout& layo
 
 }  // namespace
 
-int salvage_table(const Command& command, const JudgedTable& judged)
+int salvage_table(FilePair& files, const Command& command, const JudgedTable& judged)
 {
     print_verdict_line(is_sound(judged.verdict));
-    const SalvageHeader salvage = salvage_header(command, judged);
+    const SalvageHeader salvage = salvage_header(files, command, judged);
     if (!salvage.found) {
         std::printf("\tNo salvage it is sure of: %s.\n", utf8_visible(salvage.why_not).c_str());
-        return finish_run(1);
+        return finish_run(files, 1);
     }
     const RecordLayout& layout = salvage.layout;
     TableSource source = file_source(files.damaged, command.table, judged.facts.file_size);
@@ -353,7 +353,7 @@ int salvage_table(const Command& command, const JudgedTable& judged)
     const std::string rejects = rejects_name(command.salvage_to);
     if (command.mode == Mode::dry_run) {
         std::fputs("\tDry run: nothing written.\n", stdout);
-        return finish_run(1);
+        return finish_run(files, 1);
     }
     const MemoFile memo = find_memo_file(command.table);
     const SalvageNames names{command.salvage_to, rejects,
@@ -380,7 +380,7 @@ int salvage_table(const Command& command, const JudgedTable& judged)
                 grouped(found.left_out_records).c_str(),
                 counted(static_cast<std::int64_t>(found.stretches.size()), "stretch", "stretches").c_str(),
                 found.stretches.empty() ? "" : ": ", found.stretches.empty() ? "" : utf8_visible(rejects).c_str());
-    return finish_run(sound ? 0 : 1);
+    return finish_run(files, sound ? 0 : 1);
 }
 
 }  // namespace tabkit

@@ -10,6 +10,7 @@
 
 #include "byte_changes.h"
 #include "field_inference.h"
+#include "file_pair.h"
 #include "judged_table.h"
 #include "lost_fields.h"
 #include "record_fields.h"
@@ -24,8 +25,8 @@ struct RebuildPlan {
     std::int64_t rows_read = 0;       // the records the values were read from
 };
 
-// The plan for the table open as the run's damaged file.
-RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged);
+// The plan for the table open as the damaged file of `files`.
+RebuildPlan plan_rebuild(FilePair& files, const std::string& name, const JudgedTable& judged);
 
 // The plan's rebuilt fields, with what told each, on standard output.
 void print_rebuilt_fields(const RebuildPlan& plan);

@@ -100,7 +100,7 @@ const char* told_words(Inference told)
 
 }  // namespace
 
-RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
+RebuildPlan plan_rebuild(FilePair& files, const std::string& name, const JudgedTable& judged)
 {
     RebuildPlan plan;
     const TableFacts& facts = judged.facts;
@@ -127,7 +127,7 @@ RebuildPlan plan_rebuild(const std::string& name, const JudgedTable& judged)
     plan.rebuilt = std::move(found.fields);
     // The version byte the rebuilt table's own evidence calls for.
     plan_changes(judged, lost, 0x03, plan);
-    const PlannedTable planned = read_planned(name, judged, plan.changes);
+    const PlannedTable planned = read_planned(files, name, judged, plan.changes);
     const VersionChoice version = choose_version(planned.facts, true);
     if (!version.known) {
         plan.why_not = version.why;

@@ -15,10 +15,11 @@ namespace tabkit {
 
 namespace {
 
-bool sound_layout_reads_records(const std::string& sound_name, const JudgedTable& judged, TableSource& source)
+bool sound_layout_reads_records(FilePair& files, const std::string& sound_name, const JudgedTable& judged,
+                                TableSource& source)
 {
     FileProblem problem;
-    const bool read = records_at_sound_layout(sound_name, judged.facts, judged.verdict, source, problem);
+    const bool read = records_at_sound_layout(files, sound_name, judged.facts, judged.verdict, source, problem);
     if (failed(problem)) {
         fatal_problem(problem);
     }
@@ -27,7 +28,7 @@ bool sound_layout_reads_records(const std::string& sound_name, const JudgedTable
 
 }  // namespace
 
-JudgedTable judge_file(const std::string& name, const std::string& sound)
+JudgedTable judge_file(FilePair& files, const std::string& name, const std::string& sound)
 {
     JudgedTable judged;
     std::int64_t file_size = 0;
@@ -44,7 +45,7 @@ JudgedTable judge_file(const std::string& name, const std::string& sound)
     }
     judged.verdict = judge_table(judged.facts);
     if (const std::string_view no_table = not_a_table(source, judged.head, judged.facts);
-        !no_table.empty() && (sound.empty() || !sound_layout_reads_records(sound, judged, source))) {
+        !no_table.empty() && (sound.empty() || !sound_layout_reads_records(files, sound, judged, source))) {
         note_problem(problem, no_table, name);
         fatal_problem(problem);
     }
@@ -52,7 +53,8 @@ JudgedTable judge_file(const std::string& name, const std::string& sound)
     return judged;
 }
 
-PlannedTable read_planned_noting(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+PlannedTable read_planned_noting(FilePair& files, const std::string& name, const JudgedTable& judged,
+                                 const std::vector<Change>& changes,
                                   const std::vector<FilePlan>& companions, FileProblem& problem)
 {
     const std::int64_t size = judged.facts.file_size;
@@ -106,29 +108,32 @@ PlannedTable read_planned_noting(const std::string& name, const JudgedTable& jud
     return planned;
 }
 
-PlannedTable read_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+PlannedTable read_planned(FilePair& files, const std::string& name, const JudgedTable& judged,
+                          const std::vector<Change>& changes,
                           const std::vector<FilePlan>& companions)
 {
     FileProblem problem;
-    PlannedTable planned = read_planned_noting(name, judged, changes, companions, problem);
+    PlannedTable planned = read_planned_noting(files, name, judged, changes, companions, problem);
     if (failed(problem)) {
         fatal_problem(problem);
     }
     return planned;
 }
 
-Verdict judge_planned_noting(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+Verdict judge_planned_noting(FilePair& files, const std::string& name, const JudgedTable& judged,
+                             const std::vector<Change>& changes,
                              const std::vector<FilePlan>& companions, FileProblem& problem)
 {
-    const PlannedTable planned = read_planned_noting(name, judged, changes, companions, problem);
+    const PlannedTable planned = read_planned_noting(files, name, judged, changes, companions, problem);
     return failed(problem) ? Verdict{} : judge_table(planned.facts);
 }
 
-Verdict judge_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+Verdict judge_planned(FilePair& files, const std::string& name, const JudgedTable& judged,
+                      const std::vector<Change>& changes,
                       const std::vector<FilePlan>& companions)
 {
     FileProblem problem;
-    Verdict verdict = judge_planned_noting(name, judged, changes, companions, problem);
+    Verdict verdict = judge_planned_noting(files, name, judged, changes, companions, problem);
     if (failed(problem)) {
         fatal_problem(problem);
     }

@@ -47,15 +47,15 @@ std::FILE* open_locked_table(const std::string& table, const char* mode, FilePro
     return unbuffered(stream);
 }
 
-void open_for_rescue(const std::string& table, const std::string& undo)
+void open_for_rescue(FilePair& files, const std::string& table, const std::string& undo)
 {
     FileProblem problem;
-    if (!open_for_rescue_noting(table, undo, problem)) {
+    if (!open_for_rescue_noting(files, table, undo, problem)) {
         fatal_problem(problem);
     }
 }
 
-bool open_for_rescue_noting(const std::string& table, const std::string& undo, FileProblem& problem)
+bool open_for_rescue_noting(FilePair& files, const std::string& table, const std::string& undo, FileProblem& problem)
 {
     bool in_use = false;
     errno = 0;

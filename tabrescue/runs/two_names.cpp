@@ -41,19 +41,19 @@ std::string misfit_words(SoundMisfit misfit, const SoundTable& sound, const std:
 
 }  // namespace
 
-std::string no_sound_table_for(const std::string& table, const std::string& second)
+std::string no_sound_table_for(FilePair& files, const std::string& table, const std::string& second)
 {
     ProgressLine progress;
     FolderListing listing;
-    const TableJudgement partner = judge_table_file(second, progress, listing);
-    close_files();
+    const TableJudgement partner = judge_table_file(files, second, progress, listing);
+    close_files(files);
     // One not sound may still be a sound table: its memo file is the table's.
     if (partner.state != TableState::sound && partner.state != TableState::not_sound) {
         return state_words(partner);
     }
-    TableJudgement judged = judge_table_file(table, progress, listing);
+    TableJudgement judged = judge_table_file(files, table, progress, listing);
     if (!judged.facts_read || judged.state == TableState::dbase7) {
-        close_files();
+        close_files(files);
         return state_words(judged);
     }
     if (judged.state == TableState::not_a_table) {
@@ -61,8 +61,8 @@ std::string no_sound_table_for(const std::string& table, const std::string& seco
     }
     FileProblem problem;
     TableSource source = file_source(files.damaged, table, judged.facts.file_size);
-    const SoundTable sound = read_sound_table_noting(second, judged.facts, judged.verdict, source, problem);
-    close_files();
+    const SoundTable sound = read_sound_table_noting(files, second, judged.facts, judged.verdict, source, problem);
+    close_files(files);
     if (failed(problem)) {
         return second + " cannot be read";
     }

@@ -58,14 +58,15 @@ std::string changes_counted(const RescuePlan& plan)
 // from descriptors that describe the table's records. Where they describe
 // none (another table's header lies over it), the difference is no evidence
 // against the sound table, as for one table.
-SoundTable fitting_sound_table(const Command& command, const TableJudgement& judged, std::string& mismatch,
+SoundTable fitting_sound_table(FilePair& files, const Command& command, const TableJudgement& judged,
+                               std::string& mismatch,
                                FileProblem& problem)
 {
     if (command.sound.empty()) {
         return SoundTable{};
     }
     TableSource source = file_source(files.damaged, judged.name, judged.facts.file_size);
-    SoundTable sound = read_sound_table_noting(command.sound, judged.facts, judged.verdict, source, problem);
+    SoundTable sound = read_sound_table_noting(files, command.sound, judged.facts, judged.verdict, source, problem);
     if (!failed(problem) && !sound.differing.empty() && !sound.own_fields_foreign) {
         mismatch = sound.differing.front();
         return SoundTable{};
@@ -95,7 +96,7 @@ std::string next_step(const std::string& name, const RescueChoice& rescue)
 }
 
 // The rescue of a table that is not sound, as far as it goes.
-Outcome rescue_judged(const Command& command, const TableJudgement& judged)
+Outcome rescue_judged(FilePair& files, const Command& command, const TableJudgement& judged)
 {
     const std::string& name = judged.name;
     const std::string undo = undo_name(name);
@@ -112,7 +113,7 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
     }
     FileProblem problem;
     std::string mismatch;
-    const SoundTable sound = fitting_sound_table(command, judged, mismatch, problem);
+    const SoundTable sound = fitting_sound_table(files, command, judged, mismatch, problem);
     const JudgedTable table{judged.head, judged.facts, judged.verdict};
     const RecordWalk& walk = sound.given && sound.walked ? sound.records : judged.facts.placement.walk;
     const std::vector<std::uint8_t> behind =
@@ -124,7 +125,7 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
     }
     RescuePlan plan = plan_table_rescue(judged.facts, judged.verdict, judged.head, behind, sound);
     if (plan.sure && has_changes(plan)) {
-        const Verdict planned = judge_planned_noting(name, table, plan.changes, plan.companion_plans, problem);
+        const Verdict planned = judge_planned_noting(files, name, table, plan.changes, plan.companion_plans, problem);
         if (failed(problem)) {
             return left_alone(problem_words(problem), judged.state, 2);
         }
@@ -159,7 +160,7 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
         return left_alone(changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes applies it" : "; --yes applies them"),
                           judged.state, 1);
     }
-    if (!open_for_rescue_noting(name, undo, problem)) {
+    if (!open_for_rescue_noting(files, name, undo, problem)) {
         return left_alone(problem_words(problem), judged.state, 2);
     }
     // Held from here on; what another program changed before is caught here, and nothing is applied.
@@ -209,7 +210,7 @@ void put_line(RescueRun& run, const std::string& line, TableState state, int sta
 
 // A file that shows no sign of a table by itself is one where records lie at
 // the sound table's layout: its header may be all that is lost.
-void take_as_table_by_sound(const Command& command, TableJudgement& judged)
+void take_as_table_by_sound(FilePair& files, const Command& command, TableJudgement& judged)
 {
     if (judged.state != TableState::not_a_table || command.sound.empty() || !judged.facts_read) {
         return;
@@ -217,7 +218,7 @@ void take_as_table_by_sound(const Command& command, TableJudgement& judged)
     judged.verdict = judge_table(judged.facts);
     TableSource source = file_source(files.damaged, judged.name, judged.facts.file_size);
     FileProblem problem;
-    if (records_at_sound_layout(command.sound, judged.facts, judged.verdict, source, problem)) {
+    if (records_at_sound_layout(files, command.sound, judged.facts, judged.verdict, source, problem)) {
         judged.state = TableState::not_sound;
         judged.not_a_table.clear();
         judged.problem = FileProblem{};
@@ -226,19 +227,20 @@ void take_as_table_by_sound(const Command& command, TableJudgement& judged)
 
 void rescue_one(RescueRun& run, const std::string& name)
 {
-    TableJudgement judged = judge_table_file(name, run.progress, run.listing);
-    take_as_table_by_sound(run.command, judged);
+    FilePair files;  // this table's and its sound table's, closed before the next
+    TableJudgement judged = judge_table_file(files, name, run.progress, run.listing);
+    take_as_table_by_sound(files, run.command, judged);
     Outcome outcome{"", judged.state, state_status(judged.state)};
     // A sound table needs nothing, whatever lies beside it: its line notes
     // an undo file, and a run again over a rescued tree ends with 0.
     if (judged.state == TableState::not_sound) {
-        outcome = rescue_judged(run.command, judged);
+        outcome = rescue_judged(files, run.command, judged);
     }
-    close_files();
+    close_files(files);
     if (outcome.state == TableState::sound && judged.state == TableState::not_sound) {
         // Judged again as it now is, as a rescue of one table is.
-        const TableJudgement after = judge_table_file(name, run.progress, run.listing);
-        close_files();
+        const TableJudgement after = judge_table_file(files, name, run.progress, run.listing);
+        close_files(files);
         if (after.state != TableState::sound) {
             outcome.words.append(", yet ").append(brief_state(after).substr(name.size() + 2));
             outcome.state = after.state;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byte_changes.h"
+#include "file_pair.h"
 #include "file_problem.h"
 #include "record_walk.h"
 #include "table_source.h"
@@ -22,13 +23,13 @@ struct JudgedTable {
     Verdict verdict;
 };
 
-// Judges the table open as the run's damaged file from its start on, and
+// Judges the table open as the damaged file of `files` from its start on, and
 // prints the findings as tabcheck does; a failing read ends the run, and so
 // does a file that is no table, unless records lie at the layout of the
 // sound table `sound` (where given).
-JudgedTable judge_file(const std::string& name, const std::string& sound = "");
+JudgedTable judge_file(FilePair& files, const std::string& name, const std::string& sound = "");
 
-// The table as `changes` would leave it: the run's damaged file with the
+// The table as `changes` would leave it: the damaged file of `files` with the
 // changes laid over it, its first bytes and its facts; nothing is written.
 // `companions`: the plan's changes to the files beside the table, laid over
 // the memo file's header block or standing for the memo file it makes.
@@ -41,17 +42,21 @@ struct PlannedTable {
     TableFacts facts;
 };
 
-PlannedTable read_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+PlannedTable read_planned(FilePair& files, const std::string& name, const JudgedTable& judged,
+                          const std::vector<Change>& changes,
                           const std::vector<FilePlan>& companions = {});
 // The same with a failing read noted, for a run that goes on to other tables.
-PlannedTable read_planned_noting(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+PlannedTable read_planned_noting(FilePair& files, const std::string& name, const JudgedTable& judged,
+                                 const std::vector<Change>& changes,
                                  const std::vector<FilePlan>& companions, FileProblem& problem);
 
 // The verdict on the table as `changes` would leave it; nothing is written or printed.
-Verdict judge_planned(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+Verdict judge_planned(FilePair& files, const std::string& name, const JudgedTable& judged,
+                      const std::vector<Change>& changes,
                       const std::vector<FilePlan>& companions = {});
 // The same with a failing read noted, for a run that goes on to other tables.
-Verdict judge_planned_noting(const std::string& name, const JudgedTable& judged, const std::vector<Change>& changes,
+Verdict judge_planned_noting(FilePair& files, const std::string& name, const JudgedTable& judged,
+                             const std::vector<Change>& changes,
                              const std::vector<FilePlan>& companions, FileProblem& problem);
 
 // The bytes behind the last whole record of `walk`, which a rescue may remove.

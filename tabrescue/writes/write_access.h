@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "byte_changes.h"
+#include "file_pair.h"
 #include "file_problem.h"
 
 namespace tabkit {
@@ -21,12 +22,12 @@ inline constexpr std::string_view TABLE_IN_USE = "Unable to lock, another progra
 // it stays open; one that another program holds is refused (TABLE_IN_USE).
 std::FILE* open_locked_table(const std::string& table, const char* mode, FileProblem& problem);
 
-// Opens the table again, as the run's damaged file, for reading and writing,
+// Opens the table again, as the damaged file of `files`, for reading and writing,
 // and makes sure a file can be made beside it; either failing ends the run
 // with the system's reason, before a byte is changed or a plan is offered.
-void open_for_rescue(const std::string& table, const std::string& undo);
+void open_for_rescue(FilePair& files, const std::string& table, const std::string& undo);
 // The same with the failure noted, for a run that goes on to other tables.
-bool open_for_rescue_noting(const std::string& table, const std::string& undo, FileProblem& problem);
+bool open_for_rescue_noting(FilePair& files, const std::string& table, const std::string& undo, FileProblem& problem);
 
 // The file holds what the plan was made from: the size `size`, and every
 // byte the changes overwrite or remove. A read that fails is noted.
