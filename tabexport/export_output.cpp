@@ -149,6 +149,22 @@ void quote_long_number(char* from, char*& out)
     }
 }
 
+// What a value's text takes at most as the format writes it: a memo's may be
+// large, so the room asked for is no more than it needs.
+std::size_t written_size(const ExportOutput& output, std::string_view text)
+{
+    std::size_t size = text.size() + 4;  // quotes, or those of a long number
+    for (const char c : text) {
+        const std::uint8_t classes = BYTE_CLASSES[static_cast<std::uint8_t>(c)];
+        if (output.format == ExportFormat::csv) {
+            size += c == '"' ? 1 : 0;
+        } else if ((classes & JSON_ESCAPE) != 0) {
+            size += 5;  // \u00XX at most
+        }
+    }
+    return size;
+}
+
 // Text already UTF-8 (or made so in `scratch`) as the format writes it.
 void put_text(ExportOutput& output, std::string_view text, std::uint8_t classes, char*& out)
 {
@@ -396,8 +412,8 @@ bool put_value(ExportOutput& output, std::size_t column, const ExportValue& valu
         output.scratch = base64(value.text);
         text = output.scratch;
     }
-    // Room for this value and for the rest of the row's, as begin_row made.
-    if (output.failed || !make_room(output, output.keys[column].size() + 6 * text.size() + 8 + output.row_room)) {
+    // Room for this value as written and for the rest of the row's, as begin_row made.
+    if (output.failed || !make_room(output, output.keys[column].size() + written_size(output, text) + output.row_room)) {
         return false;
     }
     char* out = block_end(output);
