@@ -120,6 +120,22 @@ def first_change(rescued, survivors, original):
     return None
 
 
+def beyond_neighbours(survivors, damaged, original):
+    """The damaged offsets of the surviving records that no damage lies beside: the bytes
+    between each and the surviving record before it, and the one behind it, are the
+    original's (the header and the end counted too). A salvage may leave out the records
+    next to a damaged stretch, where the damage may reach unseen, and no others."""
+    inside = []
+    for k, (q, a, size) in enumerate(survivors):
+        before = (damaged[:q] == original[:a]) if k == 0 else (
+            damaged[survivors[k - 1][0] + size:q] == original[survivors[k - 1][1] + size:a])
+        after = (damaged[q + size:] == original[a + size:]) if k + 1 == len(survivors) else (
+            damaged[q + size:survivors[k + 1][0]] == original[a + size:survivors[k + 1][1]])
+        if before and after:
+            inside.append(q)
+    return inside
+
+
 def set_corpus(corpus):
     CORPUS[:] = corpus
 
@@ -400,6 +416,8 @@ def check_table(job):
                 return
         r["survivors"] = len(case.survivors)
         r["survivors kept"] = sum(1 for p in kept if p in by_offset)
+        kept_at = set(kept)
+        r["left out beyond"] = sum(1 for q in beyond_neighbours(case.survivors, damaged, data) if q not in kept_at)
         if status == 0:
             views = readers.read_all(new, judges)
             for reader in judges:
@@ -642,9 +660,12 @@ def figures(results):
     if salvaged:
         lines += [
             "",
-            "--salvage: %d of %d cases salvaged to a sound NEW; surviving records kept: %d of %d" % (
+            "--salvage: %d of %d cases salvaged to a sound NEW; surviving records kept: %d of %d; left out "
+            "beyond the neighbours of the damage: %d, in %d cases" % (
                 sum(1 for r in salvaged if r.get("salvage") == 0), len(salvaged),
-                sum(r.get("survivors kept", 0) for r in salvaged), sum(r.get("survivors", 0) for r in salvaged)),
+                sum(r.get("survivors kept", 0) for r in salvaged), sum(r.get("survivors", 0) for r in salvaged),
+                sum(r.get("left out beyond", 0) for r in salvaged),
+                sum(1 for r in salvaged if r.get("left out beyond"))),
         ]
         kinds = []
         for r in salvaged:
@@ -652,9 +673,11 @@ def figures(results):
                 kinds.append(r["kind"])
         for kind in kinds:
             mine = [r for r in salvaged if r["kind"] == kind]
-            lines.append("  %-28s %3d cases, %3d sound NEW, survivors kept %d of %d" % (
-                kind, len(mine), sum(1 for r in mine if r.get("salvage") == 0),
-                sum(r.get("survivors kept", 0) for r in mine), sum(r.get("survivors", 0) for r in mine)))
+            lines.append("  %-28s %3d cases, %3d sound NEW, survivors kept %d of %d, left out beyond the "
+                         "neighbours %d" % (
+                             kind, len(mine), sum(1 for r in mine if r.get("salvage") == 0),
+                             sum(r.get("survivors kept", 0) for r in mine), sum(r.get("survivors", 0) for r in mine),
+                             sum(r.get("left out beyond", 0) for r in mine)))
     return lines
 
 
@@ -670,9 +693,12 @@ def case_line(r):
     if "rebuild" in r:
         bits.append("--rebuild %s%s%s" % (r["rebuild"], ", read right" if r.get("rebuilt right") else "",
                                           ", columns %d of %d" % r["columns"][:2] if "columns" in r else ""))
+    if "kept after rebuild" in r:
+        bits.append("the salvage after it kept %d of the %d records behind the lost bytes" % r["kept after rebuild"])
     if "salvage" in r:
-        bits.append("--salvage %s, survivors kept %s of %s (%s)" % (
-            r["salvage"], r.get("survivors kept"), r.get("survivors"), r.get("salvage said")))
+        bits.append("--salvage %s, survivors kept %s of %s, left out beyond the neighbours %s (%s)" % (
+            r["salvage"], r.get("survivors kept"), r.get("survivors"), r.get("left out beyond"),
+            r.get("salvage said")))
     return "%-4s %s | %s | %s: %s | %s | check: %s | rescue: %s%s" % (
         "FAIL" if r["violations"] else "ok", r["table"], r["tag"], r["kind"], r["case"], ", ".join(bits),
         r["check said"], r["rescue said"], "".join(" || %s: %s" % v for v in r["violations"]))
