@@ -393,6 +393,7 @@ PutValue put_field_value(ExportOutput& output, std::size_t column, char type, st
             output.scratch.clear();
             append_as_utf8(text, form.encoding, output.scratch);
             text = output.scratch;
+            classes = classes_of(text);  // a double-byte page's second bytes may look like ASCII
         }
         put_text(output, text, classes, out);
         break;

@@ -208,8 +208,8 @@ TEST(ExportedRow, StraightFromTheBytesAsFromTheValues)
         {'N', "  1.50"}, {'N', "  -.5"}, {'N', "+0070"}, {'F', " 1.5e+03"}, {'N', "      "}, {'N', "**    "},
         {'N', std::string(4, '\0')}, {'N', "0   . "}, {'N', " 12345678901234567"}, {'N', "1234567890.12345"},
         {'D', "20240229"}, {'D', "20241399"}, {'D', "        "}, {'L', "t"}, {'L', "?"}, {'L', "X"},
-        {'C', "plain text   "}, {'C', "a \"b\", c\nd"}, {'C', "    "}, {'C', " lead  \0 "},
-        {'C', "Caf\xE9 \x80 and on, past eight bytes"}, {'C', std::string("tab\tnul\0bel\x07 \x7F\\", 17)},
+        {'C', "plain text   "}, {'C', "a \"b\", c\nd"}, {'C', "    "}, {'C', std::string(" lead  \0 ", 9)},
+        {'C', "Caf\xE9 \x80 and on, past eight bytes"}, {'C', std::string("tab\tnul\0bel\x07 \x7F\\", 15)},
         {'C', "twenty-four plain bytes!"}, {'C', "Caf\xC3\xA9"}};
     const TextForm page1252{text_encoding(0x03, CodePageFile{}), false};
     for (const ExportFormat format : {ExportFormat::csv, ExportFormat::jsonl}) {
