@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "descriptor_walk.h"
 #include "field_inference.h"
@@ -14,6 +16,9 @@ namespace tabkit {
 namespace {
 
 constexpr std::size_t SLOT = 32;
+// The types that readers of a III/IV or Visual FoxPro table open ("0", the
+// null flags, aside); dBASE 7's own are no survivors of such a list.
+constexpr const char* READ_TYPES = "CNFLDMBGPYTIVQW";
 constexpr std::size_t FIRST_SLOT = 32;
 // Fewer records than this, with no value to show the period, could be records
 // of a multiple of it whose middle byte is a blank in every one.
@@ -69,15 +74,51 @@ bool zeros_or_path(std::span<const std::uint8_t> bytes)
     return std::all_of(bytes.begin() + static_cast<long>(at), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
+std::uint32_t displacement_of(FieldInfo slot)
+{
+    return read_le16(slot[12], slot[13]) + 65536U * read_le16(slot[14], slot[15]);
+}
+
+// Visual FoxPro's own last descriptor: the null flags of its nullable fields,
+// a system field of type 0 whose name begins with "_".
+bool null_flags_descriptor(FieldInfo slot)
+{
+    constexpr std::uint8_t SYSTEM_FIELD = 0x01;
+    const std::string_view name = field_name(TableLayout::III_IV, slot);
+    return slot.size() >= SLOT && field_type(slot) == '0' && (slot[18] & SYSTEM_FIELD) != 0 && name.size() > 1 &&
+           name[0] == '_' && field_length(TableLayout::III_IV, slot) > 0 &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return name_byte(static_cast<std::uint8_t>(c)); });
+}
+
+// A descriptor of a type and length some reader opens, whose offset in bytes
+// 12 to 15 and length reach the next one's offset, as FoxPro writes them: its
+// name may hold what the stricter test refuses.
+bool chained_descriptor(FieldInfo slot, FieldInfo next)
+{
+    const std::uint32_t at = displacement_of(slot);
+    const std::uint32_t length = field_length(TableLayout::III_IV, slot);
+    const char type = field_type(slot);
+    return at > 0 && length > 0 && at + length == displacement_of(next) && slot[0] > 0x20 &&
+           std::strchr(READ_TYPES, type) != nullptr && field_type_fit(0, false, type, length) == TypeFit::fits;
+}
+
 // The terminator with written descriptors right before it, the first one behind lost slots.
 bool find_survivors(std::span<const std::uint8_t> head, LostStart& lost)
 {
     for (std::size_t at = FIRST_SLOT + SLOT; at < head.size(); at += SLOT) {
-        if (head[at] != HEADER_TERMINATOR || !reads_as_written_descriptor(head.subspan(at - SLOT, SLOT))) {
+        if (head[at] != HEADER_TERMINATOR) {
             continue;
         }
-        std::size_t first = at - SLOT;
-        while (first > FIRST_SLOT && reads_as_written_descriptor(head.subspan(first - SLOT, SLOT))) {
+        std::size_t last = at - SLOT;  // the last written descriptor, the null flags' aside
+        if (null_flags_descriptor(head.subspan(last, SLOT)) && last > FIRST_SLOT) {
+            last -= SLOT;
+        }
+        if (!reads_as_written_descriptor(head.subspan(last, SLOT))) {
+            continue;
+        }
+        std::size_t first = last;
+        while (first > FIRST_SLOT && (reads_as_written_descriptor(head.subspan(first - SLOT, SLOT)) ||
+                                      chained_descriptor(head.subspan(first - SLOT, SLOT), head.subspan(first, SLOT)))) {
             first -= SLOT;
         }
         if (first == FIRST_SLOT) {
@@ -553,7 +594,8 @@ bool reads_as_written_descriptor(FieldInfo slot)
     }
     const char type = field_type(slot);
     const std::uint32_t length = field_length(TableLayout::III_IV, slot);
-    return length > 0 && field_type_fit(0, false, type, length) == TypeFit::fits;
+    return length > 0 && type != '\0' && std::strchr(READ_TYPES, type) != nullptr &&
+           field_type_fit(0, false, type, length) == TypeFit::fits;
 }
 
 LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> head)
@@ -565,6 +607,18 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
     }
     const std::vector<RecordField> unplaced = fields_at_end(head, lost, 0);
     const std::uint32_t least = 1 + lengths_of(unplaced) + lost.lost;  // each lost field a byte at least
+    // Offsets that add up from one survivor to the next tell the record's
+    // size: the last one's offset and length, or its offset where writers
+    // store where a field ends.
+    bool chained = unplaced.size() >= 2;
+    for (std::size_t k = 0; k + 1 < unplaced.size() && chained; ++k) {
+        chained = unplaced[k].displacement > 0 &&
+                  unplaced[k].displacement + unplaced[k].length == unplaced[k + 1].displacement;
+    }
+    const std::uint32_t chain_end = chained ? unplaced.back().displacement : 0;
+    const auto chain_allows = [&](std::uint32_t size) {
+        return !chained || size == chain_end || size == chain_end + unplaced.back().length;
+    };
     std::vector<Period> periods;
     for (const bool backlink : {false, true}) {
         const std::uint32_t header_size = lost.terminator_at + 1 + (backlink ? BACKLINK_SIZE : 0);
@@ -581,7 +635,7 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
         const std::int64_t span = source.size - header_size;
         for (std::uint32_t size = std::max<std::uint32_t>(least, 2); size <= MAX_RECORD_SIZE && size <= span; ++size) {
             const bool whole = span % size == 0 || (last == EOF_MARKER && (span - 1) % size == 0);
-            if (!whole || failed(source.problem)) {
+            if (!whole || !chain_allows(size) || failed(source.problem)) {
                 continue;
             }
             Period period;

@@ -303,7 +303,8 @@ def check_table(job):
                     wrong = "the salvage after the rebuild: exit %s: %s" % (s_status, last_lines(s_out, s_err))
             for j in [j for j in REBUILD_JUDGES if j in judges and not wrong]:
                 view, seen = readers.read_all(judged, [j])[j], truth[j]
-                kept = len(table.fields) - lost
+                # The surviving fields as the reader shows them: Visual FoxPro's null flags are none.
+                kept = len(seen.fields) - lost
                 if view.error:
                     wrong = "%s fails: %s" % (j, view.error)
                     break
