@@ -11,8 +11,9 @@
 # of a run for each table. Prints the figures and whether the targets are
 # met; not a pass/fail test. Writes the tree with python3.
 # The same table of WALK_MIB MiB exported by tabexport to CSV on standard
-# output against cat, and beside it ogr2ogr -f CSV and a CSV written from
-# dbfread's records where they are installed, each once, as ratios to cat.
+# output against cat, the best of five each, and to JSON Lines once; beside
+# it ogr2ogr -f CSV and a CSV written from dbfread's records where they are
+# installed, each once, as ratios to cat and to tabexport's.
 # Usage: scripts/benchmark.sh [RUNS] [BUILD_DIR] [WALK_MIB] [TREE_TABLES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -253,6 +254,8 @@ done
 export_ratio=$(ratio "$export_best" "$cat_best")
 printf 'tabexport to CSV, %s MiB:               %s ms   cat of it: %s ms   %sx cat\n' \
   "$(( $(stat -c %s WALK.DBF) >> 20 ))" "$export_best" "$cat_best" "$export_ratio"
+jsonl_ms=$(runs=1 per_run "$tabexport" --format jsonl WALK.DBF -)
+printf '  tabexport to JSON Lines of it:         %s ms   %sx cat\n' "$jsonl_ms" "$(ratio "$jsonl_ms" "$cat_best")"
 export_peak=$(/usr/bin/time -f %M "$tabexport" WALK.DBF - 2>&1 >/dev/null | tail -1 || true)
 printf '  peak memory of the export:             %s KiB\n' "$export_peak"
 # The peers, once each: ogr2ogr's CSV driver, and python's csv over dbfread.
