@@ -1,6 +1,7 @@
 // Where the records lie, on tables in temporary files: the stated sizes where
 // the records line up there, else the sizes the descriptors allow, and how
 // sure the placement is.
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,45 @@ TEST(Placement, BytesInsertedInsideTheRecordsAreNoPartialRecord)
     Bytes spaced = table3({slot3("NAME", 'C', 10), slot3("NOTE", 'C', 11)}, repeat(bytes_of(" Ann       note       "), 20), 20);
     const RecordPlacement shifted = facts_from_bytes(with_inserted(spaced, 129 - 32 + 2 * 22 + 15, Bytes{'x'})).placement;
     EXPECT_EQ(shifted.out_of_step_bytes, 1);
+}
+
+// Long text fields, mostly blank, read whole at any step: records read back
+// from the end of a cut table line up too, their numbers blank. They cast no
+// doubt on a partial record where the records before it hold a number each;
+// records moved by bytes lost inside the table hold theirs at the other step too.
+TEST(Placement, TextThatLinesUpAtAnyStepLeavesACutCertain)
+{
+    Bytes records;
+    for (int r = 0; r < 6; ++r) {
+        char line[80];
+        std::snprintf(line, sizeof line, " name %-55d%5d", r, 100 + r);
+        records = records + bytes_of(line);
+    }
+    // Fewer than 8 records: too few to learn how the writer aligns its values.
+    const Bytes table = table3({slot3("NOTE", 'C', 60), slot3("QTY", 'N', 5)}, records, 6);
+    constexpr std::size_t START = 32 + 2 * 32 + 1;
+    constexpr std::size_t SIZE = 66;
+    struct Case {
+        const char* label;
+        Bytes table;
+        bool certain;
+        std::int64_t records;
+    };
+    Bytes lost = table;
+    lost.erase(lost.begin() + START + 1 * SIZE + 20, lost.begin() + START + 1 * SIZE + 53);
+    for (const Case& c : {
+             Case{"last record cut", cut(table, START + 5 * SIZE + 33), true, 5},
+             Case{"part of a record appended", cut(table, START + 6 * SIZE) + Bytes(33, ' '), true, 6},
+             Case{"bytes lost inside", cut(lost, lost.size() - 1), false, 5},
+         }) {
+        SCOPED_TRACE(c.label);
+        const RecordPlacement placement = facts_from_bytes(c.table).placement;
+        EXPECT_TRUE(placement.found);
+        EXPECT_FALSE(placement.ambiguous);
+        EXPECT_EQ(placement.certain, c.certain);
+        EXPECT_EQ(placement.walk.records, c.records);
+        EXPECT_EQ(placement.walk.tail, RecordTail::partial);
+    }
 }
 
 // A marker where a deletion flag belongs: the records go on through it only

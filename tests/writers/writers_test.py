@@ -178,8 +178,6 @@ OPEN_CASES = {
     ("dbffile:vfp", "intro zeroed"): "Visual FoxPro descriptors whose version the fields do not tell",
     ("dbffile:vfp-empty", "intro zeroed"): "Visual FoxPro descriptors and no record",
     ("dbffile:vfp-empty", "crash while appending"): "no record tells the layout",
-    ("dbf:rows", "last record cut"): "the records line up at more than one header size",
-    ("python3-libpysal:Line.dbf", "crash while appending"): "the records show no one header size for certain",
 }
 
 
