@@ -87,6 +87,10 @@ LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool stated)
                             !failures_condemn(layouts.source, sizes.first, sizes.second, tried.walk.records,
                                               tried.wide ? layouts.wide : layouts.narrow));
     tried.every_fact_agrees = agreed && borne_out && tried.walk.records == layouts.stated_count;
+    const std::int64_t records = tried.walk.records;
+    tried.facts_agree_but_the_end = agreed && tried.plausible && tried.walk.tail == RecordTail::partial &&
+                                    records > 0 && values_agree(tried.values) &&
+                                    (records == layouts.stated_count || records + 1 == layouts.stated_count);
     tried.fits = (values_agree(tried.values) || borne_out) &&
                  (agreed || tried.walk.records > 0 || (own && clean_end(tried.walk)));
     return tried;
@@ -132,7 +136,8 @@ void keep_where_any(std::vector<const LayoutTried*>& alive, Keep keep)
     }
 }
 
-// Of the layouts that fit, those the evidence speaks for most: plausible bytes
+// Of the layouts that fit, those the evidence speaks for most: every stated
+// fact, then every one but a cut or an appended part at the end, plausible bytes
 // before the records, an exact end, values that parse, the finest period of
 // record starts, the descriptors' own record size; two or more left are as likely.
 std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried, const DescriptorList& list)
@@ -144,6 +149,7 @@ std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried,
         }
     }
     keep_where_any(alive, [](const LayoutTried* t) { return t->every_fact_agrees; });
+    keep_where_any(alive, [](const LayoutTried* t) { return t->facts_agree_but_the_end; });
     keep_where_any(alive, [](const LayoutTried* t) { return t->plausible; });
     keep_where_any(alive, [](const LayoutTried* t) { return clean_end(t->walk); });
     int best = 0;

@@ -35,6 +35,11 @@ struct LayoutTried {
     // The stated sizes, which the descriptors bear out, and the stated count,
     // which the file's whole records bear out: values do not overrule it.
     bool every_fact_agrees = false;
+    // The stated sizes, which the descriptors bear out, and the stated count
+    // with whole records behind the header and part of one at the end: the
+    // records as they were before the last one was cut (one more) or a new
+    // one was begun (as many).
+    bool facts_agree_but_the_end = false;
 };
 
 struct RecordPlacement {

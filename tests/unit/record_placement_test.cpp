@@ -144,6 +144,44 @@ TEST(Placement, TextThatLinesUpAtAnyStepLeavesACutCertain)
     }
 }
 
+// A character field past 255 bytes (its decimals byte the high byte of its
+// length): at the descriptors' narrow record size, the blanks of the text line
+// up too. The stated sizes, which the wide count bears out, and a stated count
+// of the whole records (or one more) tell the cut and the appended part.
+TEST(Placement, TheStatedFactsTellAWideRecordBehindACut)
+{
+    Bytes records;
+    for (int r = 0; r < 6; ++r) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%4d", 9 * r);
+        records = records + bytes_of(" name") + Bytes(296, ' ') + bytes_of(number);
+    }
+    constexpr std::size_t START = 32 + 2 * 32 + 1;
+    constexpr std::size_t SIZE = 1 + 300 + 4;
+    const Bytes table = with_bytes(table3({slot3("TEXT", 'C', 44, 1), slot3("N", 'N', 4)}, records, 6), 10,
+                                   Bytes{SIZE % 256, SIZE / 256});
+    struct Case {
+        const char* label;
+        Bytes table;
+        std::int64_t records;
+        bool certain;
+    };
+    for (const Case& c : {
+             Case{"last record cut", cut(table, START + 5 * SIZE + SIZE / 2), 5, true},
+             Case{"part of a record appended", cut(table, START + 6 * SIZE) + Bytes(SIZE / 2, ' '), 6, true},
+             // A count that fits neither: nothing tells the layouts apart.
+             Case{"the count off", with_byte(cut(table, START + 5 * SIZE + SIZE / 2), 4, 9), 5, false},
+         }) {
+        SCOPED_TRACE(c.label);
+        const RecordPlacement placement = facts_from_bytes(c.table).placement;
+        EXPECT_TRUE(placement.found);
+        EXPECT_EQ(placement.ambiguous, !c.certain);
+        EXPECT_EQ(placement.certain, c.certain);
+        EXPECT_EQ(placement.walk.record_size, SIZE);
+        EXPECT_EQ(placement.walk.records, c.records);
+    }
+}
+
 // A marker where a deletion flag belongs: the records go on through it only
 // where the count and the file's size both say so, and their values parse.
 TEST(Placement, AMarkerWhereAFlagBelongsWhereTheCountAndSizeGoOn)
