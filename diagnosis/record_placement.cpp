@@ -315,7 +315,8 @@ RecordPlacement placed(const LayoutTried& chosen, const DescriptorList& list)
 
 bool sizes_agree(const DescriptorList& list, std::uint32_t header_size, std::uint32_t record_size)
 {
-    return list.whole && (header_size == list.end || header_size == list.end + BACKLINK_SIZE) &&
+    const bool padded = list.null_behind_terminator && header_size == list.end + 1;
+    return list.whole && (header_size == list.end || header_size == list.end + BACKLINK_SIZE || padded) &&
            from_descriptors(list, record_size);
 }
 

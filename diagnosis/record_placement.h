@@ -73,8 +73,9 @@ struct RecordPlacement {
 };
 
 // Sizes that agree with a whole descriptor list: the header ends where the
-// descriptors do, or a backlink behind them, and the records are 1 + the
-// field lengths long (counted either way for character fields).
+// descriptors do, or a backlink behind them, or the NUL some writers put
+// behind the terminator, and the records are 1 + the field lengths long
+// (counted either way for character fields).
 bool sizes_agree(const DescriptorList& list, std::uint32_t header_size, std::uint32_t record_size);
 
 // Where records at `header_size` begin, seen from the list's terminator.

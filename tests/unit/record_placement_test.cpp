@@ -81,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"records_of_a_fraction_of_the_size",
                       table3_with(3, {slot3("TEXT", 'C', 49)}, {}, repeat(bytes_of(" abcdefghi"), 41), 8, {}), true,
                       false, 65, 50, 8, RecordTail::partial, RecordStart::terminator},
+        // No record, and part of one begun behind a writer's pad NUL: the stated
+        // sizes, the pad counted, and the count tell it, as they do without a pad.
+        PlacementCase{"appended_to_no_record", table3_with(3, people_slots(), {}, bytes_of(" Ann"), 0, {}), true,
+                      true, 129, 22, 0, RecordTail::partial, RecordStart::terminator},
+        PlacementCase{"appended_to_no_record_behind_a_pad",
+                      table3_with(3, people_slots(), {0}, bytes_of(" Ann"), 0, {}), true, true, 130, 22, 0,
+                      RecordTail::partial, RecordStart::gap},
         // A lost intro and a cut, where the bytes behind the terminator are records: no backlink.
         PlacementCase{"no_backlink_of_record_bytes", cut(zero_intro(table3(people_slots(), repeat(people_records(), 20),
                                                                           40)),

@@ -172,10 +172,8 @@ def untold_after_lost_intro(data, table, beside, name):
 # was): (table, damage) -> why. They are counted as failures in the figures, printed apart,
 # and a case that comes back right fails the test, so that the list only shrinks.
 OPEN_CASES = {
-    ("dbffile:iii-empty", "crash while appending"): "no record tells the layout, and the header is a byte longer than its fields",
     ("dbffile:vfp", "intro zeroed"): "Visual FoxPro descriptors whose version the fields do not tell",
     ("dbffile:vfp-empty", "intro zeroed"): "Visual FoxPro descriptors and no record",
-    ("dbffile:vfp-empty", "crash while appending"): "no record tells the layout",
 }
 
 
