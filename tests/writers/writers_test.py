@@ -172,8 +172,6 @@ def untold_after_lost_intro(data, table, beside, name):
 # was): (table, damage) -> why. They are counted as failures in the figures, printed apart,
 # and a case that comes back right fails the test, so that the list only shrinks.
 OPEN_CASES = {
-    ("dbffile:vfp", "intro zeroed"): "Visual FoxPro descriptors whose version the fields do not tell",
-    ("dbffile:vfp-empty", "intro zeroed"): "Visual FoxPro descriptors and no record",
 }
 
 
