@@ -230,8 +230,10 @@ void find_out_of_step(Layouts& layouts, RecordPlacement& placement)
         }
     }
     // A byte or two behind records that all line up: bytes inserted somewhere,
-    // far likelier than a cut that left so little of a record.
-    if (walk.records > 0 && left <= 2) {
+    // far likelier than a cut that left so little of a record; but bytes
+    // inserted leave the count at the whole records. Where it counts more,
+    // records were cut off behind them, and the bytes are what is left of the next.
+    if (walk.records > 0 && left <= 2 && layouts.stated_count <= walk.records) {
         placement.out_of_step_bytes = marker_moved ? left - 1 : left;
         placement.certain = false;
     }

@@ -112,6 +112,32 @@ TEST(Placement, BytesInsertedInsideTheRecordsAreNoPartialRecord)
     EXPECT_EQ(shifted.out_of_step_bytes, 1);
 }
 
+// A byte or two behind records that all line up: inserted bytes where the
+// count is the whole records; where it counts more, what a cut left of the next.
+TEST(Placement, AByteOrTwoLeftOfACutRecordWhereTheCountSaysMore)
+{
+    const Bytes table = table3(people_slots(), repeat(people_records(), 10), 20);
+    struct Case {
+        const char* label;
+        Bytes table;
+        bool certain;
+        std::int64_t out_of_step_bytes;
+    };
+    for (const Case& c : {
+             Case{"cut two bytes into record 13", cut(table, 129 + 12 * 22 + 2), true, 0},
+             Case{"cut one byte into record 13", cut(table, 129 + 12 * 22 + 1), true, 0},
+             Case{"two bytes behind as many records as counted", cut(with_byte(table, 4, 12), 129 + 12 * 22 + 2),
+                  false, 2},
+         }) {
+        SCOPED_TRACE(c.label);
+        const RecordPlacement placement = facts_from_bytes(c.table).placement;
+        EXPECT_TRUE(placement.found);
+        EXPECT_EQ(placement.certain, c.certain);
+        EXPECT_EQ(placement.out_of_step_bytes, c.out_of_step_bytes);
+        EXPECT_EQ(placement.walk.records, 12);
+    }
+}
+
 // Long text fields, mostly blank, read whole at any step: records read back
 // from the end of a cut table line up too, their numbers blank. They cast no
 // doubt on a partial record where the records before it hold a number each;
