@@ -405,8 +405,15 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     // records before an append or a cut last one.
     const std::int64_t records = placement.walk.records;
     const bool counted = stated_count == records || stated_count == records + 1;
+    // Where the stated sizes are lost, the descriptors' own sizes, many records
+    // behind them and values that show in them: no chance of blanks lines up so.
+    const bool own_borne_out = !stated_one && sizes_agree(list, placement.walk.header_size, placement.walk.record_size) &&
+                               best.front()->plausible && records >= THIN_RECORDS &&
+                               placement.values.shown >= std::min<std::int64_t>(records, VALUE_SAMPLE_RECORDS) &&
+                               values_agree(placement.values);
     placement.certain = clean_end(placement.walk) ||
-                        (stated_one && stated_borne_out && shown && (counted || !thin(placement.walk, placement.values)));
+                        (stated_one && stated_borne_out && shown && (counted || !thin(placement.walk, placement.values))) ||
+                        own_borne_out;
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
     }

@@ -88,11 +88,21 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"appended_to_no_record_behind_a_pad",
                       table3_with(3, people_slots(), {0}, bytes_of(" Ann"), 0, {}), true, true, 130, 22, 0,
                       RecordTail::partial, RecordStart::gap},
-        // A lost intro and a cut, where the bytes behind the terminator are records: no backlink.
+        // A lost intro and a cut, where the bytes behind the terminator are records: no backlink;
+        // and many records whose values show at the descriptors' sizes: the cut for certain.
         PlacementCase{"no_backlink_of_record_bytes", cut(zero_intro(table3(people_slots(), repeat(people_records(), 20),
                                                                           40)),
                                                         129 + 263 + 22 * 5),
-                      true, false, 129, 22, 16, RecordTail::partial, RecordStart::terminator}),
+                      true, true, 129, 22, 16, RecordTail::partial, RecordStart::terminator},
+        // Fewer records than that, with the intro lost: too few to tell a cut.
+        PlacementCase{"a_few_records_cut_with_the_intro_lost",
+                      cut(zero_intro(table3(people_slots(), repeat(people_records(), 20), 40)), 129 + 22 * 7 + 5),
+                      true, false, 129, 22, 7, RecordTail::partial, RecordStart::terminator},
+        // ... or records of text alone, whose values show nothing.
+        PlacementCase{"text_alone_cut_with_the_intro_lost",
+                      cut(zero_intro(table3({slot3("TEXT", 'C', 9)}, repeat(bytes_of(" abcdefghi"), 40), 40)),
+                          65 + 10 * 20 + 5),
+                      true, false, 65, 10, 20, RecordTail::partial, RecordStart::terminator}),
     LabelName{});
 
 TEST(Placement, BytesInsertedInsideTheRecordsAreNoPartialRecord)
