@@ -170,9 +170,9 @@ def untold_after_lost_intro(data, table, beside, name):
 
 # Damages the programs do not restore yet, each refused (status 1, the table left as it
 # was): (table, damage) -> why. They are counted as failures in the figures, printed apart,
-# and a case that comes back right fails the test, so that the list only shrinks.
-OPEN_CASES = {
-}
+# and a case that comes back right fails the test, so that the list only shrinks. None is
+# left: a damage refused now is a failure.
+OPEN_CASES = {}
 
 
 def open_case(label, kind, text):
