@@ -35,9 +35,13 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
     std::printf("\t   version byte: 0x%02X\n", static_cast<unsigned>(intro.version));
     if (intro.layout == TableLayout::III_IV) {
         const std::uint8_t mark = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
-        const std::string page = code_page_name(mark);
-        std::printf("\t      code page: 0x%02X: %s\n", static_cast<unsigned>(mark),
-                    page.empty() ? "no code page mark" : page.c_str());
+        std::string page = code_page_name(mark);
+        if (page.empty()) {
+            page = "no code page mark";
+        } else if (mark != 0 && intro_is_lost(facts)) {
+            page.append(", but the intro is lost: it names no page");
+        }
+        std::printf("\t      code page: 0x%02X: %s\n", static_cast<unsigned>(mark), page.c_str());
     }
     if (told_page_shown(facts)) {
         std::printf("\t    by the text: %s\n", told_text(facts.told_page).c_str());

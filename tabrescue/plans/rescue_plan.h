@@ -67,8 +67,7 @@ std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why
 
 // The intro rebuilt from the evidence, each field changed apart with its
 // reason; a version byte the evidence cannot tell leaves the plan not sure.
-void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
-                RescuePlan& plan);
+void plan_intro(const TableFacts& facts, std::span<const std::uint8_t> head, RescuePlan& plan);
 
 // The record count set to the whole records of `walk`.
 void plan_count(TableLayout layout, std::span<const std::uint8_t> head, const RecordWalk& walk, RescuePlan& plan);
