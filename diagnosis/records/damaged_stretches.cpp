@@ -598,6 +598,311 @@ bool shifted_into_blanks(Reader& reader, const RecordStretches& found, std::int6
     return typed_values_at(reader, from, records) * 4 <= kept_values;
 }
 
+// The walk of find_stretches: where it stands, the records read so far
+// (kept or left out), and what it found.
+struct StretchWalk {
+    Reader& reader;
+    std::int64_t header_size;
+    std::int64_t size;  // the record size
+    std::int64_t at;
+    std::int64_t read;
+    RecordStretches& found;
+};
+
+bool kept_ends_at(const StretchWalk& walk, std::int64_t at)
+{
+    const std::vector<KeptRun>& kept = walk.found.kept;
+    return !kept.empty() && kept.back().offset + kept.back().count * walk.size == at;
+}
+
+// The last kept record is kept no more.
+void unkeep_last(StretchWalk& walk)
+{
+    --walk.read;
+    --walk.found.kept_records;
+    if (--walk.found.kept.back().count == 0) {
+        walk.found.kept.pop_back();
+    }
+}
+
+// `count` records from `walk.at` are kept.
+void keep_records(StretchWalk& walk, std::int64_t count)
+{
+    if (!kept_ends_at(walk, walk.at)) {
+        walk.found.kept.push_back({walk.at, 0});
+    }
+    walk.found.kept.back().count += count;
+    walk.found.kept_records += count;
+    walk.read += count;
+    walk.at += count * walk.size;
+}
+
+void leave_out(StretchWalk& walk, std::int64_t from, std::int64_t to, bool at_end)
+{
+    Stretch stretch;
+    stretch.offset = from;
+    stretch.length = to - from;
+    stretch.first_record = walk.read;
+    stretch.records = std::max<std::int64_t>(1, (stretch.length + walk.size / 2) / walk.size);
+    stretch.zeros = all_zeros(walk.reader.window, from, stretch.length);
+    stretch.at_end = at_end;
+    walk.read += stretch.records;
+    walk.found.left_out_records += stretch.records;
+    walk.found.stretches.push_back(stretch);
+}
+
+// Odd records at `walk.at` that the records around them vouch for are kept:
+// true where there were any.
+bool keep_odd_records(StretchWalk& walk, bool behind_kept)
+{
+    const RecordStretches& found = walk.found;
+    const std::int64_t at = walk.at;
+    const bool behind_stretch =
+        !found.stretches.empty() && found.stretches.back().offset + found.stretches.back().length == at;
+    if (!behind_kept && !behind_stretch && at != walk.header_size) {
+        return false;
+    }
+    // Whole records before them, or the header, show the step they are on;
+    // behind a stretch, the whole ones behind them must.
+    const bool behind_whole = at == walk.header_size || (behind_kept && found.kept.back().count >= IN_STEP_RECORDS);
+    const std::int64_t odd = odd_records_at(walk.reader, at, static_cast<std::uint32_t>(walk.header_size), behind_whole);
+    if (odd <= 0) {
+        return false;
+    }
+    keep_records(walk, odd);
+    return true;
+}
+
+// The first place behind a record that is not whole at `walk.at` where
+// records read in step again; the window's end where they never do.
+std::int64_t first_in_step(StretchWalk& walk, bool behind_kept)
+{
+    Reader& reader = walk.reader;
+    const std::int64_t end = reader.window.end;
+    // The record before may hold the damage's start unseen (bytes lost or
+    // inserted in it): records may come back in step inside it.
+    std::int64_t next = behind_kept ? walk.at - walk.size + 1 : walk.at + 1;
+    for (; next < end; ++next) {
+        next = next_flagged(reader, next);
+        if (next >= end || in_step_at(reader, next) || failed(reader.window.source.problem)) {
+            break;
+        }
+    }
+    // Fewer records than in_step_at asks are left behind the damage: those
+    // that read whole up to the end, at the step the end gives, are theirs;
+    // unless records before them read whole at that step too, over what
+    // this walk kept (the end's own check weighs those). Not over the kept
+    // record before: a few at the end are no surer than it.
+    if (next >= end) {
+        std::int64_t tail = end;
+        while (tail - walk.size >= walk.at && whole_at(reader, tail - walk.size)) {
+            tail -= walk.size;
+        }
+        const bool over_kept = tail - walk.size >= walk.header_size && whole_at(reader, tail - walk.size);
+        next = tail < end && !over_kept ? tail : next;
+    }
+    return next;
+}
+
+// Odd records of the table's own at the records' step behind the damage,
+// before `next`: the first of them, or -1.
+std::int64_t own_odd_records_before(StretchWalk& walk, std::int64_t next)
+{
+    for (std::int64_t k = 1; k <= LONGEST_RUN; ++k) {
+        const std::int64_t own_at = walk.at + k * walk.size;
+        if (own_at >= next || own_at >= walk.reader.window.end) {
+            break;
+        }
+        if (reading_at(walk.reader, own_at) != Reading::broken &&
+            odd_records_at(walk.reader, own_at, static_cast<std::uint32_t>(walk.header_size), false) > 0) {
+            return own_at;
+        }
+    }
+    return -1;
+}
+
+// The records' own step within a record or two of `next`, where they read
+// in step: records are believed shifted only where they do not; else -1.
+std::int64_t own_step_near(StretchWalk& walk, std::int64_t next)
+{
+    const std::int64_t size = walk.size;
+    const std::int64_t ahead = next - walk.at;
+    std::int64_t first = walk.at + (ahead >= 0 ? (ahead + size - 1) / size : -((-ahead) / size)) * size;
+    for (std::int64_t k = 0; k < 2; ++k, first += size) {
+        if (first >= next && first < walk.reader.window.end && in_step_at(walk.reader, first)) {
+            return first;
+        }
+    }
+    return -1;
+}
+
+// Records in step at two places less than a record apart: the one whose
+// records run on far longer is theirs, the other a chance; else the one
+// whose numbers, dates, logicals and memo pointers hold far more values
+// (a reading shifted into the blanks of text passes with them blank);
+// where neither tells, the window's end.
+std::int64_t clear_place_from(StretchWalk& walk, std::int64_t next)
+{
+    Reader& reader = walk.reader;
+    const std::int64_t end = reader.window.end;
+    std::vector<Candidate> candidates;
+    for (std::int64_t other = next; other < next + walk.size && other < end; ++other) {
+        if (other == next || in_step_at(reader, other)) {
+            const std::int64_t run = run_at(reader, other);
+            candidates.push_back({other, run, typed_values_at(reader, other, run)});
+        }
+    }
+    return clear_candidate(candidates, end, static_cast<std::uint32_t>(walk.size));
+}
+
+// Where the records are in step again behind a record that is not whole at
+// `walk.at`: the window's end where they never are.
+std::int64_t next_in_step(StretchWalk& walk, bool behind_kept)
+{
+    const std::int64_t end = walk.reader.window.end;
+    const std::int64_t next = first_in_step(walk, behind_kept);
+    if (const std::int64_t own_at = own_odd_records_before(walk, next); own_at >= 0) {
+        return own_at;
+    }
+    if (next >= end) {
+        return next;
+    }
+    const std::int64_t own_place = own_step_near(walk, next);
+    // Where no record read whole yet, the header alone tells that step:
+    // the places found weigh it as any other, and it is theirs only where
+    // they do not tell.
+    const RecordStretches& found = walk.found;
+    const bool step_shown = !found.kept.empty() || !found.stretches.empty() || walk.at != walk.header_size;
+    if (own_place >= 0 && step_shown) {
+        return own_place;
+    }
+    const std::int64_t chosen = clear_place_from(walk, next);
+    return chosen >= end && own_place >= 0 ? own_place : chosen;
+}
+
+// Back from `next`, records that read whole at the new step as well as at
+// the old one: nothing tells which the damage began behind, so none of the
+// kept ones they overlap stays kept. Not past the stretch before: what lies
+// before it is judged already. True where one was dropped.
+bool drop_overlapped(StretchWalk& walk, std::int64_t next, std::int64_t& back)
+{
+    RecordStretches& found = walk.found;
+    const std::int64_t judged =
+        found.stretches.empty() ? walk.header_size : found.stretches.back().offset + found.stretches.back().length;
+    back = next;
+    while (next < walk.reader.window.end && back - walk.size >= judged && !found.kept.empty() &&
+           whole_at(walk.reader, back - walk.size)) {
+        back -= walk.size;
+    }
+    bool dropped = false;
+    while (!found.kept.empty() && found.kept.back().offset + found.kept.back().count * walk.size > back) {
+        walk.at = found.kept.back().offset + (found.kept.back().count - 1) * walk.size;
+        unkeep_last(walk);
+        dropped = true;
+    }
+    return dropped;
+}
+
+// The stretch from a record that is not whole at `walk.at` to where the
+// records are in step again, and on from there.
+void leave_out_damage(StretchWalk& walk, bool behind_kept)
+{
+    Window& window = walk.reader.window;
+    const std::int64_t size = walk.size;
+    std::int64_t next = next_in_step(walk, behind_kept);
+    std::int64_t back = next;
+    const bool dropped = drop_overlapped(walk, next, back);
+    // The kept record and the first one at the new step overlap: either may
+    // be the damaged one, so neither is kept.
+    bool after_left_out = false;
+    if (dropped && back == next && next < window.end) {
+        next += size;
+        after_left_out = true;
+    }
+    // Bytes inserted, lost or overwritten may reach into the whole records
+    // next to the stretch where no check sees it, and those are not kept
+    // either. Bytes inserted into the record before, or overwritten at its
+    // end, leave it reading whole (its last bytes pushed on, random bytes
+    // in its text); only zeros show where they begin (a record that ends
+    // in no NUL is whole). Bytes lost from it would show as the new step
+    // overlapping it. Bytes inserted into the first record at the new step
+    // leave it reading whole too, where they are few and near its start.
+    // Part of a record at the end is a cut behind whole records; a byte or
+    // two there are more likely inserted.
+    const std::int64_t length = next - walk.at;
+    const std::int64_t over = length % size;
+    const bool inserted = over != 0 && over * 2 <= size;
+    const bool lost = over != 0 && !inserted;
+    const bool cut = next >= window.end && length > 2 && length < size;
+    // An end-of-file marker that begins what is left at the end shows where
+    // the records ended: the record before it is whole.
+    const auto first_byte = bytes_at(window, walk.at, 1);
+    const bool marker_behind = next >= window.end && !first_byte.empty() && first_byte[0] == EOF_MARKER;
+    bool whole_before = false;
+    bool whole_after = false;
+    if (!dropped && behind_kept && !cut && !marker_behind && !(lost && next < window.end) &&
+        !zeros_behind_whole(window, walk.at, length)) {
+        whole_before = true;
+        walk.at -= size;
+        unkeep_last(walk);
+    }
+    if (!after_left_out && inserted && next + size <= window.end) {
+        whole_after = true;
+        next += size;
+    }
+    leave_out(walk, walk.at, next, next >= window.end);
+    walk.found.stretches.back().whole_before = whole_before;
+    walk.found.stretches.back().whole_after = whole_after;
+    walk.at = next;
+}
+
+// A last stretch that ends in part of a record, behind records that read
+// whole from the end back: those are in step with the end, and the kept
+// records and stretches they overlap go into the last stretch.
+void take_in_tail(StretchWalk& walk)
+{
+    RecordStretches& found = walk.found;
+    const std::int64_t end = walk.reader.window.end;
+    const std::int64_t size = walk.size;
+    if (found.stretches.empty() || !found.stretches.back().at_end || found.stretches.back().length % size == 0) {
+        return;
+    }
+    std::int64_t from = end;
+    while (from - size >= walk.header_size && whole_at(walk.reader, from - size)) {
+        from -= size;
+    }
+    // Two records read whole from the end are enough to doubt the kept
+    // ones they overlap; more are needed to doubt a partial record. Where
+    // their typed values are blank against the kept ones', they are no doubt.
+    const std::int64_t from_end = (end - from) / size;
+    if (from_end < 2 || shifted_into_blanks(walk.reader, found, from, from_end)) {
+        return;
+    }
+    // Kept records that these overlap are no surer than they: neither stays kept.
+    found.end_in_step_too = from_end >= IN_STEP_RECORDS;
+    Stretch& tail_stretch = found.stretches.back();
+    walk.read -= tail_stretch.records;
+    found.left_out_records -= tail_stretch.records;
+    while (!found.kept.empty() && found.kept.back().offset + found.kept.back().count * size > from) {
+        tail_stretch.offset = found.kept.back().offset + (found.kept.back().count - 1) * size;
+        unkeep_last(walk);
+    }
+    // Stretches that the tail now takes in are part of it.
+    const std::int64_t tail_from = tail_stretch.offset;
+    while (found.stretches.size() > 1 && found.stretches[found.stretches.size() - 2].offset >= tail_from) {
+        const Stretch inside = found.stretches[found.stretches.size() - 2];
+        walk.read -= inside.records;
+        found.left_out_records -= inside.records;
+        found.stretches.erase(found.stretches.end() - 2);
+    }
+    Stretch& tail = found.stretches.back();
+    tail.length = end - tail.offset;
+    tail.first_record = walk.read;
+    tail.records = std::max<std::int64_t>(1, (tail.length + size / 2) / size);
+    tail.zeros = all_zeros(walk.reader.window, tail.offset, tail.length);
+    found.left_out_records += tail.records;
+}
+
 }  // namespace
 
 RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
@@ -612,231 +917,18 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
     found.marker = ends_in_marker(source);
     Window window{source, source.size - (found.marker ? 1 : 0), -1, {}};
     Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, found.marker)};
-    std::int64_t at = header_size;
-    std::int64_t read = 0;  // records read so far, kept or left out
-    const auto leave_out = [&](std::int64_t from, std::int64_t to, bool at_end) {
-        Stretch stretch;
-        stretch.offset = from;
-        stretch.length = to - from;
-        stretch.first_record = read;
-        stretch.records = std::max<std::int64_t>(1, (stretch.length + record_size / 2) / record_size);
-        stretch.zeros = all_zeros(window, from, stretch.length);
-        stretch.at_end = at_end;
-        read += stretch.records;
-        found.left_out_records += stretch.records;
-        found.stretches.push_back(stretch);
-    };
-    while (at < window.end && !failed(source.problem)) {
-        if (whole_at(reader, at)) {
-            if (found.kept.empty() || found.kept.back().offset + found.kept.back().count * record_size != at) {
-                found.kept.push_back({at, 0});
-            }
-            ++found.kept.back().count;
-            ++found.kept_records;
-            ++read;
-            at += record_size;
+    StretchWalk walk{reader, header_size, record_size, header_size, 0, found};
+    while (walk.at < window.end && !failed(source.problem)) {
+        if (whole_at(reader, walk.at)) {
+            keep_records(walk, 1);
             continue;
         }
-        // The record before may hold the damage's start unseen (bytes lost or
-        // inserted in it): records may come back in step inside it.
-        const bool behind_kept = !found.kept.empty() &&
-                                 found.kept.back().offset + found.kept.back().count * record_size == at;
-        const bool behind_stretch = !found.stretches.empty() &&
-                                    found.stretches.back().offset + found.stretches.back().length == at;
-        // Whole records before them, or the header, show the step they are on;
-        // behind a stretch, the whole ones behind them must.
-        const bool behind_whole = at == header_size || (behind_kept && found.kept.back().count >= IN_STEP_RECORDS);
-        if (behind_kept || behind_stretch || at == header_size) {
-            if (const std::int64_t odd = odd_records_at(reader, at, header_size, behind_whole); odd > 0) {
-                found.kept_records += odd;
-                read += odd;
-                at += odd * record_size;
-                if (!behind_kept) {
-                    found.kept.push_back({at - odd * static_cast<std::int64_t>(record_size), 0});
-                }
-                found.kept.back().count += odd;
-                continue;
-            }
-        }
-        const std::int64_t from = behind_kept ? at - record_size + 1 : at + 1;
-        std::int64_t next = from;
-        for (; next < window.end; ++next) {
-            next = next_flagged(reader, next);
-            if (next >= window.end || in_step_at(reader, next) || failed(source.problem)) {
-                break;
-            }
-        }
-        // Fewer records than in_step_at asks are left behind the damage: those
-        // that read whole up to the end, at the step the end gives, are theirs;
-        // unless records before them read whole at that step too, over what
-        // this walk kept (the end's own check below weighs those). Not over
-        // the kept record before: a few at the end are no surer than it.
-        if (next >= window.end) {
-            const auto size = static_cast<std::int64_t>(record_size);
-            std::int64_t tail = window.end;
-            while (tail - size >= at && whole_at(reader, tail - size)) {
-                tail -= size;
-            }
-            const bool over_kept = tail - size >= static_cast<std::int64_t>(header_size) && whole_at(reader, tail - size);
-            next = tail < window.end && !over_kept ? tail : next;
-        }
-        // Odd records of the table's own at the records' step behind the damage,
-        // before the place found, are the first ones kept again.
-        bool own = false;
-        for (std::int64_t k = 1; k <= LONGEST_RUN && !own; ++k) {
-            const std::int64_t own_at = at + k * static_cast<std::int64_t>(record_size);
-            if (own_at >= next || own_at >= window.end) {
-                break;
-            }
-            if (reading_at(reader, own_at) != Reading::broken && odd_records_at(reader, own_at, header_size, false) > 0) {
-                next = own_at;
-                own = true;
-            }
-        }
-        std::int64_t own_place = -1;
-        if (next < window.end && !own) {
-            const auto size = static_cast<std::int64_t>(record_size);
-            const std::int64_t ahead = next - at;
-            std::int64_t first = at + (ahead >= 0 ? (ahead + size - 1) / size : -((-ahead) / size)) * size;
-            for (std::int64_t k = 0; k < 2 && own_place < 0; ++k, first += size) {
-                if (first >= next && first < window.end && in_step_at(reader, first)) {
-                    own_place = first;
-                }
-            }
-        }
-        // Where no record read whole yet, the header alone tells that step:
-        // the places found weigh it as any other, and it is theirs only where
-        // they do not tell.
-        const bool step_shown = !found.kept.empty() || !found.stretches.empty() || at != header_size;
-        if (own_place >= 0 && step_shown) {
-            next = own_place;
-            own = true;
-        }
-        // Records in step at two places less than a record apart: the one whose
-        // records run on far longer is theirs, the other a chance; else the one
-        // whose numbers, dates, logicals and memo pointers hold far more values
-        // (a reading shifted into the blanks of text passes with them blank);
-        // where neither tells, nothing behind is kept.
-        if (next < window.end && !own) {
-            std::vector<Candidate> candidates;
-            for (std::int64_t other = next; other < next + record_size && other < window.end; ++other) {
-                if (other == next || in_step_at(reader, other)) {
-                    const std::int64_t run = run_at(reader, other);
-                    candidates.push_back({other, run, typed_values_at(reader, other, run)});
-                }
-            }
-            const std::int64_t chosen = clear_candidate(candidates, window.end, record_size);
-            next = chosen >= window.end && own_place >= 0 ? own_place : chosen;
-        }
-        // Back from there, records that read whole at the new step as well as
-        // at the old one: nothing tells which the damage began behind, so
-        // none of the kept ones they overlap stays kept.
-        // Not past the stretch before: what lies before it is judged already.
-        const std::int64_t judged = found.stretches.empty()
-                                        ? static_cast<std::int64_t>(header_size)
-                                        : found.stretches.back().offset + found.stretches.back().length;
-        std::int64_t back = next;
-        while (next < window.end && back - static_cast<std::int64_t>(record_size) >= judged &&
-               !found.kept.empty() && whole_at(reader, back - record_size)) {
-            back -= record_size;
-        }
-        bool dropped = false;
-        while (!found.kept.empty() && found.kept.back().offset + found.kept.back().count * record_size > back) {
-            at = found.kept.back().offset + (found.kept.back().count - 1) * record_size;
-            --read;
-            --found.kept_records;
-            dropped = true;
-            if (--found.kept.back().count == 0) {
-                found.kept.pop_back();
-            }
-        }
-        // The kept record and the first one at the new step overlap: either may
-        // be the damaged one, so neither is kept.
-        bool after_left_out = false;
-        if (dropped && back == next && next < window.end) {
-            next += record_size;
-            after_left_out = true;
-        }
-        // Bytes inserted, lost or overwritten may reach into the whole records
-        // next to the stretch where no check sees it, and those are not kept
-        // either. Bytes inserted into the record before, or overwritten at its
-        // end, leave it reading whole (its last bytes pushed on, random bytes
-        // in its text); only zeros show where they begin (a record that ends
-        // in no NUL is whole). Bytes lost from it would show as the new step
-        // overlapping it. Bytes inserted into the first record at the new step
-        // leave it reading whole too, where they are few and near its start.
-        // Part of a record at the end is a cut behind whole records; a byte or
-        // two there are more likely inserted.
-        const std::int64_t length = next - at;
-        const auto size = static_cast<std::int64_t>(record_size);
-        const std::int64_t over = length % size;
-        const bool inserted = over != 0 && over * 2 <= size;
-        const bool lost = over != 0 && !inserted;
-        const bool cut = next >= window.end && length > 2 && length < size;
-        bool whole_before = false;
-        bool whole_after = false;
-        // An end-of-file marker that begins what is left at the end shows where
-        // the records ended: the record before it is whole.
-        const auto first_byte = bytes_at(window, at, 1);
-        const bool marker_behind = next >= window.end && !first_byte.empty() && first_byte[0] == EOF_MARKER;
-        if (!dropped && behind_kept && !cut && !marker_behind && !(lost && next < window.end) &&
-            !zeros_behind_whole(window, at, length)) {
-            whole_before = true;
-            at -= record_size;
-            --read;
-            --found.kept_records;
-            if (--found.kept.back().count == 0) {
-                found.kept.pop_back();
-            }
-        }
-        if (!after_left_out && inserted && next + size <= window.end) {
-            whole_after = true;
-            next += record_size;
-        }
-        leave_out(at, next, next >= window.end);
-        found.stretches.back().whole_before = whole_before;
-        found.stretches.back().whole_after = whole_after;
-        at = next;
-    }
-    if (!found.stretches.empty() && found.stretches.back().at_end && found.stretches.back().length % record_size != 0) {
-        std::int64_t from = window.end;
-        while (from - static_cast<std::int64_t>(record_size) >= header_size && whole_at(reader, from - record_size)) {
-            from -= record_size;
-        }
-        // Two records read whole from the end are enough to doubt the kept
-        // ones they overlap; more are needed to doubt a partial record. Where
-        // their typed values are blank against the kept ones', they are no doubt.
-        const std::int64_t from_end = (window.end - from) / record_size;
-        if (from_end >= 2 && !shifted_into_blanks(reader, found, from, from_end)) {
-            // Kept records that these overlap are no surer than they: neither stays kept.
-            found.end_in_step_too = from_end >= IN_STEP_RECORDS;
-            Stretch& tail_stretch = found.stretches.back();
-            read -= tail_stretch.records;
-            found.left_out_records -= tail_stretch.records;
-            while (!found.kept.empty() && found.kept.back().offset + found.kept.back().count * record_size > from) {
-                tail_stretch.offset = found.kept.back().offset + (found.kept.back().count - 1) * record_size;
-                --read;
-                --found.kept_records;
-                if (--found.kept.back().count == 0) {
-                    found.kept.pop_back();
-                }
-            }
-            // Stretches that the tail now takes in are part of it.
-            const std::int64_t tail_from = tail_stretch.offset;
-            while (found.stretches.size() > 1 && found.stretches[found.stretches.size() - 2].offset >= tail_from) {
-                const Stretch inside = found.stretches[found.stretches.size() - 2];
-                read -= inside.records;
-                found.left_out_records -= inside.records;
-                found.stretches.erase(found.stretches.end() - 2);
-            }
-            Stretch& tail = found.stretches.back();
-            tail.length = window.end - tail.offset;
-            tail.first_record = read;
-            tail.records = std::max<std::int64_t>(1, (tail.length + record_size / 2) / record_size);
-            tail.zeros = all_zeros(window, tail.offset, tail.length);
-            found.left_out_records += tail.records;
+        const bool behind_kept = kept_ends_at(walk, walk.at);
+        if (!keep_odd_records(walk, behind_kept)) {
+            leave_out_damage(walk, behind_kept);
         }
     }
+    take_in_tail(walk);
     return found;
 }
 
