@@ -18,6 +18,10 @@ std::string brief_state(const TableJudgement& judged);
 // in a few words: the report without its arrow, and the system's reason.
 std::string problem_words(const FileProblem& problem);
 
+// The problem in the fewest words, for a line that stays one line: the
+// system's reason ("Permission denied"), else problem_words().
+std::string brief_reason(const FileProblem& problem);
+
 // "FOLDER: unreadable: Unable to list folder: Permission denied", for a folder
 // a walk could not list.
 std::string brief_problem_line(const FileProblem& problem);

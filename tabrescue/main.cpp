@@ -12,6 +12,7 @@
 #include "file_pair.h"
 #include "file_problem.h"
 #include "first_record.h"
+#include "fitted_lines.h"
 #include "judged_table.h"
 #include "many_tables.h"
 #include "platform.h"
@@ -104,7 +105,7 @@ int run(int argc, char** argv)
                 // A memo file made anew is a choice about one table and its sound table.
                 fatal_with_detail("Unable to take the second name for the sound table -> ", command.sound, why);
             }
-            std::fprintf(stderr, "Two tables, each rescued on its own: %s\n", why.c_str());
+            std::fputs(fitted_lines(why, "Two tables, each rescued on its own: ", "  ").c_str(), stderr);
             command.many = true;
             command.sound.clear();
         }

@@ -51,7 +51,7 @@ Outcome left_alone(const std::string& why, TableState state, int status)
 std::string changes_counted(const RescuePlan& plan)
 {
     const std::size_t count = plan.changes.size();
-    return std::to_string(count) + (count == 1 ? " change planned" : " changes planned");
+    return std::to_string(count) + (count == 1 ? " change" : " changes");
 }
 
 // The sound table where it fits this table; none where its fields differ
@@ -73,27 +73,6 @@ SoundTable fitting_sound_table(const Command& command, const TableJudgement& jud
     return sound;
 }
 
-// What may still rescue a table left alone, as a run of it alone names it:
-// empty where nothing does.
-std::string next_step(const std::string& name, const RescueChoice& rescue)
-{
-    const std::string sound = "; a sound table of the same structure would do (--sound SOUND)";
-    if (rescue.route != Route::none) {
-        // tabrescue leaves no table that is not sound; tabmend mends the header alone.
-        return rescue.memo_file_missing ? "; a sound table of the same structure mends the header alone: tabmend " +
-                                              shell_word(name) + " SOUND " + count_mark()
-                                        : sound;
-    }
-    switch (rescue.obstacle) {
-    case Obstacle::ends_in_header:
-    case Obstacle::damaged_records: return sound;
-    case Obstacle::marker_amid_records:
-        return "; where you know how many records it holds (COUNT): tabmend " + shell_word(name) + " " +
-               shell_word(name) + " COUNT";
-    default: return "";
-    }
-}
-
 // The rescue of a table that is not sound, as far as it goes.
 Outcome rescue_judged(const Command& command, const TableJudgement& judged)
 {
@@ -103,12 +82,12 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
     const bool empty_undo = judged.undo_beside && undo_file_is_empty(undo);
     if (judged.undo_beside && !empty_undo) {
         // As for one table: the user decides about the earlier rescue first.
-        return left_alone("an undo file is there: " + undo_ways_out(name), judged.state, 2);
+        return left_alone("an undo file is there", judged.state, 2);
     }
     const std::string partial = partial_undo_name(undo);
     const bool partial_undo = file_exists(partial.c_str());
     if (partial_undo && !is_left_partial_undo(partial)) {
-        return left_alone("a file " + partial + " is there, no part of an undo file", judged.state, 2);
+        return left_alone("a stray .undo.partial", judged.state, 2);
     }
     FileProblem problem;
     std::string mismatch;
@@ -120,13 +99,13 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
             ? std::vector<std::uint8_t>{}
             : read_behind_noting(files.damaged, name, walk, judged.facts.file_size, problem);
     if (failed(problem)) {
-        return left_alone(problem_words(problem), judged.state, 2);
+        return left_alone(brief_reason(problem), judged.state, 2);
     }
     RescuePlan plan = plan_table_rescue(judged.facts, judged.verdict, judged.head, behind, sound);
     if (plan.sure && has_changes(plan)) {
         const Verdict planned = judge_planned_noting(name, table, plan.changes, plan.companion_plans, problem);
         if (failed(problem)) {
-            return left_alone(problem_words(problem), judged.state, 2);
+            return left_alone(brief_reason(problem), judged.state, 2);
         }
         if (!only_lasting_damage(planned)) {
             plan.sure = false;
@@ -135,59 +114,52 @@ Outcome rescue_judged(const Command& command, const TableJudgement& judged)
     }
     if (plan.sure && !plan.companion_plans.empty()) {
         // The files beside a table are the user's to see changed, table by table.
-        return left_alone("the plan changes the files beside it too: tabrescue " + shell_word(name) +
-                              " shows it and applies it alone",
+        return left_alone("it changes files beside it: rescue it alone",
                           judged.state, 1);
     }
     if (!plan.sure || !has_changes(plan)) {
-        std::string why = "no rescue it is sure of: ";
-        why.append(plan.sure ? "nothing to change" : plan.why_not);
-        if (!mismatch.empty()) {
-            why.append("; the sound table's fields are not the table's: ").append(mismatch);
-        } else if (!plan.sure && command.sound.empty()) {
-            why.append(next_step(judged.name, judged.verdict.rescue));
-        } else if (!plan.sure && judged.verdict.rescue.one_step) {
-            why.append("; without the sound table, from the table's own evidence: tabrescue ").append(shell_word(name));
-        }
+        // Why, and what else may do, is for a run of the table alone to tell: the line stays one line.
+        const std::string why = plan.sure               ? "nothing to change"
+                                : !mismatch.empty()     ? "the sound table's fields are not its own"
+                                                        : "no sure rescue";
         return left_alone(why, judged.state, 1);
     }
     if (command.mode == Mode::dry_run) {
-        return left_alone("dry run, " + changes_counted(plan), judged.state, 1);
+        return Outcome{"; dry run: " + changes_counted(plan), judged.state, 1};
     }
     if (command.mode != Mode::yes) {
         // No question per table among many: the plans are applied when told.
-        return left_alone(changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes applies it" : "; --yes applies them"),
-                          judged.state, 1);
+        return Outcome{
+            "; " + changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes makes it" : "; --yes makes them"),
+            judged.state, 1};
     }
     if (!open_for_rescue_noting(name, undo, problem)) {
-        return left_alone(problem_words(problem), judged.state, 2);
+        return left_alone(brief_reason(problem), judged.state, 2);
     }
     // Held from here on; what another program changed before is caught here, and nothing is applied.
     if (!still_as_planned(files.damaged, name, judged.facts.file_size, plan.changes, problem)) {
-        return left_alone(failed(problem) ? problem_words(problem)
-                                          : "the table has changed since it was read; nothing was changed",
+        return left_alone(failed(problem) ? brief_reason(problem)
+                                          : "it changed after it was read; nothing changed",
                           judged.state, 2);
     }
     // What a cut-off rescue left goes once this one is to be applied, and the line says so.
     std::string removed;
     for (const auto& [there, file] : {std::pair{empty_undo, undo}, std::pair{partial_undo, partial}}) {
         if (there && remove_file(file.c_str()) == 0) {
-            removed.append(removed.empty() ? "; removed first, left by a rescue cut off before it changed a byte: "
-                                           : " and ")
-                .append(file == undo ? "an empty " + undo : partial);
+            removed = " anew";
         }
     }
     UndoRecord record;
     if (!undo_record_noting(files.damaged, name, judged.facts.file_size, plan.changes, {}, record, problem) ||
         !write_undo_file_noting(undo, record, problem)) {
-        return left_alone(problem_words(problem), judged.state, 2);
+        return left_alone(brief_reason(problem), judged.state, 2);
     }
     if (!apply_changes_noting(files.damaged, name, plan.changes, problem)) {
         std::string words = "; failed: ";
-        words.append(problem_words(problem)).append("; the undo file ").append(undo);
-        return Outcome{words.append(" keeps what the table held"), judged.state, 2};
+        words.append(brief_reason(problem)).append("; undo kept");
+        return Outcome{words, judged.state, 2};
     }
-    return Outcome{"; rescued, undo file " + undo + removed, TableState::sound, 0};
+    return Outcome{"; rescued, undo file made" + removed, TableState::sound, 0};
 }
 
 void put_line(RescueRun& run, const std::string& line, TableState state, int status)

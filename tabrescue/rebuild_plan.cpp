@@ -6,6 +6,7 @@
 
 #include "file_pair.h"
 #include "finding_report.h"
+#include "fitted_lines.h"
 #include "record_decoding.h"
 #include "record_text.h"
 #include "salvage_rules.h"
@@ -155,10 +156,12 @@ void print_rebuilt_fields(const RebuildPlan& plan)
                     field.length, field.type, static_cast<unsigned>(field.decimals), told_words(rebuilt.told),
                     sample.c_str());
     }
-    std::fputs("\tNames, types and boundaries are guesses: \"values\" where every record's value\n"
-               "\treads as the type, \"text\" where blank-padded text begins there, \"nothing\"\n"
-               "\twhere nothing tells. No record byte changes; rename or retype the fields in\n"
-               "\tany DBF tool, or take the rebuild back with tabrescue --undo.\n",
+    std::fputs(fitted_lines("Names, types and boundaries are guesses: \"values\" where every record's value reads as "
+                            "the type, \"text\" where blank-padded text begins there, \"nothing\" where nothing "
+                            "tells. No record byte changes; rename or retype the fields in any DBF tool, or take the "
+                            "rebuild back with tabrescue --undo.",
+                            "\t", "\t")
+                   .c_str(),
                stdout);
 }
 

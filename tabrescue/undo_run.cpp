@@ -5,6 +5,7 @@
 
 #include "companion_writes.h"
 #include "file_pair.h"
+#include "fitted_lines.h"
 #include "json_text.h"
 #include "file_problem.h"
 #include "platform.h"
@@ -25,9 +26,11 @@ int undo_rescue(const std::string& table)
         if (remove_file(undo.c_str()) != 0) {
             fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
         }
-        std::printf("\tRemoved %s: it held nothing, left by a rescue cut off before it changed a byte;\n"
-                    "\t%s is as it was before the rescue\n",
-                    utf8_visible(undo).c_str(), utf8_visible(table).c_str());
+        std::string text = "Removed ";
+        text.append(utf8_visible(undo))
+            .append(": it held nothing, left by a rescue cut off before it changed a byte; ");
+        text.append(utf8_visible(table)).append(" is as it was before the rescue");
+        std::fputs(fitted_lines(text, "\t", "\t").c_str(), stdout);
         return finish_run(0);
     }
     const UndoRecord record = read_undo_file(undo);

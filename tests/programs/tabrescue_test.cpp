@@ -527,7 +527,7 @@ TEST_F(Tabrescue, FilesThatAreNoTableStayAsTheyAre)
         std::string err;  // empty: rescued, to the people table
     };
     for (const Case& c : {Case{"one line of text", bytes_of(line), "it holds text"},
-                          Case{"random bytes", random, "no field descriptors and no record alignment"},
+                          Case{"random bytes", random, "no fields, no records"},
                           Case{"text over a header, records behind it", text_over_header, ""}}) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(path("T.DBF.undo"));
@@ -537,7 +537,7 @@ TEST_F(Tabrescue, FilesThatAreNoTableStayAsTheyAre)
         const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
         EXPECT_EQ(check.status, 2);
         EXPECT_EQ(check.out, "\tReading header ....\n");
-        EXPECT_EQ(check.err, CHECK_BANNER + "Unable to check a file that is no dBASE table (" +
+        EXPECT_EQ(check.err, CHECK_BANNER + "Unable to check: not a dBASE table (" +
                                  (c.err.empty() ? "it holds text" : c.err) + ") -> T.DBF\n");
         const RunResult run = rescue({"--yes", "T", "S"});
         if (c.err.empty()) {
@@ -548,7 +548,7 @@ TEST_F(Tabrescue, FilesThatAreNoTableStayAsTheyAre)
         }
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "\tReading table ....\n");
-        EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to check a file that is no dBASE table (" + c.err + ") -> T.DBF\n");
+        EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to check: not a dBASE table (" + c.err + ") -> T.DBF\n");
         EXPECT_BYTES_EQ(read("T.DBF"), c.table);
         EXPECT_FALSE(exists("T.DBF.undo"));
     }
