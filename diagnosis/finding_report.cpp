@@ -348,10 +348,33 @@ std::string grouped(std::int64_t n)
     return text;
 }
 
+unsigned calendar_year(TableDate date)
+{
+    // Writers store years since 1900 or the last two digits: a small byte is
+    // this century, as the readers take it.
+    return date.year < 80 ? 2000U + date.year : 1900U + date.year;
+}
+
+bool is_calendar_date(TableDate date)
+{
+    static constexpr unsigned DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > DAYS[date.month - 1]) {
+        return false;
+    }
+    const unsigned year = calendar_year(date);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return date.month != 2 || date.day <= 28 || leap;
+}
+
 std::string date_text(TableDate date)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1900U + date.year, static_cast<unsigned>(date.month),
+    char text[40];
+    if (!is_calendar_date(date)) {
+        std::snprintf(text, sizeof text, "not a date (%u %u %u)", static_cast<unsigned>(date.year),
+                      static_cast<unsigned>(date.month), static_cast<unsigned>(date.day));
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", calendar_year(date), static_cast<unsigned>(date.month),
                   static_cast<unsigned>(date.day));
     return text;
 }

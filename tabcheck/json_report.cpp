@@ -71,7 +71,7 @@ std::string stated_object(const TableFacts& facts)
         {"record_count", json_number(intro.record_count)},
         {"header_size", json_number(intro.header_size)},
         {"record_size", json_number(intro.record_size)},
-        {"last_updated", json_string(date_text(intro.date))},
+        {"last_updated", is_calendar_date(intro.date) ? json_string(date_text(intro.date)) : JSON_NULL},
         {"file_size", json_number(facts.file_size)},
     });
 }

@@ -9,6 +9,7 @@
 #include "fitted_lines.h"
 #include "record_decoding.h"
 #include "record_text.h"
+#include "rescue_plan.h"
 #include "salvage_rules.h"
 #include "table_kinds.h"
 #include "table_source.h"
@@ -51,7 +52,7 @@ std::string type_words(const RecordField& field)
 ByteBlock intro_bytes(const LostStart& lost, std::uint8_t version)
 {
     HeaderIntro intro{};
-    build_intro(TableLayout::III_IV, SALVAGE_DATE, static_cast<std::uint16_t>(lost.header_size),
+    build_intro(TableLayout::III_IV, rescue_date(), static_cast<std::uint16_t>(lost.header_size),
                 static_cast<std::uint16_t>(lost.record_size), intro);
     intro[VERSION_BYTE] = version;
     store_record_count(TableLayout::III_IV, static_cast<std::int32_t>(lost.records), HeaderRecord(intro.data(), intro.size()));

@@ -147,7 +147,7 @@ std::string check_page(const std::string& intro, const std::string& survivors)
 const std::string ZEROED_INTRO =
     "\t   version byte: 0x00\n"
     "\t      code page: 0x00: none, readers guess\n"
-    "\t   last updated: 1900-00-00\n"
+    "\t   last updated: not a date (0 0 0)\n"
     "\t   record count: 0\n"
     "\t    header size: 0\n"
     "\t    record size: 0\n";
@@ -241,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "WARNING - The file ends inside its header of 41037 bytes\n",
              check_page("\t   version byte: 0xA5\n"
                         "\t      code page: 0xEC: no code page mark\n"
-                        "\t   last updated: 2084-159-242\n"
+                        "\t   last updated: not a date (184 159 242)\n"
                         "\t   record count: 1846228177\n"
                         "\t    header size: 41037\n"
                         "\t    record size: 39559\n",
