@@ -5,8 +5,6 @@
 
 namespace tabkit {
 
-FilePair files;
-
 namespace {
 
 void close_one(std::FILE*& stream)
@@ -19,21 +17,21 @@ void close_one(std::FILE*& stream)
 
 }  // namespace
 
-std::string open_damaged(const char* argument, const char* mode)
+std::string open_damaged(FilePair& files, const char* argument, const char* mode)
 {
     const std::string name = table_file_name(argument);
     files.damaged = open_or_fail(name, mode);
     return name;
 }
 
-std::string open_partner(const char* argument, const char* mode)
+std::string open_partner(FilePair& files, const char* argument, const char* mode)
 {
     const std::string name = table_file_name(argument);
     files.partner = open_or_fail(name, mode);
     return name;
 }
 
-void close_files()
+void close_files(FilePair& files)
 {
     if (files.close_order == CloseOrder::damaged_first) {
         close_one(files.damaged);

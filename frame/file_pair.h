@@ -1,5 +1,5 @@
-// The two files of a run: the only state the steps of a run share without
-// passing it.
+// The two files of a run, held by the program's main routine and passed to
+// each step that reads or writes them.
 #pragma once
 
 #include <cstdio>
@@ -16,18 +16,16 @@ struct FilePair {
     CloseOrder close_order = CloseOrder::damaged_first;
 };
 
-// The run's one pair: report() and close_files() reach it from every step.
-extern FilePair files;
-
 // The file the argument names (table_file_name), opened in `mode` as the
 // pair's damaged (bad) file or ending the run; gives the name it opened.
-std::string open_damaged(const char* argument, const char* mode);
+std::string open_damaged(FilePair& files, const char* argument, const char* mode);
 
 // The same for the partner file.
-std::string open_partner(const char* argument, const char* mode);
+std::string open_partner(FilePair& files, const char* argument, const char* mode);
 
 // Closes both files in the pair's order; the results are not examined, since
-// the writes that matter were checked where they were made.
-void close_files();
+// the writes that matter were checked where they were made. A fatal report
+// leaves them to the end of the process, which closes them all.
+void close_files(FilePair& files);
 
 }  // namespace tabkit

@@ -28,4 +28,23 @@ std::string formatted(const char* format, ...)
     return text;
 }
 
+std::string counted(std::int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string grouped(std::int64_t n)
+{
+    const std::string digits = std::to_string(n);
+    const std::size_t sign = n < 0 ? 1 : 0;
+    std::string text = digits.substr(0, sign);
+    for (std::size_t at = sign; at < digits.size(); ++at) {
+        if (at > sign && (digits.size() - at) % 3 == 0) {
+            text.push_back(',');
+        }
+        text.push_back(digits[at]);
+    }
+    return text;
+}
+
 }  // namespace tabkit

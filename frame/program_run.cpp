@@ -119,20 +119,26 @@ void usage_error(const ProgramTexts& texts, std::string_view message, std::strin
     fatal(texts.usage, "");
 }
 
-int finish_run(int status, std::string_view done)
+int finish_run(FilePair& files, int status, std::string_view done)
 {
     if (!standard_output_delivered()) {
         write_report_line(OUTPUT_FAILED);
         if (!done.empty()) {
             write_report_line(done);
         }
-        close_files();
+        close_files(files);
         restore_console();
         std::exit(EXIT_FATAL);
     }
-    close_files();
+    close_files(files);
     restore_console();
     return status;
+}
+
+int finish_run(int status, std::string_view done)
+{
+    FilePair none;
+    return finish_run(none, status, done);
 }
 
 }  // namespace tabkit

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "command_options.h"
+#include "file_pair.h"
 
 namespace tabkit {
 
@@ -45,6 +46,8 @@ CommandArguments start_run_with_options(const ProgramTexts& texts, int& argc, ch
 // closed; gives `status` back for main to return. A failed standard output is
 // the fatal "Unable to write to standard output" instead, followed by `done`,
 // where given, to say what the run had already done to the files.
+int finish_run(FilePair& files, int status, std::string_view done = "");
+// The same for a run that holds no file open at its end.
 int finish_run(int status, std::string_view done = "");
 
 }  // namespace tabkit

@@ -20,9 +20,9 @@ namespace tabkit {
 
 namespace {
 
+// std::exit closes every file of the run, writing out what is buffered.
 [[noreturn]] void end_fatally()
 {
-    close_files();
     if (!standard_output_delivered()) {
         write_report_line(OUTPUT_FAILED);
     }
@@ -78,18 +78,24 @@ void fatal_with_detail(std::string_view message, std::string_view subject, std::
     end_fatally();
 }
 
-void fatal_out_of_memory()
+void fatal_out_of_memory(FilePair& files)
 {
     // Fixed texts, written as they are: building a line could need memory again.
     std::fputs("Unable to finish the run\n  ", stderr);
     std::fputs(std::strerror(ENOMEM), stderr);
     std::fputs("\n", stderr);
-    close_files();
+    close_files(files);
     if (!standard_output_delivered()) {
         write_report_line(OUTPUT_FAILED);
     }
     restore_console();
     std::_Exit(EXIT_FATAL);
+}
+
+void fatal_out_of_memory()
+{
+    FilePair none;
+    fatal_out_of_memory(none);
 }
 
 std::string reason_text(int error)

@@ -5,12 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "file_pair.h"
+
 namespace tabkit {
 
 inline constexpr int EXIT_FATAL = 2;
 
 // Writes message, subject and a line feed to standard error. With keep_going 0
-// it closes both files and ends the run with status 2.
+// it ends the run with status 2, which closes its files.
 void report(std::string_view message, std::string_view subject, int keep_going);
 
 // A warning whose text, of any length, is built from a printf format.
@@ -33,9 +35,11 @@ void report_with_detail(std::string_view message, std::string_view subject, std:
 
 // The end of a run that ran out of memory (std::bad_alloc caught in main):
 // "Unable to finish the run" and the system's reason on standard error, the
-// run's files closed, standard output checked, status 2. The run ends without
-// flushing any other stream, so that no buffered part of a file it was
-// writing goes out after the failure.
+// run's files (`files`) closed, standard output checked, status 2. The run
+// ends without flushing any other stream, so that no buffered part of a file
+// it was writing goes out after the failure.
+[[noreturn]] void fatal_out_of_memory(FilePair& files);
+// The same for a run that holds no file pair.
 [[noreturn]] void fatal_out_of_memory();
 
 // The system's text for an errno value ("No such file or directory"); empty for 0.

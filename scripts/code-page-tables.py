@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-# Writes diagnosis/code_page_tables.cpp: for each one-byte code page that a
-# table's language driver mark names, or that text is told in, the character
-# of each byte from 0x80 up, and for each double-byte page the pairs of lead
-# and trail byte that make a character, as python3's codecs decode them (the
-# same codecs the readers of the tests use). Run from the project's root when
-# a code page is added.
+# Writes diagnosis/code_pages/code_page_tables.cpp: for each one-byte code
+# page that a table's language driver mark names, or that text is told in, the
+# character of each byte from 0x80 up, and for each double-byte page the pairs
+# of lead and trail byte that make a character, as python3's codecs decode
+# them (the same codecs the readers of the tests use). Run from the project's
+# root when a code page is added.
 import codecs
 import sys
 
@@ -79,5 +79,5 @@ for page, codec in DOUBLE_BYTE_PAGES:
     out.append("    }},")
 out += ["};", "", "const std::size_t DOUBLE_BYTE_PAGE_COUNT = sizeof DOUBLE_BYTE_PAGES / sizeof DOUBLE_BYTE_PAGES[0];", "",
         "}  // namespace tabkit", ""]
-with open(sys.argv[1] if len(sys.argv) > 1 else "diagnosis/code_page_tables.cpp", "w") as f:
+with open(sys.argv[1] if len(sys.argv) > 1 else "diagnosis/code_pages/code_page_tables.cpp", "w") as f:
     f.write("\n".join(out))

@@ -48,7 +48,8 @@ void put_line(CheckRun& run, const std::string& line, TableState state)
 
 void check_one(CheckRun& run, const std::string& name)
 {
-    const TableJudgement judged = judge_table_file(name, run.progress, run.listing);
+    FilePair files;
+    const TableJudgement judged = judge_table_file(files, name, run.progress, run.listing);
     ShownRecords shown;
     const bool show = run.show > 0 && judged.facts_read;
     if (show) {
@@ -58,7 +59,7 @@ void check_one(CheckRun& run, const std::string& name)
             shown.none_because = "unreadable";
         }
     }
-    close_files();
+    close_files(files);
     if (!run.show_tables) {
         clear_progress(run.progress);  // a large table's walk, done
     }

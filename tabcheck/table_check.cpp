@@ -28,7 +28,8 @@ namespace tabkit {
 namespace {
 
 // The check and its page; false where the table could not be opened or read.
-bool judge_and_print(const std::string& name, FileProblem& problem, int& status, int& pages, std::int64_t show)
+bool judge_and_print(FilePair& files, const std::string& name, FileProblem& problem, int& status, int& pages,
+                     std::int64_t show)
 {
     files.damaged = open_table(name, "rb", problem);
     if (files.damaged == nullptr) {
@@ -89,12 +90,13 @@ int check_table(const std::string& argument, int& pages, std::int64_t show)
     const std::string name = table_file_name(argument);
     FileProblem problem;
     int status = 2;
-    if (!judge_and_print(name, problem, status, pages, show)) {
+    FilePair files;
+    if (!judge_and_print(files, name, problem, status, pages, show)) {
         // What it printed of the page goes out before the report that ends it.
         std::fflush(stdout);
         report_problem(problem);
     }
-    close_files();
+    close_files(files);
     return status;
 }
 

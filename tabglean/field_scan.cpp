@@ -30,7 +30,7 @@ bool user_accepts_slot()
 
 }  // namespace
 
-ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_name,
+ScanTotals scan_fields(FilePair& files, const ExtractSettings& settings, const std::string& bad_name,
                        const std::string& output_name)
 {
     ScanTotals totals;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "extract_settings.h"
+#include "file_pair.h"
 
 namespace tabkit {
 
@@ -17,9 +18,9 @@ struct ScanTotals {
     bool memo_fields = false;       // a slot written has a memo field's type
 };
 
-// Both files of the run's FilePair stand at the field area. On return the
+// Both files of the run's pair stand at the field area. On return the
 // output stands right behind the last slot written.
-ScanTotals scan_fields(const ExtractSettings& settings, const std::string& bad_name,
+ScanTotals scan_fields(FilePair& files, const ExtractSettings& settings, const std::string& bad_name,
                        const std::string& output_name);
 
 }  // namespace tabkit

@@ -27,7 +27,7 @@ void check_field_count(const ExtractSettings& settings, const ScanTotals& totals
 
 }  // namespace
 
-void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
+void complete_header(FilePair& files, const ExtractSettings& settings, const ScanTotals& totals,
                      const std::string& output_name)
 {
     check_field_count(settings, totals);

@@ -9,7 +9,7 @@
 
 namespace tabkit {
 
-void complete_header(const ExtractSettings& settings, const ScanTotals& totals,
+void complete_header(FilePair& files, const ExtractSettings& settings, const ScanTotals& totals,
                      const std::string& output_name);
 
 }  // namespace tabkit

@@ -27,12 +27,12 @@ constexpr tabkit::ProgramTexts TABGLEAN_TEXTS{
     "                 ? = TABGLEAN Guesses fields",
 };
 
-int run(int argc, char** argv)
+int run(tabkit::FilePair& files, int argc, char** argv)
 {
     using namespace tabkit;
     start_run(TABGLEAN_TEXTS, argc, argv);
     files.close_order = CloseOrder::partner_first;
-    const std::string bad_name = open_damaged(argv[1], "rb");
+    const std::string bad_name = open_damaged(files, argv[1], "rb");
     const std::string output_name = apply_default_extension(argv[2]);
     if (is_same_file(files.damaged, output_name.c_str())) {
         // Creating the output would empty the very table that is to be rescued.
@@ -47,19 +47,20 @@ int run(int argc, char** argv)
     seek_or_fail(files.partner, field_area, "Unable to seek field location in -> ", output_name);
     std::fputs("\tSelecting fields ....\n", stdout);
 
-    const ScanTotals totals = scan_fields(settings, bad_name, output_name);
-    complete_header(settings, totals, output_name);
+    const ScanTotals totals = scan_fields(files, settings, bad_name, output_name);
+    complete_header(files, settings, totals, output_name);
 
-    return finish_run(0);
+    return finish_run(files, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    tabkit::FilePair files;
     try {
-        return run(argc, argv);
+        return run(files, argc, argv);
     } catch (const std::bad_alloc&) {
-        tabkit::fatal_out_of_memory();
+        tabkit::fatal_out_of_memory(files);
     }
 }

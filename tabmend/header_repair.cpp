@@ -64,7 +64,7 @@ void refuse_unstorable_count(TableLayout layout, std::int32_t count, const char*
 
 }  // namespace
 
-void repair_header(const std::string& bad_name, const std::string& good_name,
+void repair_header(FilePair& files, const std::string& bad_name, const std::string& good_name,
                    const char* count_argument)
 {
     const std::int64_t bad_size =

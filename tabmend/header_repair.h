@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "file_pair.h"
+
 namespace tabkit {
 
-// Runs on the open files of the run's FilePair; every failure ends the run.
-void repair_header(const std::string& bad_name, const std::string& good_name,
+// Runs on the open files of the run's pair; every failure ends the run.
+void repair_header(FilePair& files, const std::string& bad_name, const std::string& good_name,
                    const char* count_argument);
 
 }  // namespace tabkit

@@ -18,27 +18,28 @@ constexpr tabkit::ProgramTexts TABMEND_TEXTS{
     "Usage:  TABMEND  Bad File  Good File  # of Records | ?",
 };
 
-int run(int argc, char** argv)
+int run(tabkit::FilePair& files, int argc, char** argv)
 {
     using namespace tabkit;
     start_run(TABMEND_TEXTS, argc, argv);
     files.close_order = CloseOrder::damaged_first;
-    const std::string bad_name = open_damaged(argv[1], "r+b");
-    const std::string good_name = open_partner(argv[2], "rb");
+    const std::string bad_name = open_damaged(files, argv[1], "r+b");
+    const std::string good_name = open_partner(files, argv[2], "rb");
 
-    repair_header(bad_name, good_name, argv[3]);
+    repair_header(files, bad_name, good_name, argv[3]);
 
     // The header is in place by now: a lost summary must not read as a failed repair.
-    return finish_run(0, "The header was written to -> " + bad_name);
+    return finish_run(files, 0, "The header was written to -> " + bad_name);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    tabkit::FilePair files;
     try {
-        return run(argc, argv);
+        return run(files, argc, argv);
     } catch (const std::bad_alloc&) {
-        tabkit::fatal_out_of_memory();
+        tabkit::fatal_out_of_memory(files);
     }
 }

@@ -94,13 +94,13 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.",
 };
 
-int run(int argc, char** argv)
+int run(tabkit::FilePair& files, int argc, char** argv)
 {
     using namespace tabkit;
     const CommandArguments arguments = start_run_with_options(TABRESCUE_TEXTS, argc, argv, rescue_options());
     Command command = read_command_line(arguments, TABRESCUE_TEXTS);
     if (command.sound_by_place) {
-        if (const std::string why = no_sound_table_for(command.table, command.sound); !why.empty()) {
+        if (const std::string why = no_sound_table_for(files, command.table, command.sound); !why.empty()) {
             if (command.new_memo) {
                 // A memo file made anew is a choice about one table and its sound table.
                 fatal_with_detail("Unable to take the second name for the sound table -> ", command.sound, why);
@@ -111,10 +111,10 @@ int run(int argc, char** argv)
         }
     }
     if (command.mode == Mode::undo) {
-        return undo_rescue(command.table);
+        return undo_rescue(files, command.table);
     }
     if (command.many) {
-        return finish_run(rescue_many(command));
+        return finish_run(files, rescue_many(command));
     }
     const std::string undo = undo_name(command.table);
     if (!command.salvage_to.empty()) {
@@ -134,22 +134,22 @@ int run(int argc, char** argv)
         refuse_foreign_partial_undo(undo);
     }
     std::fputs("\tReading table ....\n", stdout);
-    const JudgedTable judged = judge_file(command.table, command.sound);
+    const JudgedTable judged = judge_file(files, command.table, command.sound);
     const TableFacts& facts = judged.facts;
     if (command.rebuild) {
-        return rebuild_table(command, undo, judged);
+        return rebuild_table(files, command, undo, judged);
     }
     if (!command.code_page.empty()) {
-        return set_code_page(command, undo, judged);
+        return set_code_page(files, command, undo, judged);
     }
     if (!command.salvage_to.empty()) {
-        return salvage_table(command, judged);
+        return salvage_table(files, command, judged);
     }
 
     SoundTable sound;
     if (!command.sound.empty() && !is_sound(judged.verdict)) {
         TableSource source = file_source(files.damaged, command.table, facts.file_size);
-        sound = read_sound_table(command.sound, facts, judged.verdict, source);
+        sound = read_sound_table(files, command.sound, facts, judged.verdict, source);
     }
     const RecordWalk& walk = sound.given && sound.walked ? sound.records : facts.placement.walk;
     const std::vector<std::uint8_t> behind = sound.given || facts.placement.found
@@ -158,7 +158,7 @@ int run(int argc, char** argv)
     RescuePlan plan = plan_table_rescue(facts, judged.verdict, judged.head, behind, sound, command.new_memo);
     PlannedTable planned;
     if (plan.sure && has_changes(plan)) {
-        planned = read_planned(command.table, judged, plan.changes, plan.companion_plans);
+        planned = read_planned(files, command.table, judged, plan.changes, plan.companion_plans);
     }
     if (plan.sure && has_changes(plan) && !only_lasting_damage(judge_table(planned.facts))) {
         // Judged on the bytes it would leave: a plan that does not end sound is not offered;
@@ -172,18 +172,18 @@ int run(int argc, char** argv)
     if (is_sound(judged.verdict)) {
         print_verdict_line(true);
         std::fputs("\tNothing to rescue.\n", stdout);
-        return finish_run(0);
+        return finish_run(files, 0);
     }
     print_verdict_line(false);
     if (!plan.sure || !has_changes(plan)) {
         print_no_rescue(plan, command.table, judged.verdict.rescue, sound.given);
-        return finish_run(1);
+        return finish_run(files, 1);
     }
     // The layout changes only with the table's own bytes; a plan for the files beside it leaves it be.
     const std::string first_record = plan.changes.empty() ? std::string() : first_record_part(planned);
     if (command.mode != Mode::dry_run) {
         // No plan is offered that the run could not apply.
-        open_for_rescue(command.table, undo);
+        open_for_rescue(files, command.table, undo);
         check_companion_access(plan.companion_plans);
     }
     print_plan(plan);
@@ -193,7 +193,7 @@ int run(int argc, char** argv)
     const bool asked = command.mode == Mode::ask && is_terminal(stdin) && is_terminal(stderr);
     if (command.mode != Mode::yes && !(asked && user_says_yes())) {
         print_nothing_changed(command.mode == Mode::dry_run, asked);
-        return finish_run(1);
+        return finish_run(files, 1);
     }
 
     // The plan holds for the bytes it was made from: any other program's change meanwhile, and nothing is applied.
@@ -208,18 +208,19 @@ int run(int argc, char** argv)
     apply_companion_plans(plan.companion_plans, undo);
 
     std::fputs("\tChecking again ....\n", stdout);
-    const JudgedTable after = judge_file(command.table);
+    const JudgedTable after = judge_file(files, command.table);
     print_rescued(is_sound(after.verdict), undo, command.table);
-    return finish_run(is_sound(after.verdict) ? 0 : 1);
+    return finish_run(files, is_sound(after.verdict) ? 0 : 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    tabkit::FilePair files;
     try {
-        return run(argc, argv);
+        return run(files, argc, argv);
     } catch (const std::bad_alloc&) {
-        tabkit::fatal_out_of_memory();
+        tabkit::fatal_out_of_memory(files);
     }
 }

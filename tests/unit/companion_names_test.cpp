@@ -117,19 +117,15 @@ TEST(CompanionNames, TheStructuralIndexOfEachFamily)
     EXPECT_TRUE(structural_index_beside(mdx, 0x03));
 }
 
-// The codes the JSON report carries: one for each finding of the files beside
-// the table, none for the others.
-TEST(CompanionCodes, EachCompanionFindingHasOne)
+// The codes the JSON report gives the files beside a table: each kind its
+// extension's letters in lower case.
+TEST(CompanionCodes, EachKindHasItsExtension)
 {
-    EXPECT_STREQ(companion_damage_code(Damage::memo_next_free), "memo-next-free");
-    EXPECT_STREQ(companion_damage_code(Damage::memo_next_free_past_end), "memo-next-free-past-end");
-    EXPECT_STREQ(companion_damage_code(Damage::memo_file_missing), "memo-file-missing");
-    EXPECT_STREQ(companion_damage_code(Damage::index_missing), "index-missing");
-    EXPECT_STREQ(companion_damage_code(Damage::shapes_lost), "shapes-lost");
-    EXPECT_EQ(companion_damage_code(Damage::count_off), nullptr);
-    EXPECT_STREQ(companion_note_code(Note::shapes_more), "shapes-more");
-    EXPECT_EQ(companion_note_code(Note::no_marker), nullptr);
+    EXPECT_STREQ(companion_kind_code(CompanionKind::dbt), "dbt");
+    EXPECT_STREQ(companion_kind_code(CompanionKind::fpt), "fpt");
+    EXPECT_STREQ(companion_kind_code(CompanionKind::cdx), "cdx");
     EXPECT_STREQ(companion_kind_code(CompanionKind::shx), "shx");
+    EXPECT_STREQ(companion_kind_code(CompanionKind::prj), "prj");
 }
 
 }  // namespace

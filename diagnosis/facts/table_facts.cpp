@@ -1,0 +1,270 @@
+#include "table_facts.h"
+
+#include <algorithm>
+
+#include "damaged_stretches.h"
+#include "companion_read.h"
+#include "table_kinds.h"
+#include "table_text.h"
+
+namespace tabkit {
+
+RecordLayout damaged_records_layout(const TableFacts& facts, std::span<const std::uint8_t> head)
+{
+    RecordLayout layout;
+    const DescriptorList& list = facts.list;
+    const RecordPlacement& placement = facts.placement;
+    if (!list.whole) {
+        return layout;
+    }
+    bool wide = false;
+    if (placement.found) {
+        layout.header_size = placement.walk.header_size;
+        layout.record_size = placement.walk.record_size;
+        wide = placement.wide;
+    } else if (sizes_agree(list, facts.intro.header_size, facts.intro.record_size)) {
+        layout.header_size = facts.intro.header_size;
+        layout.record_size = facts.intro.record_size;
+        wide = facts.intro.record_size != list.record_size;
+    } else {
+        const bool behind_backlink = record_start(list, facts.intro.header_size) == RecordStart::backlink;
+        layout.header_size = list.end + (behind_backlink ? BACKLINK_SIZE : 0);
+        layout.record_size = list.record_size;
+    }
+    if (layout.record_size < 2 || layout.header_size >= facts.file_size) {
+        return layout;
+    }
+    layout.fields = record_fields(facts.intro.layout, head, list, wide);
+    layout.found = true;
+    return layout;
+}
+
+namespace {
+
+// The records' layout where they were found, the surviving fields behind a lost start.
+TextLayout text_layout(const TableFacts& facts, std::span<const std::uint8_t> head)
+{
+    const LostStart& lost = facts.lost_start;
+    if (lost.found) {
+        return {true, lost.header_size, lost.record_size, lost.records, lost.surviving};
+    }
+    const RecordPlacement& placement = facts.placement;
+    if (placement.found && facts.list.whole) {
+        return {true, placement.walk.header_size, placement.walk.record_size, placement.walk.records,
+                record_fields(facts.intro.layout, head, facts.list, placement.wide)};
+    }
+    // Damaged records: at the layout a salvage reads them at, the damaged ones' bytes passed over.
+    const RecordLayout damaged = damaged_records_layout(facts, head);
+    if (facts.stretches && damaged.found && damaged.record_size > 0 && facts.file_size > damaged.header_size) {
+        return {true, damaged.header_size, damaged.record_size,
+                (facts.file_size - damaged.header_size) / damaged.record_size, damaged.fields};
+    }
+    return {};
+}
+
+void tell_code_page(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts)
+{
+    facts.text = gather_text(source, text_layout(facts, head));
+    facts.told_page = told_code_page(facts.text);
+    if (const unsigned driver = driver_code_page(facts); driver != 0) {
+        facts.driver_contradicted = text_contradicts_page(facts.text, facts.told_page, driver);
+    }
+    if (const unsigned file = code_page_file_page(facts); file != 0) {
+        facts.code_page_file_contradicted = text_contradicts_page(facts.text, facts.told_page, file);
+    }
+}
+
+}  // namespace
+
+TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t file_size)
+{
+    TableFacts facts;
+    facts.file_size = file_size;
+    HeaderPrefix prefix{};
+    std::copy_n(head.begin(), std::min(head.size(), prefix.size()), prefix.begin());
+    std::copy_n(head.begin(), std::min(head.size(), facts.intro_bytes.size()), facts.intro_bytes.begin());
+    facts.intro = read_intro(prefix);
+    facts.list = walk_descriptors(facts.intro.layout, head);
+    if (!facts.list.whole) {
+        // The descriptors of the other layout, where only they make a list.
+        const TableLayout other = facts.intro.layout == TableLayout::II ? TableLayout::III_IV : TableLayout::II;
+        const DescriptorList list = walk_descriptors(other, head);
+        const bool lost = !is_known_version(facts.intro.version);
+        if (list.whole && list.fields > 0) {
+            facts.version_names_other_layout = !lost;
+            facts.intro = read_intro_as(other, prefix);
+            facts.list = list;
+        }
+    }
+    facts.fields = record_fields(facts.intro.layout, head, facts.list, false);
+    facts.salvage = forecast_salvage(facts.intro.layout, head, facts.list);
+    return facts;
+}
+
+void find_records(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts)
+{
+    facts.placement = place_records(source, head, facts.list, facts.intro.layout, facts.intro.header_size,
+                                    facts.intro.record_size, facts.intro.record_count);
+    if (failed(source.problem)) {
+        return;
+    }
+    RecordPlacement& placement = facts.placement;
+    // The stretches at the layout a salvage reads, walked once for every question below.
+    std::optional<RecordStretches> walked;
+    const RecordLayout layout = damaged_records_layout(facts, head);
+    const auto stretches = [&]() -> const RecordStretches& {
+        if (!walked) {
+            walked = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+        }
+        return *walked;
+    };
+    if (placement.found && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
+        placement.out_of_step_bytes == 0 && facts.list.whole) {
+        // Bytes left over behind records that go out of step inside the table
+        // and come back in step: bytes lost or inserted there, not a partial record.
+        const RecordStretches& found = stretches();
+        if (failed(source.problem)) {
+            return;
+        }
+        // Records that read whole from the end at another step as well: the
+        // leftover is no partial record for certain.
+        placement.certain = placement.certain && !found.end_in_step_too;
+        for (const Stretch& stretch : found.stretches) {
+            // Only records that come back in step at another step explain the leftover.
+            const std::int64_t behind = stretch.offset + stretch.length;
+            if (!stretch.at_end && (behind - layout.header_size) % layout.record_size != 0) {
+                placement.out_of_step_bytes = placement.walk.partial_size;
+                placement.out_of_step_record = stretch.first_record + (stretch.whole_before ? 1 : 0);
+                placement.certain = false;
+                break;
+            }
+        }
+    }
+    const bool at_stated = placement.found && !placement.tried.empty() && placement.tried.front().fits &&
+                           placement.walk.header_size == facts.intro.header_size &&
+                           placement.walk.record_size == facts.intro.record_size;
+    if ((!placement.found || at_stated) && facts.list.whole && placement.walked && !placement.tried.empty() &&
+        lines_up(placement.tried.front().walk) && !values_agree(placement.tried.front().values) &&
+        sizes_agree(facts.list, facts.intro.header_size, facts.intro.record_size)) {
+        // Values that fail behind some record only, flags that stay in step
+        // by chance: bytes inserted or lost there, not another table's header.
+        // Where the first record fails, that answer is none whatever the walk
+        // finds; and it is walked below only for records damaged or out of step.
+        const bool walk_needed = walked || placement.walk.odd > 0 || placement.out_of_step_bytes != 0 ||
+                                 first_record_whole(source, layout.header_size, layout.record_size, layout.fields);
+        if (failed(source.problem)) {
+            return;
+        }
+        const std::int64_t record = walk_needed ? out_of_step_inside(stretches()) : -1;
+        if (failed(source.problem)) {
+            return;
+        }
+        // Where the stated layout stands, only records moved by bytes that are
+        // not whole records are out of step; records overwritten in place hold odd values.
+        const bool moved = record >= 0 && stretches().stretches.front().length % stretches().record_size != 0;
+        if (!placement.found || moved) {
+            facts.values_out_of_step_record = record;
+        }
+        if (placement.found && moved) {
+            RecordPlacement unplaced;
+            unplaced.walk = placement.tried.front().walk;
+            unplaced.walked = true;
+            unplaced.tried = placement.tried;
+            placement = unplaced;
+        }
+    }
+    const bool records_damaged = placement.walked && placement.walk.odd > 0;
+    if (facts.list.whole && layout.found &&
+        (records_damaged || placement.out_of_step_bytes != 0 || facts.values_out_of_step_record >= 0)) {
+        facts.stretches = stretches();
+        if (failed(source.problem)) {
+            return;
+        }
+    }
+    if (!facts.list.whole && facts.intro.layout == TableLayout::III_IV) {
+        facts.lost_start = find_lost_start(source, head);
+        if (failed(source.problem)) {
+            return;
+        }
+    }
+    // Odd values inside records that lie where the header says, for certain;
+    // where records are out of step, the stretches name them.
+    if (placement.found && !placement.ambiguous && placement.certain && placement.out_of_step_bytes == 0 &&
+        !facts.stretches && placement.values.parsed < placement.values.checked) {
+        facts.odd_values = find_odd_values(source, placement.walk,
+                                           record_fields(facts.intro.layout, head, facts.list, placement.wide));
+        if (failed(source.problem)) {
+            return;
+        }
+    }
+    read_companions(source, facts);
+    if (failed(source.problem)) {
+        return;
+    }
+    // A shapefile's index counts the records the table had: one more than the
+    // whole ones at this layout is the partial record at its end, cut off.
+    const ShapeIndex& shapes = facts.companions.shapes;
+    if (placement.found && !placement.certain && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
+        placement.out_of_step_bytes == 0 && shapes.whole && shapes.shapes == placement.walk.records + 1 &&
+        facts.values_out_of_step_record < 0) {
+        placement.certain = true;
+    }
+    tell_code_page(source, head, facts);
+    if (failed(source.problem)) {
+        return;
+    }
+    facts.field_problems = field_problems(facts);
+    facts.field_repairs = repair_fields(source, facts);
+    // Only records that lie where the descriptors say bear their types out.
+    if (facts.placement.found && !facts.placement.ambiguous) {
+        facts.field_habits = take_writers_habits(facts, facts.field_problems, facts.field_repairs);
+    }
+}
+
+unsigned driver_code_page(const TableFacts& facts)
+{
+    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
+    return driver ? code_page_of_mark(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]) : 0;
+}
+
+unsigned code_page_file_page(const TableFacts& facts)
+{
+    unsigned page = 0;
+    const CodePageFile& file = facts.companions.code_page;
+    return file.read && code_page_of_name(file.text, page) ? page : 0;
+}
+
+namespace {
+
+std::uint8_t driver_mark(const TableFacts& facts)
+{
+    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
+    return driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0;
+}
+
+}  // namespace
+
+bool code_page_named(const TableFacts& facts)
+{
+    const std::uint8_t mark = driver_mark(facts);
+    return (mark != 0 && !code_page_name(mark).empty()) || code_page_file_page(facts) != 0;
+}
+
+bool told_page_shown(const TableFacts& facts)
+{
+    return !code_page_named(facts) && facts.told_page.high_bytes > 0;
+}
+
+TextEncoding table_text_encoding(const TableFacts& facts)
+{
+    TextEncoding encoding = text_encoding(driver_mark(facts), facts.companions.code_page);
+    // Where neither byte 29 nor a .cpg names a page, the text's own tells how it reads.
+    if (!code_page_named(facts) && told_page_readable(facts.told_page)) {
+        encoding.told = true;
+        encoding.utf8 = facts.told_page.pages.front() == UTF8_CODE_PAGE;
+        encoding.page = encoding.utf8 ? nullptr : one_byte_table(facts.told_page.pages.front());
+    }
+    return encoding;
+}
+
+}  // namespace tabkit

@@ -1,0 +1,660 @@
+#include "damaged_stretches.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "fitted_lines.h"
+#include "formatted_text.h"
+#include "flag_scan.h"
+#include "table_kinds.h"
+#include "table_layout.h"
+#include "value_check.h"
+
+namespace tabkit {
+
+namespace {
+
+// Records that must fit in a row behind a place for the records to be in step there again.
+constexpr std::int64_t IN_STEP_RECORDS = 4;
+// Of two places records are in step at, a record apart at most, the one whose
+// run of whole records is this long and four times the other's is theirs.
+constexpr std::int64_t CLEAR_RUN = 16;
+constexpr std::int64_t LONGEST_RUN = 256;
+constexpr std::size_t WINDOW = std::size_t{1} << 20;
+
+bool blank(std::uint8_t c)
+{
+    return c == ' ' || c == 0x00;
+}
+
+// The table's bytes, read a window at a time.
+struct Window {
+    TableSource& source;
+    std::int64_t end;  // the bytes the records may take
+    std::int64_t start = -1;
+    std::vector<std::uint8_t> bytes;
+};
+
+// The `size` bytes at `at`, all inside the window's end; empty where a read failed.
+std::span<const std::uint8_t> bytes_at(Window& window, std::int64_t at, std::size_t size)
+{
+    const auto have = static_cast<std::int64_t>(window.bytes.size());
+    if (window.start < 0 || at < window.start || at + static_cast<std::int64_t>(size) > window.start + have) {
+        const std::int64_t wanted = std::min<std::int64_t>(window.end - at, static_cast<std::int64_t>(std::max(WINDOW, size)));
+        window.bytes.resize(static_cast<std::size_t>(wanted));
+        window.start = at;
+        if (!read_source(window.source, at, window.bytes, "Unable to read records from -> ")) {
+            window.bytes.clear();
+            window.start = -1;
+            return {};
+        }
+    }
+    return std::span<const std::uint8_t>(window.bytes).subspan(static_cast<std::size_t>(at - window.start), size);
+}
+
+// How the table's writer aligns each field's values: numbers to the right,
+// text to the left, as the records read in step show it.
+struct Alignment {
+    std::vector<char> right;
+    std::vector<char> left;
+    std::vector<char> never_nul;    // none holds a NUL in it
+    std::vector<char> nul_seen;     // NULs in it are the writer's, not damage
+    std::vector<char> filled;       // a number never blank at either end
+};
+
+struct FieldCounts {
+    std::int64_t records = 0;
+    std::int64_t values = 0;
+    std::int64_t right = 0;
+    std::int64_t left = 0;
+    std::int64_t nuls = 0;
+};
+
+// Numbers, dates, logicals and memo pointers: fields whose values have a form.
+bool typed_field(char type)
+{
+    switch (type) {
+    case 'N': case 'F': case 'D': case 'L': case 'M': case 'G': case 'P': return true;
+    default: return false;
+    }
+}
+
+bool flag_byte(std::uint8_t b)
+{
+    return b == IN_USE_FLAG || b == DELETED_FLAG;
+}
+
+bool flagged(std::span<const std::uint8_t> record)
+{
+    return flag_byte(record[0]);
+}
+
+// Counts each field's values in records read from `offsets`.
+std::vector<FieldCounts> count_values(Window& window, const std::vector<std::int64_t>& offsets,
+                                      std::uint32_t record_size, const std::vector<RecordField>& fields)
+{
+    std::vector<FieldCounts> counts(fields.size());
+    for (const std::int64_t at : offsets) {
+        const auto record = bytes_at(window, at, record_size);
+        if (record.empty() || !flagged(record) || !values_parse(fields, record)) {
+            continue;
+        }
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const RecordField& field = fields[k];
+            if (field.offset + field.length > record.size() || field.length < 2) {
+                continue;
+            }
+            const auto value = record.subspan(field.offset, field.length);
+            ++counts[k].records;
+            counts[k].nuls += std::find(value.begin(), value.end(), 0x00) != value.end() ? 1 : 0;
+            if (std::all_of(value.begin(), value.end(), blank)) {
+                continue;
+            }
+            ++counts[k].values;
+            counts[k].right += blank(value.back()) ? 0 : 1;
+            counts[k].left += blank(value.front()) ? 0 : 1;
+        }
+    }
+    return counts;
+}
+
+// Enough values, and all but a few of them so; a damaged record or two among them do not count.
+bool most(std::int64_t part, std::int64_t whole)
+{
+    return whole >= 8 && part * 50 >= whole * 49;
+}
+
+// Enough values, and so many not so that the rule is no writer's.
+bool contradicted(std::int64_t part, std::int64_t whole)
+{
+    return whole >= 8 && part * 10 < whole * 9;
+}
+
+// The rules one end's records show.
+int rules_shown(const std::vector<FieldCounts>& counts)
+{
+    int shown = 0;
+    for (const FieldCounts& c : counts) {
+        shown += (most(c.right, c.values) ? 1 : 0) + (most(c.left, c.values) ? 1 : 0) +
+                 (most(c.records - c.nuls, c.records) ? 1 : 0);
+    }
+    return shown;
+}
+
+// A rule holds where one end's records show it and the other end's records
+// do not show otherwise. Behind an end-of-file marker the last records are
+// whole, and either end may be trusted alone; without one, a cut may have
+// left part of a record there, and the last records, read back from the end,
+// are then out of step, as the first ones are behind bytes inserted among
+// them: the end whose records show more rules goes first.
+bool rule(std::int64_t first_part, std::int64_t first_whole, std::int64_t other_part, std::int64_t other_whole,
+          bool either)
+{
+    return most(first_part, first_whole) ||
+           (most(other_part, other_whole) && (either || !contradicted(first_part, first_whole)));
+}
+
+Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCounts>& tail,
+                const std::vector<RecordField>& fields, bool marker)
+{
+    const bool tail_first = !marker && rules_shown(tail) > rules_shown(head);
+    const std::vector<FieldCounts>& one = tail_first ? tail : head;
+    const std::vector<FieldCounts>& other = tail_first ? head : tail;
+    const std::size_t n = head.size();
+    Alignment alignment{std::vector<char>(n), std::vector<char>(n), std::vector<char>(n), std::vector<char>(n),
+                        std::vector<char>(n)};
+    for (std::size_t k = 0; k < n; ++k) {
+        const FieldCounts& h = one[k];
+        const FieldCounts& t = other[k];
+        alignment.right[k] = rule(h.right, h.values, t.right, t.values, marker) ? 1 : 0;
+        // Numbers are aligned to the right; they reach the left edge only where
+        // they are wide, as a count that grows does towards the end: one end
+        // alone does not make that a rule.
+        const bool number = fields[k].type == 'N' || fields[k].type == 'F';
+        alignment.left[k] = rule(h.left, h.values, t.left, t.values, marker && !number) ? 1 : 0;
+        alignment.never_nul[k] = rule(h.records - h.nuls, h.records, t.records - t.nuls, t.records, marker) ? 1 : 0;
+        // Writers that pad with NULs do so in many records, damage in a few.
+        alignment.nul_seen[k] = (h.records >= 8 && h.nuls * 4 >= h.records) || (t.records >= 8 && t.nuls * 4 >= t.records)
+                                    ? 1
+                                    : 0;
+        // A number that both ends' records always hold: a reading shifted into
+        // the blanks of text leaves it blank.
+        alignment.filled[k] = number && h.records == h.values && t.records == t.values && most(h.values, h.records) &&
+                                      most(t.values, t.records)
+                                  ? 1
+                                  : 0;
+    }
+    return alignment;
+}
+
+// Learnt from the first records, read from the header on, and from the last
+// ones, read back from the end: damage in between puts neither out of step.
+Alignment learn_alignment(Window& window, std::uint32_t header_size, std::uint32_t record_size,
+                          const std::vector<RecordField>& fields, bool marker)
+{
+    constexpr std::int64_t LEARNT_FROM = 64;
+    const std::int64_t records = (window.end - header_size) / record_size;
+    std::vector<std::int64_t> first;
+    std::vector<std::int64_t> last;
+    for (std::int64_t r = 0; r < std::min(records, LEARNT_FROM); ++r) {
+        first.push_back(header_size + r * static_cast<std::int64_t>(record_size));
+        last.push_back(window.end - (r + 1) * static_cast<std::int64_t>(record_size));
+    }
+    return adopt(count_values(window, first, record_size, fields), count_values(window, last, record_size, fields),
+                 fields, marker);
+}
+
+struct Reader {
+    Window& window;
+    std::uint32_t record_size;
+    const std::vector<RecordField>& fields;
+    Alignment alignment;
+};
+
+// A whole record at `at`: its flag, its values, their alignment.
+bool whole_at(Reader& reader, std::int64_t at)
+{
+    if (at + reader.record_size > reader.window.end) {
+        return false;
+    }
+    const auto record = bytes_at(reader.window, at, reader.record_size);
+    if (record.empty() || !flagged(record) || !values_parse(reader.fields, record)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < reader.fields.size(); ++k) {
+        const RecordField& field = reader.fields[k];
+        if (field.offset + field.length > record.size()) {
+            break;
+        }
+        const auto value = record.subspan(field.offset, field.length);
+        // A NUL in a number, a date or a memo pointer trips readers; where the
+        // writer's own records hold none, it is damage.
+        const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
+        const bool typed = typed_field(field.type);
+        if (nul && (reader.alignment.never_nul[k] != 0 || (typed && reader.alignment.nul_seen[k] == 0))) {
+            return false;
+        }
+        // A blank value is no damage: real tables leave whole columns blank in
+        // stretches of records (a zeroed block shows by its NULs instead); but
+        // not a number that the records at both ends hold, every one of them.
+        if (std::all_of(value.begin(), value.end(), blank)) {
+            if (reader.alignment.filled[k] != 0) {
+                return false;
+            }
+            continue;
+        }
+        if ((reader.alignment.right[k] != 0 && blank(value.back())) ||
+            (reader.alignment.left[k] != 0 && blank(value.front()))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Records fit in a row from `at` on: fewer left than that show no step for certain.
+bool in_step_at(Reader& reader, std::int64_t at)
+{
+    const std::int64_t needed = IN_STEP_RECORDS;
+    if ((reader.window.end - at) / reader.record_size < needed) {
+        return false;
+    }
+    for (std::int64_t k = 0; k < needed; ++k) {
+        if (!whole_at(reader, at + k * static_cast<std::int64_t>(reader.record_size))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first place from `from` on where records could fit in a row as
+// in_step_at asks: each of them begins with a flag. Checking the flags of a
+// window's places at once is what keeps the search through bytes that fit no
+// record (zeros, letters in every number) from reading each place's values.
+// The window's end where there is none.
+std::int64_t next_flagged(Reader& reader, std::int64_t from)
+{
+    constexpr std::int64_t STEP = std::int64_t{1} << 16;
+    const auto size = static_cast<std::int64_t>(reader.record_size);
+    const std::int64_t last = reader.window.end - IN_STEP_RECORDS * size;  // the last place they fit behind
+    for (std::int64_t at = from; at <= last; at += STEP) {
+        const std::int64_t count = std::min(STEP, last - at + 1);
+        const auto bytes = bytes_at(reader.window, at, static_cast<std::size_t>(count + (IN_STEP_RECORDS - 1) * size));
+        if (bytes.empty()) {
+            return at;  // in_step_at's own read notes the failure
+        }
+        // The next blank and the next "*" found apart, each by memchr: a block
+        // of zeros, as a sparse table holds, goes by at the speed of a read.
+        const auto next_of = [&](std::uint8_t flag, std::int64_t from_k) {
+            const void* found = std::memchr(bytes.data() + from_k, flag, static_cast<std::size_t>(count - from_k));
+            return found == nullptr ? count : static_cast<const std::uint8_t*>(found) - bytes.data();
+        };
+        std::int64_t blank_at = -1;
+        std::int64_t deleted_at = -1;
+        for (std::int64_t k = 0; k < count; ++k) {
+            blank_at = blank_at < k ? next_of(IN_USE_FLAG, k) : blank_at;
+            deleted_at = deleted_at < k ? next_of(DELETED_FLAG, k) : deleted_at;
+            k = std::min(blank_at, deleted_at);
+            if (k >= count) {
+                break;
+            }
+            bool all = true;
+            for (std::int64_t r = 1; r < IN_STEP_RECORDS && all; ++r) {
+                all = flag_byte(bytes[static_cast<std::size_t>(k + r * size)]);
+            }
+            if (all) {
+                return at + k;
+            }
+        }
+    }
+    return reader.window.end;
+}
+
+// Whole records in a row from `at` on, counted up to LONGEST_RUN.
+std::int64_t run_at(Reader& reader, std::int64_t at)
+{
+    std::int64_t run = 0;
+    while (run < LONGEST_RUN && whole_at(reader, at + run * static_cast<std::int64_t>(reader.record_size))) {
+        ++run;
+    }
+    return run;
+}
+
+// The values of number, date, logical and memo fields that are not blank, in `run` records from `at` on.
+std::int64_t typed_values_at(Reader& reader, std::int64_t at, std::int64_t run)
+{
+    std::int64_t values = 0;
+    for (std::int64_t r = 0; r < run; ++r) {
+        const auto record = bytes_at(reader.window, at + r * static_cast<std::int64_t>(reader.record_size),
+                                     reader.record_size);
+        for (const RecordField& field : reader.fields) {
+            if (record.empty() || field.offset + field.length > record.size() || !typed_field(field.type)) {
+                continue;
+            }
+            const auto value = record.subspan(field.offset, field.length);
+            values += std::all_of(value.begin(), value.end(), blank) ? 0 : 1;
+        }
+    }
+    return values;
+}
+
+struct Candidate {
+    std::int64_t at;
+    std::int64_t run;
+    std::int64_t typed_values;
+};
+
+// Of far more, by `part`: at least CLEAR_RUN and four times every other's.
+template <typename Part>
+const Candidate* far_ahead(const std::vector<Candidate>& candidates, Part part)
+{
+    const Candidate* best = &candidates.front();
+    for (const Candidate& c : candidates) {
+        best = part(c) > part(*best) ? &c : best;
+    }
+    for (const Candidate& c : candidates) {
+        if (&c != best && (part(*best) < CLEAR_RUN || part(*best) < 4 * part(c))) {
+            return nullptr;
+        }
+    }
+    return best;
+}
+
+// Where the records are in step again, of places less than a record apart;
+// `none` where nothing tells.
+std::int64_t clear_candidate(const std::vector<Candidate>& candidates, std::int64_t none)
+{
+    if (candidates.size() == 1) {
+        return candidates.front().at;
+    }
+    if (const Candidate* c = far_ahead(candidates, [](const Candidate& x) { return x.run; })) {
+        return c->at;
+    }
+    const Candidate* c = far_ahead(candidates, [](const Candidate& x) { return x.typed_values; });
+    return c != nullptr && c->run >= CLEAR_RUN ? c->at : none;
+}
+
+bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
+{
+    for (std::int64_t k = 0; k < length; k += static_cast<std::int64_t>(WINDOW)) {
+        const auto part = static_cast<std::size_t>(std::min<std::int64_t>(length - k, static_cast<std::int64_t>(WINDOW)));
+        const auto bytes = bytes_at(window, at + k, part);
+        // All zeros where the first is and each equals the next: memcmp goes
+        // through a sparse table's holes far faster than a loop of bytes.
+        if (bytes.empty() || bytes[0] != 0 || std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A block of zeros begins at `at`, behind a record whose last byte is none:
+// the stretch's first bytes are zeros (a few, as random bytes hardly are).
+bool zeros_behind_whole(Window& window, std::int64_t at, std::int64_t length)
+{
+    const auto before = bytes_at(window, at - 1, 1);
+    return !before.empty() && before[0] != 0 && all_zeros(window, at, std::min<std::int64_t>(length, 4));
+}
+
+bool ends_in_marker(TableSource& source)
+{
+    std::uint8_t last = 0;
+    read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
+    return last == EOF_MARKER;
+}
+
+}  // namespace
+
+RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
+                               const std::vector<RecordField>& fields)
+{
+    RecordStretches found;
+    found.header_size = header_size;
+    found.record_size = record_size;
+    if (record_size == 0 || header_size >= source.size) {
+        return found;
+    }
+    found.marker = ends_in_marker(source);
+    Window window{source, source.size - (found.marker ? 1 : 0), -1, {}};
+    Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, found.marker)};
+    std::int64_t at = header_size;
+    std::int64_t read = 0;  // records read so far, kept or left out
+    const auto leave_out = [&](std::int64_t from, std::int64_t to, bool at_end) {
+        Stretch stretch;
+        stretch.offset = from;
+        stretch.length = to - from;
+        stretch.first_record = read;
+        stretch.records = std::max<std::int64_t>(1, (stretch.length + record_size / 2) / record_size);
+        stretch.zeros = all_zeros(window, from, stretch.length);
+        stretch.at_end = at_end;
+        read += stretch.records;
+        found.left_out_records += stretch.records;
+        found.stretches.push_back(stretch);
+    };
+    while (at < window.end && !failed(source.problem)) {
+        if (whole_at(reader, at)) {
+            if (found.kept.empty() || found.kept.back().offset + found.kept.back().count * record_size != at) {
+                found.kept.push_back({at, 0});
+            }
+            ++found.kept.back().count;
+            ++found.kept_records;
+            ++read;
+            at += record_size;
+            continue;
+        }
+        // The record before may hold the damage's start unseen (bytes lost or
+        // inserted in it): records may come back in step inside it.
+        const bool behind_kept = !found.kept.empty() &&
+                                 found.kept.back().offset + found.kept.back().count * record_size == at;
+        std::int64_t next = behind_kept ? at - record_size + 1 : at + 1;
+        for (; next < window.end; ++next) {
+            next = next_flagged(reader, next);
+            if (next >= window.end || in_step_at(reader, next) || failed(source.problem)) {
+                break;
+            }
+        }
+        // The records' own step goes first: records are believed shifted only
+        // where they do not come back in step at their own within a record or two.
+        bool own = false;
+        if (next < window.end) {
+            const auto size = static_cast<std::int64_t>(record_size);
+            const std::int64_t ahead = next - at;
+            std::int64_t first = at + (ahead >= 0 ? (ahead + size - 1) / size : -((-ahead) / size)) * size;
+            for (std::int64_t k = 0; k < 2 && !own; ++k, first += size) {
+                if (first >= next && first < window.end && in_step_at(reader, first)) {
+                    next = first;
+                    own = true;
+                }
+            }
+        }
+        // Records in step at two places less than a record apart: the one whose
+        // records run on far longer is theirs, the other a chance; else the one
+        // whose numbers, dates, logicals and memo pointers hold far more values
+        // (a reading shifted into the blanks of text passes with them blank);
+        // where neither tells, nothing behind is kept.
+        if (next < window.end && !own) {
+            std::vector<Candidate> candidates;
+            for (std::int64_t other = next; other < next + record_size && other < window.end; ++other) {
+                if (other == next || in_step_at(reader, other)) {
+                    const std::int64_t run = run_at(reader, other);
+                    candidates.push_back({other, run, typed_values_at(reader, other, run)});
+                }
+            }
+            next = clear_candidate(candidates, window.end);
+        }
+        // Back from there, records that read whole at the new step as well as
+        // at the old one: nothing tells which the damage began behind, so
+        // none of the kept ones they overlap stays kept.
+        std::int64_t back = next;
+        while (next < window.end && back - static_cast<std::int64_t>(record_size) >= header_size &&
+               !found.kept.empty() && whole_at(reader, back - record_size)) {
+            back -= record_size;
+        }
+        bool dropped = false;
+        while (!found.kept.empty() && found.kept.back().offset + found.kept.back().count * record_size > back) {
+            at = found.kept.back().offset + (found.kept.back().count - 1) * record_size;
+            --read;
+            --found.kept_records;
+            dropped = true;
+            if (--found.kept.back().count == 0) {
+                found.kept.pop_back();
+            }
+        }
+        // The kept record and the first one at the new step overlap: either may
+        // be the damaged one, so neither is kept.
+        bool after_left_out = false;
+        if (dropped && back == next && next < window.end) {
+            next += record_size;
+            after_left_out = true;
+        }
+        // Bytes inserted, lost or overwritten may reach into the whole records
+        // next to the stretch where no check sees it, and those are not kept
+        // either. Bytes inserted into the record before, or overwritten at its
+        // end, leave it reading whole (its last bytes pushed on, random bytes
+        // in its text); only zeros show where they begin (a record that ends
+        // in no NUL is whole). Bytes lost from it would show as the new step
+        // overlapping it. Bytes inserted into the first record at the new step
+        // leave it reading whole too, where they are few and near its start.
+        // Part of a record at the end is a cut behind whole records; a byte or
+        // two there are more likely inserted.
+        const std::int64_t length = next - at;
+        const auto size = static_cast<std::int64_t>(record_size);
+        const std::int64_t over = length % size;
+        const bool inserted = over != 0 && over * 2 <= size;
+        const bool lost = over != 0 && !inserted;
+        const bool cut = next >= window.end && length > 2 && length < size;
+        bool whole_before = false;
+        bool whole_after = false;
+        if (!dropped && behind_kept && !cut && !(lost && next < window.end) && !zeros_behind_whole(window, at, length)) {
+            whole_before = true;
+            at -= record_size;
+            --read;
+            --found.kept_records;
+            if (--found.kept.back().count == 0) {
+                found.kept.pop_back();
+            }
+        }
+        if (!after_left_out && inserted && next + size <= window.end) {
+            whole_after = true;
+            next += record_size;
+        }
+        leave_out(at, next, next >= window.end);
+        found.stretches.back().whole_before = whole_before;
+        found.stretches.back().whole_after = whole_after;
+        at = next;
+    }
+    if (!found.stretches.empty() && found.stretches.back().at_end && found.stretches.back().length % record_size != 0) {
+        std::int64_t from = window.end;
+        while (from - static_cast<std::int64_t>(record_size) >= header_size && whole_at(reader, from - record_size)) {
+            from -= record_size;
+        }
+        // Two records read whole from the end are enough to doubt the kept
+        // ones they overlap; more are needed to doubt a partial record.
+        if ((window.end - from) / record_size >= 2) {
+            // Kept records that these overlap are no surer than they: neither stays kept.
+            found.end_in_step_too = (window.end - from) / record_size >= IN_STEP_RECORDS;
+            Stretch& tail_stretch = found.stretches.back();
+            read -= tail_stretch.records;
+            found.left_out_records -= tail_stretch.records;
+            while (!found.kept.empty() && found.kept.back().offset + found.kept.back().count * record_size > from) {
+                tail_stretch.offset = found.kept.back().offset + (found.kept.back().count - 1) * record_size;
+                --read;
+                --found.kept_records;
+                if (--found.kept.back().count == 0) {
+                    found.kept.pop_back();
+                }
+            }
+            // Stretches that the tail now takes in are part of it.
+            const std::int64_t tail_from = tail_stretch.offset;
+            while (found.stretches.size() > 1 && found.stretches[found.stretches.size() - 2].offset >= tail_from) {
+                const Stretch inside = found.stretches[found.stretches.size() - 2];
+                read -= inside.records;
+                found.left_out_records -= inside.records;
+                found.stretches.erase(found.stretches.end() - 2);
+            }
+            Stretch& tail = found.stretches.back();
+            tail.length = window.end - tail.offset;
+            tail.first_record = read;
+            tail.records = std::max<std::int64_t>(1, (tail.length + record_size / 2) / record_size);
+            tail.zeros = all_zeros(window, tail.offset, tail.length);
+            found.left_out_records += tail.records;
+        }
+    }
+    return found;
+}
+
+bool first_record_whole(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
+                        const std::vector<RecordField>& fields)
+{
+    if (record_size == 0 || header_size >= source.size) {
+        return false;
+    }
+    const bool marker = ends_in_marker(source);
+    Window window{source, source.size - (marker ? 1 : 0), -1, {}};
+    Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, marker)};
+    return whole_at(reader, header_size);
+}
+
+std::int64_t out_of_step_inside(const RecordStretches& found)
+{
+    if (found.kept.empty() || found.kept.front().offset != found.header_size ||
+        found.kept_records < found.left_out_records || found.stretches.empty() || found.stretches.front().at_end) {
+        return -1;
+    }
+    const Stretch& first = found.stretches.front();
+    for (const KeptRun& run : found.kept) {
+        if (run.offset > first.offset && run.count >= IN_STEP_RECORDS) {
+            return first.first_record + (first.whole_before ? 1 : 0);
+        }
+    }
+    return -1;
+}
+
+std::string stretch_words(const Stretch& stretch, std::uint32_t record_size)
+{
+    const std::int64_t over = stretch.length % record_size;
+    std::string words = stretch.zeros ? "a block of zeros" : "bytes that fit no record";
+    if (stretch.at_end && !stretch.zeros) {
+        words = "bytes that fit no record, up to the end";
+    }
+    if (over != 0 && !stretch.at_end) {
+        const bool inserted = over * 2 <= record_size;
+        const std::int64_t bytes = inserted ? over : record_size - over;
+        words += ": " + std::to_string(bytes) + (bytes == 1 ? " byte " : " bytes ") + (inserted ? "inserted" : "lost");
+    }
+    return words;
+}
+
+std::vector<std::string> stretch_lines(const RecordStretches& found)
+{
+    // A long list of stretches says no more than its first ones.
+    constexpr std::size_t LISTED = 20;
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < found.stretches.size() && k < LISTED; ++k) {
+        const Stretch& s = found.stretches[k];
+        std::string line = s.records == 1 ? "record " + grouped(s.first_record + 1)
+                                          : "records " + grouped(s.first_record + 1) + " to " +
+                                                grouped(s.first_record + s.records);
+        line.append(", bytes ").append(grouped(s.offset)).append(" to ").append(grouped(s.offset + s.length - 1));
+        line.append(": ").append(stretch_words(s, found.record_size));
+        lines.push_back(fitted_lines(line, "\t  ", "\t    "));
+    }
+    if (found.stretches.size() > LISTED) {
+        lines.push_back("\t  and " + grouped(static_cast<std::int64_t>(found.stretches.size() - LISTED)) + " more\n");
+    }
+    std::string total = "\t  ";
+    total.append(grouped(found.kept_records)).append(found.kept_records == 1 ? " record" : " records").append(" whole, ");
+    total.append(grouped(found.left_out_records)).append(" left out in ");
+    total.append(counted(static_cast<std::int64_t>(found.stretches.size()), "stretch", "stretches")).append("\n");
+    lines.push_back(total);
+    if (std::any_of(found.stretches.begin(), found.stretches.end(),
+                    [](const Stretch& s) { return s.whole_before || s.whole_after; })) {
+        lines.push_back(fitted_lines("(a record that reads whole next to damage is left out with it: the damage may "
+                                     "reach into it where nothing shows)",
+                                     "\t  ", "\t   "));
+    }
+    return lines;
+}
+
+}  // namespace tabkit

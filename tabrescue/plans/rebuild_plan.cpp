@@ -1,0 +1,169 @@
+#include "rebuild_plan.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+
+#include "file_pair.h"
+#include "finding_report.h"
+#include "fitted_lines.h"
+#include "record_decoding.h"
+#include "record_text.h"
+#include "rescue_plan.h"
+#include "salvage_rules.h"
+#include "table_kinds.h"
+#include "table_source.h"
+#include "value_check.h"
+#include "verdict.h"
+#include "version_choice.h"
+
+namespace tabkit {
+
+namespace {
+
+constexpr std::size_t SLOT = 32;
+
+ByteBlock slot_bytes(const RecordField& field, bool displacements)
+{
+    ByteBlock slot(SLOT, 0);
+    for (std::size_t k = 0; k < field.name.size() && k < 10; ++k) {
+        slot[k] = static_cast<std::uint8_t>(field.name[k]);
+    }
+    slot[11] = static_cast<std::uint8_t>(field.type);
+    if (displacements) {
+        slot[12] = static_cast<std::uint8_t>(field.offset & 0xFF);
+        slot[13] = static_cast<std::uint8_t>(field.offset >> 8);
+    }
+    slot[16] = static_cast<std::uint8_t>(field.length);
+    slot[17] = field.decimals;
+    return slot;
+}
+
+std::string type_words(const RecordField& field)
+{
+    std::string words(1, field.type);
+    words.append(" ").append(std::to_string(field.length));
+    if (field.decimals > 0) {
+        words.append(".").append(std::to_string(field.decimals));
+    }
+    return words;
+}
+
+ByteBlock intro_bytes(const LostStart& lost, std::uint8_t version)
+{
+    HeaderIntro intro{};
+    build_intro(TableLayout::III_IV, rescue_date(), static_cast<std::uint16_t>(lost.header_size),
+                static_cast<std::uint16_t>(lost.record_size), intro);
+    intro[VERSION_BYTE] = version;
+    store_record_count(TableLayout::III_IV, static_cast<std::int32_t>(lost.records), HeaderRecord(intro.data(), intro.size()));
+    return ByteBlock(intro.begin(), intro.end());
+}
+
+void plan_changes(const JudgedTable& judged, const LostStart& lost, std::uint8_t version, RebuildPlan& plan)
+{
+    plan.changes.clear();
+    char reason[160];
+    std::snprintf(reason, sizeof reason,
+                  "the intro anew: version 0x%02X, %" PRId64 " records, header size %" PRIu32
+                  ", record size %" PRIu32,
+                  static_cast<unsigned>(version), lost.records, lost.header_size, lost.record_size);
+    set_bytes(plan.changes, judged.head, 0, intro_bytes(lost, version), reason);
+    bool displacements = false;
+    for (const RecordField& field : lost.surviving) {
+        displacements = displacements || field.displacement != 0;
+    }
+    for (std::size_t k = 0; k < plan.rebuilt.size(); ++k) {
+        const RecordField& field = plan.rebuilt[k].field;
+        std::string guess = "field ";
+        guess.append(std::to_string(k + 1)).append(" ").append(field.name).append(", ").append(type_words(field));
+        guess.append(" at byte ").append(std::to_string(field.offset)).append(": a guess from the values");
+        set_bytes(plan.changes, judged.head, SLOT + k * SLOT, slot_bytes(field, displacements), guess);
+    }
+    if (lost.by_records) {
+        set_bytes(plan.changes, judged.head, lost.terminator_at, ByteBlock(1, HEADER_TERMINATOR),
+                  "the header terminator, behind the " + counted(static_cast<std::int64_t>(plan.rebuilt.size()), "field", "fields") +
+                      " the header's size of " + std::to_string(lost.header_size) + " holds");
+        if (lost.backlink) {
+            set_bytes(plan.changes, judged.head, lost.terminator_at + 1, ByteBlock(BACKLINK_SIZE, 0),
+                      "the backlink, empty: the records' binary values tell a Visual FoxPro table");
+        }
+    }
+}
+
+const char* told_words(Inference told)
+{
+    switch (told) {
+    case Inference::values: return "values";
+    case Inference::text: return "text";
+    case Inference::no_signal: return "nothing";
+    }
+    return "nothing";
+}
+
+}  // namespace
+
+RebuildPlan plan_rebuild(FilePair& files, const std::string& name, const JudgedTable& judged)
+{
+    RebuildPlan plan;
+    const TableFacts& facts = judged.facts;
+    const LostStart& lost = facts.lost_start;
+    if (!lost.found) {
+        plan.why_not = lost.survivors    ? "the records' size cannot be told for certain: " + lost.why
+                       : facts.list.whole ? std::string("no field descriptor is lost")
+                       : lost.why.empty()  ? std::string("no field descriptors survive behind a lost start")
+                                          : "no field descriptors survive, and the records alone do not tell the header: " +
+                                                lost.why;
+        return plan;
+    }
+    TableSource source = file_source(files.damaged, name, facts.file_size);
+    RebuiltFields found = rebuild_lost_fields(source, facts);
+    if (failed(source.problem)) {
+        fatal_problem(source.problem);
+    }
+    plan.rows_read = found.rows_read;
+    if (found.fields.empty()) {
+        plan.why_not = "the " + counted(lost.lost_bytes, "byte", "bytes") + " the lost descriptors covered do not part into " +
+                       counted(lost.lost, "field", "fields");
+        return plan;
+    }
+    plan.rebuilt = std::move(found.fields);
+    // The version byte the rebuilt table's own evidence calls for.
+    plan_changes(judged, lost, 0x03, plan);
+    const PlannedTable planned = read_planned(files, name, judged, plan.changes);
+    const VersionChoice version = choose_version(planned.facts, true);
+    if (!version.known) {
+        plan.why_not = version.why;
+        plan.changes.clear();
+        return plan;
+    }
+    plan_changes(judged, lost, version.version, plan);
+    plan.sure = true;
+    return plan;
+}
+
+void print_rebuilt_fields(const RebuildPlan& plan)
+{
+    std::printf("\n\tRebuilt fields, from the values of %s %s ....\n", grouped(plan.rows_read).c_str(),
+                plan.rows_read == 1 ? "record" : "records");
+    std::fputs("\t  field        at  len  type   told by  a value\n", stdout);
+    for (const RebuiltField& rebuilt : plan.rebuilt) {
+        const RecordField& field = rebuilt.field;
+        std::string sample = rebuilt.sample;
+        constexpr std::size_t ROOM = 80 - 8 - 37;
+        if (sample.size() > ROOM) {
+            sample = sample.substr(0, ROOM - 3) + "...";
+        }
+        std::printf("\t  %-10s%5" PRIu32 "%5" PRIu32 "  %c %2u  %-8s %s\n", field.name.c_str(), field.offset,
+                    field.length, field.type, static_cast<unsigned>(field.decimals), told_words(rebuilt.told),
+                    sample.c_str());
+    }
+    std::fputs(fitted_lines("Names, types and boundaries are guesses: \"values\" where every record's value reads as "
+                            "the type, \"text\" where blank-padded text begins there, \"nothing\" where nothing "
+                            "tells. No record byte changes; rename or retype the fields in any DBF tool, or take the "
+                            "rebuild back with tabrescue --undo.",
+                            "\t", "\t")
+                   .c_str(),
+               stdout);
+}
+
+}  // namespace tabkit
