@@ -821,6 +821,16 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
                          "RANDOM.DBF: not a dBASE table: no fields, no records\n"
                          "3 tables: 0 sound, 0 not sound, 3 unreadable or not tables\n");
     EXPECT_EQ(brief.err, "");  // -q: no banner
+    // One state for every file that is no table, a picture's as an empty file's.
+    const RunResult json = run_program(tabcheck_path(), {"--json", "PICTURE", "EMPTY"}, dir());
+    const JsonFields fields = json_fields(json.out);
+    EXPECT_EQ(json.status, 2);
+    for (const auto& [at, why] : {std::pair<std::string, std::string>{"0", "it is a PNG picture"},
+                                  std::pair<std::string, std::string>{"1", "it is empty"}}) {
+        EXPECT_EQ(json_text_of(fields, at + ".state"), "not_a_table") << json.out;
+        EXPECT_EQ(json_text_of(fields, at + ".not_a_table"), why) << json.out;
+        EXPECT_EQ(fields.at(at + ".exit_status"), "2") << json.out;
+    }
 }
 
 // ---- the printed rescues, run as a user pastes them ---------------------------
