@@ -43,14 +43,14 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "        tabrescue [--yes | --dry-run] --rebuild TABLE\n"
     "        tabrescue --salvage NEW TABLE [SOUND]\n"
     "        tabrescue [--yes | --dry-run] --code-page PAGE [--force] TABLE\n"
-    "        tabrescue --undo TABLE\n"
+    "        tabrescue --undo TABLE|FOLDER ...\n"
     "        tabrescue --help for every option",
     "Usage:  tabrescue [--yes | --dry-run] [--new-memo] TABLE [SOUND]\n"
     "        tabrescue [--yes | --dry-run] [--sound SOUND] TABLE|FOLDER ...\n"
     "        tabrescue [--yes | --dry-run] --rebuild TABLE\n"
     "        tabrescue --salvage NEW TABLE [SOUND]\n"
     "        tabrescue [--yes | --dry-run] --code-page PAGE [--force] TABLE\n"
-    "        tabrescue --undo TABLE\n"
+    "        tabrescue --undo TABLE|FOLDER ...\n"
     "Rescues a damaged table in one step: shows each byte it would change and why,\n"
     "applies the plan only when told, and keeps every byte it overwrites or\n"
     "removes in the undo file TABLE.undo first.\n"
@@ -111,7 +111,7 @@ int run(tabkit::FilePair& files, int argc, char** argv)
         }
     }
     if (command.mode == Mode::undo) {
-        return undo_rescue(files, command.table);
+        return command.many ? undo_many(files, command.operands) : undo_rescue(files, command.table);
     }
     if (command.many) {
         return finish_run(files, rescue_many(command));

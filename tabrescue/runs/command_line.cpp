@@ -181,9 +181,9 @@ Command read_command_line(const CommandArguments& arguments, const ProgramTexts&
         if (!sound_given.empty()) {
             usage_error(texts, "Options that exclude each other -> ", arguments.spelled[first_mode] + " --sound");
         }
-        if (names.size() > 1) {
-            usage_error(texts, "Too many names for --undo -> ", names[1]);
-        }
+        // Over many names or a folder, every rescue there is taken back, one by one.
+        command.many = names.size() > 1 || any_folder(names);
+        command.operands = names;
         command.table = table_file_name(names[0]);
         return command;
     }

@@ -304,8 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
             RESCUE_BANNER + "--new-memo takes a table, not a folder -> .\n" + RESCUE_USAGE},
         Row{"new_memo_for_a_table_and_a_folder", Tool::tabrescue, {"--new-memo", "C", "."}, 2, "",
             RESCUE_BANNER + "Too many names for --new-memo -> .\n" + RESCUE_USAGE},
-        Row{"undo_takes_one_name", Tool::tabrescue, {"--undo", "C", "S"}, 2, "",
-            RESCUE_BANNER + "Too many names for --undo -> S\n" + RESCUE_USAGE},
+        // Two names are two tables to take back, as two to rescue are.
+        Row{"undo_takes_each_name", Tool::tabrescue, {"--undo", "C", "S"}, 0,
+            "C.DBF: no undo file, nothing to take back\nS.DBF: no undo file, nothing to take back\n"
+            "2 tables: 0 taken back, 2 without an undo file, 0 left alone\n",
+            RESCUE_BANNER},
         Row{"unknown_option", Tool::tabrescue, {"C", "--frob"}, 2, "",
             RESCUE_BANNER + "Unknown option -> --frob\n" + RESCUE_USAGE},
         Row{"table_named_like_an_option", Tool::tabrescue, {"-n", "--", "--yes"}, 1, COUNT_ZERO_PLAN + DRY_RUN_END,

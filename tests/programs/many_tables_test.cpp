@@ -510,6 +510,49 @@ TEST_F(TabrescueTrees, RescuesEachTableAsARunOfItsOwnWouldAndUndoesEach)
     EXPECT_FILES_EQ(files(), before);
 }
 
+// --undo over the folder takes back every rescue the run over it made, a
+// line for each table, as the rescue gave one; a table changed since its
+// rescue is left as it is, with its undo file, and the others go on.
+TEST_F(TabrescueTrees, UndoOverTheFolderTakesBackEachRescue)
+{
+    lay_out(rescue_tree());
+    const std::map<std::string, Bytes> before = files();
+    ASSERT_EQ(run_program(tabrescue_path(), {"--yes", "tree"}, dir()).status, 2);
+    const Bytes changed = with_byte(read("tree/B.dbf"), 130, 'Z');
+    write("tree/B.dbf", changed);
+
+    const RunResult undo = run_program(tabrescue_path(), {"--undo", "tree"}, dir());
+    EXPECT_EQ(undo.status, 2);
+    EXPECT_EQ(undo.err, RESCUE_BANNER);
+    EXPECT_EQ(undo.out,
+              "tree/-dash.dbf: taken back, as it was before the rescue\n"
+              "tree/A.DBF: no undo file, nothing to take back\n"
+              "tree/B.dbf: left alone: it has changed since the rescue\n"
+              "tree/C.Dbf: taken back, as it was before the rescue\n"
+              "tree/empty.dbf: no undo file, nothing to take back\n"
+              "tree/seven.dbf: no undo file, nothing to take back\n"
+              "tree/sub/II.DBF: taken back, as it was before the rescue\n"
+              "tree/sub/M.DBF: taken back, as it was before the rescue\n"
+              "tree/sub/deeper/D.DBF: no undo file, nothing to take back\n"
+              "tree/sub/deeper/F.DBF: taken back, as it was before the rescue\n"
+              "tree/with space/E.DBF: no undo file, nothing to take back\n"
+              "11 tables: 5 taken back, 5 without an undo file, 1 left alone\n");
+    std::map<std::string, Bytes> expected = before;
+    expected["tree/B.dbf"] = changed;
+    expected["tree/B.dbf.undo"] = read("tree/B.dbf.undo");
+    EXPECT_FILES_EQ(files(), expected);
+
+    // Named one by one, as the rescue's names were: the same.
+    write("tree/B.dbf", with_byte(changed, 130, read("tree/A.DBF")[130]));
+    const RunResult named = run_program(tabrescue_path(), {"--undo", "tree/B", "tree/A"}, dir());
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.out,
+              "tree/B.dbf: taken back, as it was before the rescue\n"
+              "tree/A.DBF: no undo file, nothing to take back\n"
+              "2 tables: 1 taken back, 1 without an undo file, 0 left alone\n");
+    EXPECT_FILES_EQ(files(), before);
+}
+
 TEST_F(TabrescueTrees, DryRunAndNoTerminalChangeNothing)
 {
     lay_out(rescue_tree());

@@ -634,10 +634,10 @@ TEST_F(Tabrescue, UndoRefusesWhatItCannotTakeBack)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to open undo file -> T.DBF.undo\n  No such file or directory\n");
 
-    // Usage.
+    // Two names are two tables, each taken back where its undo file is there.
     run = rescue({"--undo", "T", "S"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, RESCUE_BANNER + "Too many names for --undo -> S\n" + RESCUE_USAGE);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, RESCUE_BANNER);
 }
 
 struct Fault {
