@@ -80,8 +80,7 @@ constexpr Lead LEADS[] = {
      "The field descriptors survived, the intro did not, but tabglean cannot rebuild this "
      "header: %s."},
     {Advice::damaged_records,
-     "Records that begin with neither a blank nor \"*\" are damaged themselves, or the records "
-     "do not lie where the header says."},
+     "Some records are damaged, or they do not lie where the header says."},
     {Advice::rebuild,
      "The first field descriptors are lost; the rest of them and the records survive."},
     {Advice::marker_flag,

@@ -79,8 +79,7 @@ const std::string FIELDS_PAGE =
     "\t                 line up\n";
 
 const std::string FLAGS_ADVICE =
-    "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-    "\tor the records do not lie where the header says.\n";
+    "\tSome records are damaged, or they do not lie where the header says.\n";
 const std::string SALVAGE_STEPS =
     "\tThe whole records can go to a new table NEW, the rest to NEW.rejects:\n"
     "\t\ttabrescue --salvage NEW T.DBF\n";

@@ -558,8 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\t                 line up\n"
              "\t   record flags: 0 in use, 1 deleted, 1 neither\n" +
                  NOT_SOUND +
-                 "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-                 "\tor the records do not lie where the header says.\n"
+                 "\tSome records are damaged, or they do not lie where the header says.\n"
                  "\tWhere the header is another table's, a sound table of the same structure\n"
                  "\t(SOUND) rescues it:\n"
                  "\t\ttabrescue T.DBF SOUND\n" +
