@@ -20,6 +20,7 @@ enum class Advice {
     nothing,
     count,
     count_and_cut,
+    cut_only,            // the count is right: only the partial record to cut
     salvage,
     salvage_header,      // the intro survived but for a byte or two, or the terminator is lost
     sound_table_only,    // the descriptors are gone
@@ -51,6 +52,8 @@ constexpr Lead LEADS[] = {
     {Advice::count_and_cut,
      "The header is sound but for its record count, and a partial record ends the file. Rescue "
      "it with:"},
+    {Advice::cut_only,
+     "The header is sound; a partial record ends the file. Rescue it with:"},
     {Advice::salvage,
      "The field descriptors survived, the intro did not. Rescue it with:"},
     {Advice::salvage_header,
@@ -95,7 +98,8 @@ constexpr Lead LEADS[] = {
 Advice advice_for(const RescueChoice& rescue)
 {
     switch (rescue.route) {
-    case Route::count: return rescue.cut ? Advice::count_and_cut : Advice::count;
+    case Route::count:
+        return rescue.cut ? (rescue.count_right ? Advice::cut_only : Advice::count_and_cut) : Advice::count;
     case Route::salvage: return rescue.intro_lost ? Advice::salvage : Advice::salvage_header;
     case Route::sound_table:
         switch (rescue.obstacle) {
@@ -230,6 +234,11 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
     case Advice::count_and_cut:
         one_step_first(lines, table, rescue);
         lines.command("tabmend " + table + " " + table + " " + count_word(rescue));
+        cut_commands(lines, table, rescue);
+        break;
+    case Advice::cut_only:
+        // The count is right: tabmend would change nothing.
+        one_step_first(lines, table, rescue);
         cut_commands(lines, table, rescue);
         break;
     case Advice::salvage:

@@ -736,6 +736,33 @@ TEST_F(Tabcheck, NoControlByteOfTheTableReachesTheTerminal)
     }
 }
 
+// A file cut inside a record behind a count that is right: the cut is the
+// one thing to mend, and no tabmend is printed that would change nothing.
+TEST_F(Tabcheck, ACutBehindARightCountIsOnlyTheCut)
+{
+    Bytes table = people_table();
+    ASSERT_EQ(table.back(), 0x1A);
+    table.pop_back();
+    table = table + bytes_of(" Cy      ");  // 9 bytes of a third record, the count still 2
+    write("T.DBF", table);
+    const RunResult run = check("T");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, CHECK_BANNER + "WARNING - A partial record of 9 bytes at the end\n");
+    const auto at = run.out.find("\n\t        verdict: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(at), NOT_SOUND +
+                                      "\tThe header is sound; a partial record ends the file. Rescue it with:\n"
+                                      "\t\ttabrescue T.DBF\n"
+                                      "\tor by hand:\n"
+                                      "\t\ttruncate -s 173 T.DBF\n"
+                                      "\t\tprintf '\\032' >> T.DBF\n" +
+                                      CHECK_AGAIN);
+    const RunResult brief = run_program(tabcheck_path(), {"-q", "T"}, dir());
+    EXPECT_EQ(brief.out, "T.DBF: not sound: a partial record at the end; rescue: tabrescue T.DBF\n"
+                         "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), table);
+}
+
 TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
 {
     std::filesystem::create_directory(path("DIR.DBF"));
