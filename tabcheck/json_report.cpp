@@ -340,6 +340,7 @@ std::string json_summary_line(const RunTally& tally)
         {"sound", json_number(tally.sound)},
         {"not_sound", json_number(tally.not_sound)},
         {"unreadable_or_not_tables", json_number(tally.other)},
+        {"folders_not_listed", json_number(tally.folders)},
         {"exit_status", json_number(tally.worst)},
     });
 }

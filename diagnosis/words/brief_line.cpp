@@ -155,6 +155,12 @@ void count_table(RunTally& tally, TableState state, int status)
     tally.worst = std::max(tally.worst, status);
 }
 
+void count_folder(RunTally& tally)
+{
+    ++tally.folders;
+    tally.worst = std::max(tally.worst, 2);
+}
+
 std::string closing_line(const RunTally& tally)
 {
     const std::int64_t tables = tally.sound + tally.not_sound + tally.other;
@@ -163,6 +169,11 @@ std::string closing_line(const RunTally& tally)
     line.append(std::to_string(tally.sound)).append(" sound, ");
     line.append(std::to_string(tally.not_sound)).append(" not sound, ");
     line.append(std::to_string(tally.other)).append(" unreadable or not tables");
+    if (tally.folders > 0) {
+        // A folder is no table: counted apart, as its own line says it was not listed.
+        line.append("; ").append(std::to_string(tally.folders)).append(tally.folders == 1 ? " folder" : " folders");
+        line.append(" not listed");
+    }
     return line;
 }
 

@@ -163,7 +163,7 @@ Outcome rescue_judged(FilePair& files, const Command& command, const TableJudgem
     return Outcome{"; rescued, undo file made" + removed, TableState::sound, 0};
 }
 
-void put_line(RescueRun& run, const std::string& line, TableState state, int status)
+void put_line(RescueRun& run, const std::string& line, TableState state, int status, bool folder = false)
 {
     const bool cleared = run.progress.width > 0 && is_terminal(stdout);
     if (cleared) {
@@ -173,7 +173,11 @@ void put_line(RescueRun& run, const std::string& line, TableState state, int sta
     const std::string shown = utf8_visible(line);
     std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc('\n', stdout);
-    count_table(run.tally, state, status);
+    if (folder) {
+        count_folder(run.tally);
+    } else {
+        count_table(run.tally, state, status);
+    }
     ++run.done;
     if (run.show_tables) {
         show_tables_done(run.progress, run.done, run.total, cleared);
@@ -255,7 +259,7 @@ int rescue_many(const Command& command)
         } else {
             FileProblem problem;
             note_problem(problem, FOLDER_REFUSAL, path, error);
-            put_line(run, brief_problem_line(problem), TableState::unreadable, 2);
+            put_line(run, brief_problem_line(problem), TableState::unreadable, 2, true);
         }
         if (std::ferror(stdout) != 0) {
             break;  // the rest of the lines would be lost too

@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "t/locked: unreadable: Unable to list folder: Permission denied\n"
                  "t/secret.dbf: unreadable: Unable to open: Permission denied\n"
                  "t/z/Z.DBF: not sound: record count wrong; rescue: tabrescue t/z/Z.DBF\n"
-                 "4 tables: 1 sound, 1 not sound, 2 unreadable or not tables\n",
+                 // The folder is no table: counted apart.
+                 "3 tables: 1 sound, 1 not sound, 1 unreadable or not tables; 1 folder not listed\n",
                  "", true}),
     LabelName{});
 
@@ -350,8 +351,8 @@ TEST_F(TabcheckJson, EveryLineParsesAndSaysWhatItFound)
               "9.exit_status = 2\n9.path = \"t/x\"\n9.problem.reason = \"Permission denied\"\n"
               "9.problem.text = \"Unable to list folder -> t/x\"\n9.state = \"unreadable\"\n9.type = \"folder\"\n");
     EXPECT_EQ(fields_under(fields, "10"),
-              "10.exit_status = 2\n10.not_sound = 2\n10.sound = 5\n10.tables = 10\n10.type = \"summary\"\n"
-              "10.unreadable_or_not_tables = 3\n");
+              "10.exit_status = 2\n10.folders_not_listed = 1\n10.not_sound = 2\n10.sound = 5\n10.tables = 9\n"
+              "10.type = \"summary\"\n10.unreadable_or_not_tables = 2\n");
     EXPECT_EQ(fields.count("11.type"), 0U);
 }
 
