@@ -397,9 +397,11 @@ void print_records_part(const TableFacts& facts)
     if (!placement.walked && !placement.found) {
         const LostStart& lost = facts.lost_start;
         if (lost.found) {
-            std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32
-                        ", by the fields above\n",
-                        lost.header_size, lost.record_size);
+            std::fputs(labelled_line("records at", formatted("header size %" PRIu32 ", record size %" PRIu32
+                                                             ", by the fields above",
+                                                             lost.header_size, lost.record_size))
+                           .c_str(),
+                       stdout);
             return;
         }
         std::fputs(labelled_line("records at", "none the sizes allow").c_str(), stdout);

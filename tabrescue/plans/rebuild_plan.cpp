@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 
 #include "file_pair.h"
 #include "finding_report.h"
@@ -148,14 +149,29 @@ void print_rebuilt_fields(const RebuildPlan& plan)
     std::fputs("\t  field        at  len  type   told by  a value\n", stdout);
     for (const RebuiltField& rebuilt : plan.rebuilt) {
         const RecordField& field = rebuilt.field;
+        char row[96];
+        std::snprintf(row, sizeof row, "\t  %-10s%5" PRIu32 "%5" PRIu32 "  %c %2u  %-8s ", field.name.c_str(),
+                      field.offset, field.length, field.type, static_cast<unsigned>(field.decimals),
+                      told_words(rebuilt.told));
+        // The value cut to the room the row leaves on the terminal, at a character's start.
+        const std::size_t used = 8 + std::string_view(row).size() - 1;
+        const std::size_t room = used + 3 < TERMINAL_COLUMNS ? TERMINAL_COLUMNS - used : 3;
+        const auto starts = [](std::string_view text) {
+            return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+            }));
+        };
         std::string sample = rebuilt.sample;
-        constexpr std::size_t ROOM = 80 - 8 - 37;
-        if (sample.size() > ROOM) {
-            sample = sample.substr(0, ROOM - 3) + "...";
+        if (starts(sample) > room) {
+            std::size_t at = 0;
+            for (std::size_t kept = 0; at < sample.size(); ++at) {
+                if ((static_cast<unsigned char>(sample[at]) & 0xC0U) != 0x80U && kept++ == room - 3) {
+                    break;
+                }
+            }
+            sample = sample.substr(0, at) + "...";
         }
-        std::printf("\t  %-10s%5" PRIu32 "%5" PRIu32 "  %c %2u  %-8s %s\n", field.name.c_str(), field.offset,
-                    field.length, field.type, static_cast<unsigned>(field.decimals), told_words(rebuilt.told),
-                    sample.c_str());
+        std::printf("%s%s\n", row, sample.c_str());
     }
     std::fputs(fitted_lines("Names, types and boundaries are guesses: \"values\" where every record's value reads as "
                             "the type, \"text\" where blank-padded text begins there, \"nothing\" where nothing "

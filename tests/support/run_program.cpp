@@ -156,6 +156,10 @@ std::vector<std::string> names_of_run(const std::vector<std::string>& arguments,
 {
     std::vector<std::string> names(arguments);
     add_names_below(directory, directory, names);
+    // A table's stem too, as in the salvage's NAME_SALVAGE.DBF.
+    for (std::size_t k = 0, listed = names.size(); k < listed; ++k) {
+        names.push_back(std::filesystem::path(names[k]).replace_extension().string());
+    }
     const std::size_t plain = names.size();
     for (std::size_t k = 0; k < plain; ++k) {
         std::string quoted = "'";
