@@ -2,11 +2,12 @@
 # Writes diagnosis/code_pages/code_page_tables.cpp: for each one-byte code
 # page that a table's language driver mark names, or that text is told in, the
 # character of each byte from 0x80 up, and for each double-byte page the pairs
-# of lead and trail byte that make a character, as python3's codecs decode
-# them (the same codecs the readers of the tests use). Run from the project's
-# root when a code page is added.
-import codecs
+# of lead and trail byte that make a character; and
+# diagnosis/code_pages/double_byte_characters.cpp: the characters those pairs
+# make. All as python3's codecs decode them (the same codecs the readers of
+# the tests use). Run from the project's root when a code page is added.
 import sys
+import unicodedata
 
 # (code page, name of the Macintosh pages, codec)
 PAGES = [
@@ -80,4 +81,34 @@ for page, codec in DOUBLE_BYTE_PAGES:
 out += ["};", "", "const std::size_t DOUBLE_BYTE_PAGE_COUNT = sizeof DOUBLE_BYTE_PAGES / sizeof DOUBLE_BYTE_PAGES[0];", "",
         "}  // namespace tabkit", ""]
 with open(sys.argv[1] if len(sys.argv) > 1 else "diagnosis/code_pages/code_page_tables.cpp", "w") as f:
+    f.write("\n".join(out))
+
+
+def in_literal(character):
+    """A character as it stands in a u"" literal: itself where it prints, else escaped."""
+    if ord(character) < 0x80 or unicodedata.category(character)[0] in "CZM":
+        return "\\u%04X" % ord(character)
+    return character
+
+
+# Each lead's row holds the characters of the trails its bit words mark, in
+# the trails' order: a character's place in its row is the count of marked
+# trails below its own.
+out = [
+    "// Written by scripts/code-page-tables.py; change that, not this.",
+    "#include \"code_page_tables.h\"",
+    "",
+    "namespace tabkit {",
+    "",
+    "const DoubleByteCharacters DOUBLE_BYTE_CHARACTERS[] = {",
+]
+for page, codec in DOUBLE_BYTE_PAGES:
+    out.append("    {%d, {" % page)
+    for lead in range(0x81, 0xFF):
+        row = "".join(in_literal(bytes([lead, trail]).decode(codec))
+                      for trail in range(0x40, 0x100) if makes_character(codec, [lead, trail]))
+        out.append("        u\"%s\"," % row)
+    out.append("    }},")
+out += ["};", "", "}  // namespace tabkit", ""]
+with open(sys.argv[2] if len(sys.argv) > 2 else "diagnosis/code_pages/double_byte_characters.cpp", "w", encoding="utf-8") as f:
     f.write("\n".join(out))

@@ -38,9 +38,15 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
                stdout);
     if (intro.layout == TableLayout::III_IV) {
         const std::uint8_t mark = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
-        const std::string page = code_page_name(mark);
-        std::fputs(labelled_line("code page", formatted("0x%02X: %s", static_cast<unsigned>(mark),
-                    page.empty() ? "no code page mark" : page.c_str())).c_str(), stdout);
+        std::string page = code_page_name(mark);
+        if (page.empty()) {
+            page = "no code page mark";
+        } else if (mark != 0 && intro_is_lost(facts)) {
+            page.append(", but the intro is lost: it names no page");
+        }
+        std::fputs(labelled_line("code page", formatted("0x%02X: %s", static_cast<unsigned>(mark), page.c_str()))
+                       .c_str(),
+                   stdout);
     }
     if (told_page_shown(facts)) {
         std::fputs(labelled_line("by the text", formatted("%s", told_text(facts.told_page).c_str())).c_str(), stdout);

@@ -157,9 +157,9 @@ std::string code_page_object(const TableFacts& facts)
     }
     const TextEncoding encoding = table_text_encoding(facts);
     const bool iii_iv = facts.intro.layout == TableLayout::III_IV;
-    const std::uint8_t mark = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
+    const std::uint8_t mark = driver_mark(facts);
     // The Macintosh pages have a name and no number.
-    const bool driver_names = iii_iv && !facts.lost_start.found && mark != 0 && !code_page_name(mark).empty();
+    const bool driver_names = mark != 0 && !code_page_name(mark).empty();
     const std::string driver_page = !driver_names               ? JSON_NULL
                                     : driver_code_page(facts) != 0 ? json_string(code_page_label(driver_code_page(facts)))
                                                                    : json_string(code_page_name(mark));
@@ -174,6 +174,8 @@ std::string code_page_object(const TableFacts& facts)
         read_as = json_string(code_page_label(encoding.page->code_page));
     } else if (encoding.page != nullptr) {
         read_as = json_string(encoding.page->name);
+    } else if (encoding.double_byte != 0) {
+        read_as = json_string(code_page_label(encoding.double_byte));
     }
     return json_object({
         {"byte_29", iii_iv ? json_number(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]) : JSON_NULL},

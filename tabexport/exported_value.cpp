@@ -362,14 +362,15 @@ void append_utf8(std::uint32_t code, std::string& text)
 void append_as_utf8(std::string_view bytes, const TextEncoding& encoding, std::string& text)
 {
     const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<std::uint8_t>(c) < 0x80; });
-    if (ascii || (encoding.page == nullptr && valid_utf8(bytes))) {
+    if (ascii || (encoding.page == nullptr && encoding.double_byte == 0 && valid_utf8(bytes))) {
         text.append(bytes);
         return;
     }
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        const std::uint16_t code = byte >= 0x80 && encoding.page != nullptr ? encoding.page->upper[byte - 0x80] : 0;
-        append_utf8(code != 0 ? code : byte, text);
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = character_at(bytes, at, encoding, code);
+        append_utf8(code != 0 ? code : static_cast<std::uint8_t>(bytes[at]), text);
+        at += length;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "code_page.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -83,6 +84,10 @@ const CodePageTable* one_byte_page(std::uint8_t mark)
 
 void append_utf8(std::uint32_t code, std::string& text)
 {
+    if (code < 0x80) {
+        text.push_back(static_cast<char>(code));
+        return;
+    }
     if (code < 0x800) {
         text.push_back(static_cast<char>(0xC0U | (code >> 6U)));
     } else {
@@ -98,32 +103,87 @@ TextEncoding text_encoding(std::uint8_t language_driver, const CodePageFile& cod
 {
     TextEncoding encoding;
     encoding.page = one_byte_page(language_driver);
-    if (encoding.page == nullptr && language_driver == 0 && code_page_file.read) {
+    encoding.double_byte = double_byte_page(code_page_of_mark(language_driver));
+    if (encoding.page == nullptr && encoding.double_byte == 0 && language_driver == 0 && code_page_file.read) {
         // A page no mark stands for (ISO-8859-1, KOI8-R) reads by its name.
         unsigned named = 0;
-        encoding.page = code_page_file.has_mark                         ? one_byte_page(code_page_file.mark)
-                        : code_page_of_name(code_page_file.text, named) ? one_byte_table(named)
-                                                                        : nullptr;
+        if (code_page_file.has_mark) {
+            encoding.page = one_byte_page(code_page_file.mark);
+            encoding.double_byte = double_byte_page(code_page_of_mark(code_page_file.mark));
+        } else if (code_page_of_name(code_page_file.text, named)) {
+            encoding.page = one_byte_table(named);
+            encoding.double_byte = double_byte_page(named);
+        }
         encoding.utf8 = code_page_file.utf8;
     }
     return encoding;
 }
 
+unsigned double_byte_page(unsigned code_page)
+{
+    for (std::size_t i = 0; i < DOUBLE_BYTE_PAGE_COUNT; ++i) {
+        if (DOUBLE_BYTE_PAGES[i].code_page == code_page && code_page != 0) {
+            return code_page;
+        }
+    }
+    return 0;
+}
+
+std::size_t character_at(std::string_view bytes, std::size_t at, const TextEncoding& encoding, std::uint32_t& code)
+{
+    const auto byte = static_cast<std::uint8_t>(bytes[at]);
+    code = byte < 0x80 ? byte : 0;
+    if (byte < 0x80) {
+        return 1;
+    }
+    if (encoding.page != nullptr) {
+        code = encoding.page->upper[byte - 0x80];
+        return 1;
+    }
+    if (encoding.double_byte == 932 && byte >= 0xA1 && byte <= 0xDF) {
+        code = 0xFF61 + (byte - 0xA1U);  // a half-width katakana, a byte of its own
+        return 1;
+    }
+    std::size_t page = 0;
+    while (page < DOUBLE_BYTE_PAGE_COUNT && DOUBLE_BYTE_PAGES[page].code_page != encoding.double_byte) {
+        ++page;
+    }
+    if (page == DOUBLE_BYTE_PAGE_COUNT || byte < DOUBLE_BYTE_FIRST_LEAD ||
+        byte >= DOUBLE_BYTE_FIRST_LEAD + DOUBLE_BYTE_LEADS || at + 1 >= bytes.size()) {
+        return 1;
+    }
+    const std::uint32_t* words = DOUBLE_BYTE_PAGES[page].trails[byte - DOUBLE_BYTE_FIRST_LEAD];
+    const auto trail = static_cast<std::uint8_t>(bytes[at + 1]);
+    const unsigned word = trail / 32U;
+    const unsigned bit = trail % 32U;
+    if (((words[word] >> bit) & 1U) == 0) {
+        return 1;
+    }
+    // The row holds the characters of the marked trails only: this one's place is the count of those below it.
+    std::size_t place = static_cast<std::size_t>(std::popcount(words[word] & ((std::uint32_t{1} << bit) - 1U)));
+    for (unsigned w = 0; w < word; ++w) {
+        place += static_cast<std::size_t>(std::popcount(words[w]));
+    }
+    code = DOUBLE_BYTE_CHARACTERS[page].rows[byte - DOUBLE_BYTE_FIRST_LEAD][place];
+    return 2;
+}
+
 std::string decoded_text(std::string_view bytes, const TextEncoding& encoding)
 {
-    if (encoding.page == nullptr) {
+    if (encoding.page == nullptr && encoding.double_byte == 0) {
         return std::string(bytes);
     }
     std::string text;
     text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const auto byte = static_cast<std::uint8_t>(c);
-        const std::uint16_t code = byte >= 0x80 ? encoding.page->upper[byte - 0x80] : 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = character_at(bytes, at, encoding, code);
         if (code == 0) {
-            text.push_back(c);
+            text.push_back(bytes[at]);
         } else {
             append_utf8(code, text);
         }
+        at += length;
     }
     return text;
 }

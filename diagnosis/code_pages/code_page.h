@@ -2,6 +2,7 @@
 // encoding names of a shapefile's .cpg file with the mark that stands for them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,16 +32,26 @@ struct CodePageFile {
 // "ISO-8859-1", ...) and the mark for it, where one exists.
 CodePageFile read_code_page_text(const std::string& contents);
 
-// How the text of a table's records reads: through a one-byte code page, as
-// UTF-8, or, where nothing tells, as its bytes are.
+// How the text of a table's records reads: through a one-byte code page, a
+// double-byte one, as UTF-8, or, where nothing tells, as its bytes are.
 struct TextEncoding {
     const CodePageTable* page = nullptr;
+    unsigned double_byte = 0;  // 932, 936, 949 or 950: the double-byte page it reads by
     bool utf8 = false;  // a .cpg names UTF-8, or the text tells it
     bool told = false;  // nothing names a page: the text tells the one it reads by
 };
 
 // The characters of a one-byte code page, by its number; nullptr for none.
 const CodePageTable* one_byte_table(unsigned code_page);
+
+// The code page where it is a double-byte one these programs read (932, 936, 949, 950), else 0.
+unsigned double_byte_page(unsigned code_page);
+
+// The character the bytes at `at` make in the encoding's page, and how many
+// bytes it takes (2 for a double-byte character, else 1): an ASCII byte is
+// itself; `code` is 0 where the page makes nothing of the byte there, and
+// for every byte from 0x80 up where no page is known.
+std::size_t character_at(std::string_view bytes, std::size_t at, const TextEncoding& encoding, std::uint32_t& code);
 
 // The language driver's code page where it names a one-byte one; else the one
 // the .cpg names, or UTF-8.

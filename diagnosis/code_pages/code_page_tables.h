@@ -1,7 +1,7 @@
 // The characters of the one-byte code pages a language driver mark can name,
 // or that text is told in, for the bytes from 0x80 up (below that they are
 // ASCII in every one); and the byte pairs that make a character in each
-// double-byte page.
+// double-byte page, with the characters they make.
 #pragma once
 
 #include <cstddef>
@@ -30,5 +30,15 @@ struct DoubleBytePage {
 
 extern const DoubleBytePage DOUBLE_BYTE_PAGES[];
 extern const std::size_t DOUBLE_BYTE_PAGE_COUNT;
+
+// For each lead byte, the characters of the trails that `trails` marks, in
+// the trails' order: those pairs alone make characters, so a row holds no gaps.
+struct DoubleByteCharacters {
+    unsigned code_page;
+    const char16_t* rows[DOUBLE_BYTE_LEADS];
+};
+
+// In the order of DOUBLE_BYTE_PAGES, DOUBLE_BYTE_PAGE_COUNT of them.
+extern const DoubleByteCharacters DOUBLE_BYTE_CHARACTERS[];
 
 }  // namespace tabkit

@@ -315,14 +315,29 @@ ToldCodePage told_double_byte(const std::vector<Reading>& holding, std::int64_t 
         told.pages.push_back(reading.code_page);
         told.letters = std::max(told.letters, reading.letters);
     }
+    // Their structures overlap widely: one page tells it where nearly all its
+    // characters, enough of them, lie in its core set, and those of every
+    // other page that holds them clearly do not (bytes of one-byte pages, or
+    // of another double-byte page, make pairs outside it: Shift-JIS kana read
+    // as GBK fall among its rare extension characters).
+    const auto in_core = [](const Reading& r, std::int64_t tenths) { return r.core * 10 >= r.letters * tenths; };
+    const Reading* told_by = nullptr;
+    bool others_apart = true;
+    for (const Reading& reading : holding) {
+        if (in_core(reading, 9) && told_by == nullptr) {
+            told_by = &reading;
+        } else if (in_core(reading, 6)) {
+            others_apart = false;
+        }
+    }
+    if (told_by != nullptr && told_by->letters >= 8 && others_apart) {
+        told.pages.erase(std::find(told.pages.begin(), told.pages.end(), told_by->code_page));
+        told.pages.insert(told.pages.begin(), told_by->code_page);
+        told.certainty = TellingCertainty::certain;
+    } else {
+        told.certainty = TellingCertainty::cannot_tell;
+    }
     told.alike = {told.pages.front()};
-    // Their structures overlap widely: one page alone holding tells it, with
-    // characters enough, nearly all of its core set (bytes of one-byte pages
-    // make pairs outside it).
-    const Reading& only = holding.front();
-    told.certainty = holding.size() == 1 && only.letters >= 8 && only.core * 10 >= only.letters * 9
-                         ? TellingCertainty::certain
-                         : TellingCertainty::cannot_tell;
     return told;
 }
 
@@ -494,11 +509,11 @@ bool code_page_of_name(std::string_view name, unsigned& code_page)
     return table_of(code_page) != nullptr || double_byte_of(code_page) != nullptr;
 }
 
-std::string pages_text(const std::vector<unsigned>& pages)
+std::string pages_text(const std::vector<unsigned>& pages, const char* last_joint)
 {
     std::string text;
     for (std::size_t i = 0; i < pages.size(); ++i) {
-        text.append(i == 0 ? "" : i + 1 == pages.size() ? " or " : ", ").append(code_page_label(pages[i]));
+        text.append(i == 0 ? "" : i + 1 == pages.size() ? last_joint : ", ").append(code_page_label(pages[i]));
     }
     return text;
 }
@@ -513,14 +528,33 @@ std::string told_text(const ToldCodePage& told)
     case TellingCertainty::ascii_only: return "ASCII only: no page needed";
     case TellingCertainty::mixed: return "no page: the text is not in any one page";
     case TellingCertainty::certain: return code_page_label(told.pages.front()) + ", " + from + ": certain";
-    case TellingCertainty::alike:
-        return pages_text(told.pages) + ", " + from + ": they read it alike, and differ in letters it does not hold";
+    case TellingCertainty::alike: {
+        // Which of them the writer used the letters' languages tell; the text reads the same in each.
+        const std::vector<unsigned> others(told.pages.begin() + 1, told.pages.end());
+        return code_page_label(told.pages.front()) + " most likely, " + from + ": " + pages_text(others, " and ") +
+               (others.size() == 1 ? " reads" : " read") + " every byte of it alike";
+    }
     case TellingCertainty::likely: return pages_text(told.pages) + ", " + from + ": likely, not certain";
     case TellingCertainty::cannot_tell:
         return told.pages.size() == 1 ? "cannot tell: it reads as " + code_page_label(told.pages.front()) + " only loosely"
                                       : "cannot tell: " + pages_text(told.pages) + " read it about as well";
     }
     return "";
+}
+
+unsigned page_for_byte_29(const ToldCodePage& told)
+{
+    if (told.certainty == TellingCertainty::certain && !told.pages.empty()) {
+        return told.pages.front();
+    }
+    if (told.certainty == TellingCertainty::alike) {
+        for (const unsigned page : told.pages) {
+            if (has_mark(page)) {
+                return page;
+            }
+        }
+    }
+    return 0;
 }
 
 const char* certainty_code(TellingCertainty certainty)

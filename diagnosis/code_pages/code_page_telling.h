@@ -51,11 +51,17 @@ std::string code_page_label(unsigned code_page);
 // "utf-8", "ISO-8859-1", "KOI8-R"; false for one these programs cannot read.
 bool code_page_of_name(std::string_view name, unsigned& code_page);
 
-// The pages joined for a person: "cp850 or cp437", "cp936, cp949 or cp950".
-std::string pages_text(const std::vector<unsigned>& pages);
+// The pages joined for a person: "cp850 or cp437", "cp936, cp949 or cp950";
+// "cp1254 and cp1250" with " and " the last joint.
+std::string pages_text(const std::vector<unsigned>& pages, const char* last_joint = " or ");
 
 // "cp866, told from 4,210 letters: certain", "ASCII only: no page needed", ...
 std::string told_text(const ToldCodePage& told);
+
+// The page to name where nothing else names one: the one told for certain,
+// or the likeliest with a mark of those that read every byte of the text
+// alike (whichever is named, readers decode it the same); 0 for none.
+unsigned page_for_byte_29(const ToldCodePage& told);
 
 // The certainty's word in the JSON report: "certain", "ascii_only", ...
 const char* certainty_code(TellingCertainty certainty);

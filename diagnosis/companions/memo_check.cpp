@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform.h"
@@ -300,6 +301,70 @@ std::uint32_t tell_block_size(MemoBytes& bytes, MemoFormat format, const std::ve
     return told;
 }
 
+// Visual FoxPro's flag of a field whose bytes no code page translates.
+constexpr std::uint8_t BINARY_FIELD_FLAG = 0x04;
+
+// A memo's text into the sample: its NULs and end markers at the end taken
+// off, dBASE's soft line break (0x8D before a line feed) made a line feed;
+// bytes that are no text are left out whole.
+void append_memo_text(std::vector<std::uint8_t>& memo, std::string& text)
+{
+    while (!memo.empty() && (memo.back() == 0 || memo.back() == EOF_MARKER)) {
+        memo.pop_back();
+    }
+    std::string kept;
+    for (std::size_t i = 0; i < memo.size(); ++i) {
+        const std::uint8_t byte = memo[i];
+        if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') {
+            return;
+        }
+        if (byte == 0x8D && i + 1 < memo.size() && memo[i + 1] == '\n') {
+            continue;
+        }
+        kept.push_back(static_cast<char>(byte));
+    }
+    if (!kept.empty()) {
+        text.append(kept).push_back('\n');
+    }
+}
+
+// The text of the memos that text fields point at, the first in file order
+// (within MEMO_TEXT_SAMPLE, MEMO_TEXT_EACH and MEMO_TEXT_MEMOS).
+std::string memo_text_sample(MemoBytes& bytes, MemoFormat format, std::uint32_t block_size,
+                             const std::vector<RecordField>& fields, const std::vector<Pointer>& pointers)
+{
+    std::vector<std::uint32_t> blocks;
+    for (const Pointer& p : pointers) {
+        if (fields[p.field].type == 'M' && (fields[p.field].flags & BINARY_FIELD_FLAG) == 0) {
+            blocks.push_back(p.block);
+        }
+    }
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    std::string text;
+    std::vector<std::uint8_t> memo;
+    for (std::size_t k = 0; k < blocks.size() && k < MEMO_TEXT_MEMOS && text.size() < MEMO_TEXT_SAMPLE; ++k) {
+        const std::int64_t start = std::int64_t{blocks[k]} * block_size;
+        if (start < static_cast<std::int64_t>(MEMO_HEADER_SIZE) || start >= bytes.size) {
+            continue;
+        }
+        const std::int64_t length = memo_length(bytes, format, start);
+        // dBASE III's text starts at the block; the others' behind a block header, FoxPro's naming its kind.
+        const std::int64_t header = format == MemoFormat::dbt_iii ? 0 : 8;
+        std::uint8_t head[8];
+        if (length <= header || (format == MemoFormat::fpt && (!memo_read(bytes, start, head) ||
+                                                               be32(std::span(head).first(4)) != 1))) {
+            continue;  // no memo there, or a picture or an object
+        }
+        memo.resize(static_cast<std::size_t>(std::min<std::int64_t>(length - header, MEMO_TEXT_EACH)));
+        if (!memo_read(bytes, start + header, memo)) {
+            break;
+        }
+        append_memo_text(memo, text);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::uint32_t highest_memo_pointer(TableSource& source, const std::vector<RecordField>& fields, const RecordWalk& walk)
@@ -392,6 +457,9 @@ MemoCheck check_memo(TableSource& source, const std::vector<RecordField>& fields
             check.first_block = static_cast<std::uint32_t>((MEMO_HEADER_SIZE + size - 1) / size);
             check.file_blocks = static_cast<std::uint32_t>(
                 std::min<std::int64_t>((bytes.size + size - 1) / size, 0xFFFFFFFF));
+        }
+        if (size != 0) {
+            check.text = memo_text_sample(bytes, format, size, fields, pointers);
         }
         check.problem_count = static_cast<std::int64_t>(scan.problems.size());
         scan.problems.resize(std::min(scan.problems.size(), MEMO_PROBLEMS_LISTED));

@@ -18,6 +18,11 @@
 namespace tabkit {
 
 inline constexpr std::size_t MEMO_HEADER_SIZE = 512;
+// The memo text read for telling the code page: the first memos of text
+// fields in file order, so many at most, each cut to a share of the sample.
+inline constexpr std::size_t MEMO_TEXT_SAMPLE = 16 * 1024;
+inline constexpr std::size_t MEMO_TEXT_EACH = 2 * 1024;
+inline constexpr std::size_t MEMO_TEXT_MEMOS = 256;
 // Pointer problems kept to be listed; the rest are counted.
 inline constexpr std::size_t MEMO_PROBLEMS_LISTED = 10;
 
@@ -54,6 +59,10 @@ struct MemoCheck {
     std::uint32_t file_blocks = 0;   // the blocks the file spans, the last one begun counted
     std::vector<MemoPointerProblem> problems;  // the first MEMO_PROBLEMS_LISTED
     std::int64_t problem_count = 0;
+    // A sample of the memos' text, for telling its code page: each memo's
+    // text apart by a line feed, with no block header or end marker; a
+    // memo with bytes that are no text is left out.
+    std::string text;
 };
 
 // The highest block the records' memo fields point at, 0 for none: where a

@@ -65,6 +65,7 @@ TextLayout text_layout(const TableFacts& facts, std::span<const std::uint8_t> he
 void tell_code_page(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts)
 {
     facts.text = gather_text(source, text_layout(facts, head));
+    facts.text.append(facts.companions.memo.text);
     facts.told_page = told_code_page(facts.text);
     if (const unsigned driver = driver_code_page(facts); driver != 0) {
         facts.driver_contradicted = text_contradicts_page(facts.text, facts.told_page, driver);
@@ -221,10 +222,42 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     }
 }
 
+bool plausible_date(TableDate date)
+{
+    return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
+}
+
+std::int64_t header_end(const TableFacts& facts)
+{
+    return facts.list.whole ? static_cast<std::int64_t>(facts.list.end) : facts.intro.header_size;
+}
+
+bool ends_in_header(const TableFacts& facts)
+{
+    return facts.file_size < header_end(facts);
+}
+
+bool intro_is_lost(const TableFacts& facts)
+{
+    const bool version_off = !is_known_version(facts.intro.version) || facts.version_names_other_layout;
+    const bool date_off = !plausible_date(facts.intro.date);
+    // The sizes as the verdict judges them against the records' walk.
+    const bool walked = !ends_in_header(facts) && !facts.lost_start.found && facts.placement.found;
+    const bool header_size_off = walked && facts.placement.walk.header_size != facts.intro.header_size;
+    const bool record_size_off = walked && facts.placement.walk.record_size != facts.intro.record_size;
+    return (version_off && (date_off || header_size_off || record_size_off)) ||
+           (date_off && header_size_off && record_size_off);
+}
+
+std::uint8_t driver_mark(const TableFacts& facts)
+{
+    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found && !intro_is_lost(facts);
+    return driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0;
+}
+
 unsigned driver_code_page(const TableFacts& facts)
 {
-    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
-    return driver ? code_page_of_mark(facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE]) : 0;
+    return code_page_of_mark(driver_mark(facts));
 }
 
 unsigned code_page_file_page(const TableFacts& facts)
@@ -233,16 +266,6 @@ unsigned code_page_file_page(const TableFacts& facts)
     const CodePageFile& file = facts.companions.code_page;
     return file.read && code_page_of_name(file.text, page) ? page : 0;
 }
-
-namespace {
-
-std::uint8_t driver_mark(const TableFacts& facts)
-{
-    const bool driver = facts.intro.layout == TableLayout::III_IV && !facts.lost_start.found;
-    return driver ? facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE] : 0;
-}
-
-}  // namespace
 
 bool code_page_named(const TableFacts& facts)
 {
@@ -260,9 +283,11 @@ TextEncoding table_text_encoding(const TableFacts& facts)
     TextEncoding encoding = text_encoding(driver_mark(facts), facts.companions.code_page);
     // Where neither byte 29 nor a .cpg names a page, the text's own tells how it reads.
     if (!code_page_named(facts) && told_page_readable(facts.told_page)) {
+        const unsigned told = facts.told_page.pages.front();
         encoding.told = true;
-        encoding.utf8 = facts.told_page.pages.front() == UTF8_CODE_PAGE;
-        encoding.page = encoding.utf8 ? nullptr : one_byte_table(facts.told_page.pages.front());
+        encoding.utf8 = told == UTF8_CODE_PAGE;
+        encoding.page = one_byte_table(told);
+        encoding.double_byte = double_byte_page(told);
     }
     return encoding;
 }

@@ -51,9 +51,9 @@ struct TableFacts {
     // none were looked for.
     std::optional<RecordStretches> stretches;
     CompanionFacts companions;  // the files beside it and what they tell
-    // The text of the character fields (a sample of the first records), the
-    // code page it tells, and whether it contradicts the one byte 29 or the
-    // .cpg names.
+    // The text of the character fields (a sample of the first records) and
+    // of the memos (a sample of the first in the memo file), the code page
+    // it tells, and whether it contradicts the one byte 29 or the .cpg names.
     std::string text;
     ToldCodePage told_page;
     bool driver_contradicted = false;
@@ -78,6 +78,9 @@ RecordLayout damaged_records_layout(const TableFacts& facts, std::span<const std
 // survives, else by the .cpg beside it, else by the page the text tells.
 TextEncoding table_text_encoding(const TableFacts& facts);
 
+// Byte 29 where it may name the code page: 0 where the layout has none, or
+// the intro or the start of the table is lost.
+std::uint8_t driver_mark(const TableFacts& facts);
 // The code page byte 29 names, where the intro survives (0 for none, or one
 // no code page number stands for); and the one the .cpg beside it names.
 unsigned driver_code_page(const TableFacts& facts);
@@ -87,6 +90,19 @@ bool code_page_named(const TableFacts& facts);
 // Where nothing names a page and the text holds bytes from 0x80 up: the page the text tells, for a person.
 bool told_page_shown(const TableFacts& facts);
 unsigned code_page_file_page(const TableFacts& facts);
+
+// A month of 1 to 12 and a day of 1 to 31.
+bool plausible_date(TableDate date);
+
+// Where the header ends: behind the descriptors, or at the header size
+// stated where they make no list; the file ends before it.
+std::int64_t header_end(const TableFacts& facts);
+bool ends_in_header(const TableFacts& facts);
+
+// An intro whose version byte and its date or sizes cannot be believed, or
+// whose date and both sizes cannot: then none of its bytes is evidence (its
+// byte 29 names no code page, however like a mark it looks).
+bool intro_is_lost(const TableFacts& facts);
 
 // The records lie behind a 263-byte backlink.
 inline bool behind_backlink(const TableFacts& facts)

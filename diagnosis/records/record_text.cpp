@@ -24,22 +24,56 @@ const char* not_read_as(char type)
     }
 }
 
-// The first `characters` characters of valid UTF-8 text.
-std::string first_characters(const std::string& text, std::size_t characters)
+// The character of valid UTF-8 text at `at`, and the bytes it takes.
+std::size_t character_of(const std::string& text, std::size_t at, std::uint32_t& code)
 {
-    std::size_t at = 0;
-    for (std::size_t counted = 0; at < text.size(); ++at) {
-        if ((static_cast<unsigned char>(text[at]) & 0xC0U) != 0x80U && counted++ == characters) {
-            break;
-        }
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    code = length == 1 ? lead : lead & (0x7FU >> length);
+    for (std::size_t k = 1; k < length && at + k < text.size(); ++k) {
+        code = (code << 6U) | (static_cast<unsigned char>(text[at + k]) & 0x3FU);
     }
-    return text.substr(0, at);
+    return length;
 }
 
-std::size_t characters_in(const std::string& text)
+// A terminal gives two columns to the East Asian wide characters: Hangul,
+// kana, the CJK ideographs, the full-width forms.
+std::size_t columns_of(std::uint32_t code)
 {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
+    const bool wide = (code >= 0x1100 && code <= 0x115F) || (code >= 0x2E80 && code <= 0x303E) ||
+                      (code >= 0x3041 && code <= 0x33FF) || (code >= 0x3400 && code <= 0x4DBF) ||
+                      (code >= 0x4E00 && code <= 0x9FFF) || (code >= 0xA000 && code <= 0xA4CF) ||
+                      (code >= 0xAC00 && code <= 0xD7A3) || (code >= 0xF900 && code <= 0xFAFF) ||
+                      (code >= 0xFE30 && code <= 0xFE4F) || (code >= 0xFF00 && code <= 0xFF60) ||
+                      (code >= 0xFFE0 && code <= 0xFFE6);
+    return wide ? 2 : 1;
+}
+
+// The bytes of valid UTF-8 text that fill no more than `columns` columns.
+std::size_t bytes_within(const std::string& text, std::size_t columns)
+{
+    std::size_t at = 0;
+    for (std::size_t used = 0; at < text.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = character_of(text, at, code);
+        used += columns_of(code);
+        if (used > columns) {
+            break;
+        }
+        at += length;
+    }
+    return std::min(at, text.size());
+}
+
+std::size_t columns_in(const std::string& text)
+{
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::uint32_t code = 0;
+        at += character_of(text, at, code);
+        columns += columns_of(code);
+    }
+    return columns;
 }
 
 }  // namespace
@@ -60,8 +94,8 @@ std::vector<std::string> record_lines(const std::vector<RecordField>& fields, st
         std::string shown = value_shown(value_or_bytes(field, value, record), encoding);
         const char* mark = value.parses ? "" : not_read_as(field.type);
         const std::size_t room = VALUE_COLUMNS - std::string(mark).size();
-        if (characters_in(shown) > room) {
-            shown = first_characters(shown, room - 3) + "...";
+        if (columns_in(shown) > room) {
+            shown = shown.substr(0, bytes_within(shown, room - 3)) + "...";
         }
         std::string name = visible(field.name);
         name.resize(std::max<std::size_t>(name.size(), 11), ' ');

@@ -93,7 +93,7 @@ void find_index_damage(const TableFacts& facts, Verdict& verdict)
     const std::uint8_t version = facts.intro.version;
     // Only a III/IV intro that survived has flags to believe.
     if (facts.intro.layout != TableLayout::III_IV || !is_known_version(version) ||
-        (flags & STRUCTURAL_INDEX_FLAG) == 0 || intro_is_lost(facts, verdict)) {
+        (flags & STRUCTURAL_INDEX_FLAG) == 0 || intro_is_lost(facts)) {
         return;
     }
     if (!structural_index_beside(facts.companions.files, version)) {

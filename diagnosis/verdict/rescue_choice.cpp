@@ -22,7 +22,7 @@ void set_count(RescueChoice& rescue, const RecordWalk& walk, std::int64_t header
 
 // The version byte the table had, as far as the evidence tells, and why
 // tabglean could not write it back, if so.
-Obstacle plan_salvage_type(const TableFacts& facts, const Verdict& verdict, RescueChoice& rescue)
+Obstacle plan_salvage_type(const TableFacts& facts, RescueChoice& rescue)
 {
     const DescriptorList& list = facts.list;
     const std::uint8_t version = facts.intro.version;
@@ -61,8 +61,8 @@ Obstacle plan_salvage_type(const TableFacts& facts, const Verdict& verdict, Resc
     // A version byte that survived must come back as it was; one that is lost
     // or damaged is what tabglean writes where it is what the evidence calls for.
     const std::uint8_t written = salvage_version(TableLayout::III_IV, rescue.type_char, memo);
-    const VersionChoice wanted = choose_version(facts, intro_is_lost(facts, verdict));
-    const bool keeps_version = intro_is_lost(facts, verdict) || (wanted.known && wanted.version == written) ||
+    const VersionChoice wanted = choose_version(facts, intro_is_lost(facts));
+    const bool keeps_version = intro_is_lost(facts) || (wanted.known && wanted.version == written) ||
                                (memo && memo_format_for_version(version) == MemoFormat::none);
     return keeps_version ? Obstacle::none : Obstacle::version;
 }
@@ -116,7 +116,7 @@ RescueChoice choose_header_rescue(const TableFacts& facts, const Verdict& verdic
         return choose_count_rescue(facts, verdict, rescue);
     }
     const RecordWalk& walk = facts.placement.walk;
-    rescue.obstacle = plan_salvage_type(facts, verdict, rescue);
+    rescue.obstacle = plan_salvage_type(facts, rescue);
     if (rescue.obstacle != Obstacle::none) {
         // A sound table of the same structure has the sizes the records lie by.
         rescue.route = Route::sound_table;
@@ -224,11 +224,11 @@ bool from_evidence(const RescueChoice& rescue)
 RescueChoice choose_rescue(const TableFacts& facts, const Verdict& verdict)
 {
     RescueChoice rescue = route_for(facts, verdict);
-    rescue.intro_lost = intro_is_lost(facts, verdict);
+    rescue.intro_lost = intro_is_lost(facts);
     bool restorable = false;
     const bool descriptors_restored =
         rescue.obstacle == Obstacle::descriptor_damaged && descriptor_damage(facts, verdict, restorable) && restorable;
-    const bool version_told = !intro_damaged(verdict) || choose_version(facts, intro_is_lost(facts, verdict)).known;
+    const bool version_told = !intro_damaged(verdict) || choose_version(facts, intro_is_lost(facts)).known;
     const bool alone = (from_evidence(rescue) || descriptors_restored) && version_told;
     rescue.one_step = (alone || rescue.marker_flag_mend) && !rescue.memo_file_missing;
     // A lost intro's version byte comes from the evidence, which tells a memo

@@ -114,9 +114,8 @@ void find_header_damage(const TableFacts& facts, Verdict& verdict)
     } else {
         find_descriptor_damage(facts, verdict);
     }
-    const std::int64_t header_end = list.whole ? list.end : intro.header_size;
-    if (facts.file_size < header_end) {
-        add(verdict, Damage::ends_in_header, header_end);
+    if (ends_in_header(facts)) {
+        add(verdict, Damage::ends_in_header, header_end(facts));
     }
 }
 
@@ -182,7 +181,7 @@ void find_record_damage(const TableFacts& facts, Verdict& verdict)
     const IntroFields& intro = facts.intro;
     const DescriptorList& list = facts.list;
     const RecordPlacement& placement = facts.placement;
-    if (has_damage(verdict, Damage::ends_in_header) || facts.lost_start.found) {
+    if (ends_in_header(facts) || facts.lost_start.found) {
         return;  // a lost start: the records' own period placed them
     }
     if (!placement.found) {
@@ -244,7 +243,7 @@ void find_language_driver_damage(const TableFacts& facts, Verdict& verdict)
 {
     const std::uint8_t driver = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
     if (facts.intro.layout == TableLayout::III_IV && !known_language_driver(driver) &&
-        !intro_is_lost(facts, verdict)) {
+        !intro_is_lost(facts)) {
         add(verdict, Damage::language_driver, driver);
     }
 }
@@ -256,7 +255,7 @@ void find_code_page_warnings(const TableFacts& facts, Verdict& verdict)
     if (told.pages.empty()) {
         return;
     }
-    if (facts.driver_contradicted && !intro_is_lost(facts, verdict)) {
+    if (facts.driver_contradicted && !intro_is_lost(facts)) {
         verdict.code_page_warnings.push_back({false, driver_code_page(facts), told.pages.front(), told.letters});
     }
     if (facts.code_page_file_contradicted) {
@@ -271,21 +270,6 @@ bool has_damage(const Verdict& verdict, Damage kind)
 {
     return std::any_of(verdict.damages.begin(), verdict.damages.end(),
                        [&](const DamageFinding& f) { return f.kind == kind; });
-}
-
-bool plausible_date(TableDate date)
-{
-    return date.month >= 1 && date.month <= 12 && date.day >= 1 && date.day <= 31;
-}
-
-bool intro_is_lost(const TableFacts& facts, const Verdict& verdict)
-{
-    const bool version_off = !is_known_version(facts.intro.version) || facts.version_names_other_layout;
-    const bool date_off = !plausible_date(facts.intro.date);
-    const bool header_size_off = has_damage(verdict, Damage::header_size_off);
-    const bool record_size_off = has_damage(verdict, Damage::record_size_off);
-    return (version_off && (date_off || header_size_off || record_size_off)) ||
-           (date_off && header_size_off && record_size_off);
 }
 
 Verdict judge_table(const TableFacts& facts)

@@ -199,13 +199,6 @@ bool only_lasting_damage(const Verdict& verdict);
 // taken, why not.
 RescueChoice choose_rescue(const TableFacts& facts, const Verdict& verdict);
 
-// A month of 1 to 12 and a day of 1 to 31.
-bool plausible_date(TableDate date);
-
-// An intro whose version byte and its date or sizes cannot be believed, or
-// whose date and both sizes cannot: then none of its bytes is evidence.
-bool intro_is_lost(const TableFacts& facts, const Verdict& verdict);
-
 inline bool is_sound(const Verdict& verdict)
 {
     return verdict.damages.empty();

@@ -93,11 +93,10 @@ void plan_count(TableLayout layout, std::span<const std::uint8_t> head, const Re
 
 // The intro's fields from the evidence, each changed apart with its reason;
 // the bytes of an intro that is not lost are kept wherever they fit the rest.
-void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
-                RescuePlan& plan)
+void plan_intro(const TableFacts& facts, std::span<const std::uint8_t> head, RescuePlan& plan)
 {
     const RecordWalk& walk = facts.placement.walk;
-    const bool lost = intro_is_lost(facts, verdict);
+    const bool lost = intro_is_lost(facts);
     const TableLayout layout = facts.intro.layout;
     const VersionChoice version = choose_version(facts, lost);
     if (!version.known) {

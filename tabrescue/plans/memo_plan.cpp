@@ -109,13 +109,12 @@ std::uint8_t planned_version(std::span<const std::uint8_t> head, const std::vect
 // An empty memo file of the kind the version byte calls for; its next free
 // block lies past every block the records point at, so that no new memo
 // lands where an old pointer leads.
-bool plan_new_memo(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
-                   bool header_copied, RescuePlan& plan)
+bool plan_new_memo(const TableFacts& facts, std::span<const std::uint8_t> head, bool header_copied, RescuePlan& plan)
 {
     // A copied header's version byte is the sound table's; a lost intro's tells nothing.
     const std::uint8_t version = header_copied ? planned_version(head, plan.changes) : facts.intro.version;
     const MemoFormat format = is_known_version(version) ? memo_format_for_version(version) : MemoFormat::none;
-    if (format == MemoFormat::none || (!header_copied && intro_is_lost(facts, verdict))) {
+    if (format == MemoFormat::none || (!header_copied && intro_is_lost(facts))) {
         plan.why_not = "the version byte does not tell which kind of memo file to write";
         plan.way_out = "\tA sound table of the same structure (SOUND) tells it:\n\t\ttabrescue --new-memo " +
                        shell_word(facts.companions.table_name) + " SOUND\n";
@@ -302,10 +301,24 @@ std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why
     // Nothing names the page: the text's letters tell it, where they tell it for certain.
     const ToldCodePage& told = facts.told_page;
     std::uint8_t mark = 0;
-    if (told.certainty == TellingCertainty::certain && mark_of_code_page(told.pages.front(), mark)) {
-        why.append("; its text reads as ").append(code_page_label(told.pages.front())).append(", told from ");
+    const unsigned page = page_for_byte_29(told);
+    if (page != 0 && mark_of_code_page(page, mark)) {
+        why.append("; its text reads as ").append(code_page_label(page)).append(", told from ");
         why.append(grouped(told.letters)).append(told.characters ? " characters" : " letters");
-        why.append(" for certain: a guess from the text, which nothing else names");
+        if (told.certainty == TellingCertainty::certain) {
+            why.append(" for certain: a guess from the text, which nothing else names");
+            return mark;
+        }
+        // The pages it reads alike differ only in letters it does not hold: readers decode it the same by each.
+        std::vector<unsigned> others;
+        for (const unsigned alike : told.pages) {
+            if (alike != page) {
+                others.push_back(alike);
+            }
+        }
+        why.append(" as the likeliest of the pages that read every byte of it alike (")
+            .append(pages_text(others, " and "))
+            .append(" too): a guess from the text, which nothing else names, and readers decode it the same by each");
         return mark;
     }
     if (told.high_bytes > 0) {
@@ -334,7 +347,7 @@ std::string drop_absent_index_flag(const TableFacts& facts, ByteBlock& header)
 void plan_companions(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
                      bool new_memo, bool header_copied, RescuePlan& plan)
 {
-    if (verdict.rescue.memo_file_missing && new_memo && !plan_new_memo(facts, verdict, head, header_copied, plan)) {
+    if (verdict.rescue.memo_file_missing && new_memo && !plan_new_memo(facts, head, header_copied, plan)) {
         plan.sure = false;
         plan.changes.clear();
         plan.companion_plans.clear();

@@ -229,7 +229,7 @@ RescuePlan plan_table_rescue(const TableFacts& facts, const Verdict& verdict, st
         plan_count(facts.intro.layout, head, facts.placement.walk, plan);
     } else {
         // tabglean's obstacles are none here: the intro is built anew.
-        plan_intro(facts, verdict, head, plan);
+        plan_intro(facts, head, plan);
         if (!plan.sure) {
             return plan;
         }

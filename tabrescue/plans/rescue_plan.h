@@ -71,8 +71,7 @@ std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why
 // today, by the local clock.
 TableDate rescue_date();
 
-void plan_intro(const TableFacts& facts, const Verdict& verdict, std::span<const std::uint8_t> head,
-                RescuePlan& plan);
+void plan_intro(const TableFacts& facts, std::span<const std::uint8_t> head, RescuePlan& plan);
 
 // The record count set to the whole records of `walk`.
 void plan_count(TableLayout layout, std::span<const std::uint8_t> head, const RecordWalk& walk, RescuePlan& plan);

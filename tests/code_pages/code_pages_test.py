@@ -2,13 +2,18 @@
 """The code page told from the text, on tables written by independent software.
 
 Tables of real words in each page (word_lists.py), written by Python's dbf
-module where it writes the page and by GDAL's ogr2ogr (ENCODING) in every
-page; their byte 29 is zeroed and their .cpg removed, as when nothing names
-the page. tabcheck --json then tells the page: it must be the right one (one
-that decodes every byte as the page written does) or say that it cannot
-tell; never a wrong page with "certain". Long tables hold every word of a
-language, short ones a few names. ASCII tables need no page; mixed pages and
-bytes that are no text claim none.
+module where it writes the page (in a character field, and in memos beside
+an ASCII one) and by GDAL's ogr2ogr (ENCODING) in every page; their byte 29
+is zeroed and their .cpg removed, as when nothing names the page. tabcheck
+--json then tells the page: it must be the right one (one that decodes every
+byte as the page written does) or say that it cannot tell; never a wrong
+page with "certain". Long tables hold every word of a language, short ones a
+few names. ASCII tables need no page; mixed pages and bytes that are no text
+claim none. Where the page is told for certain, or as the likeliest of pages
+that read the text alike, --show's values are the words as written; and a
+long table's intro lost (byte 29 left a mark of another page) is rescued so
+that dbfread reads the words as written, or, for a page no mark stands for,
+the plan says how to set it.
 
 Then tabrescue --code-page on a table of each writer: dbfread and ogrinfo
 read the names as written, and --undo gives back every byte of the table
@@ -72,6 +77,16 @@ def write_with_dbf(path, page, rows):
     table.close()
 
 
+def write_with_dbf_memos(path, page, rows):
+    """The words in memos, the character field ASCII alone: the memos tell the page."""
+    import dbf
+    table = dbf.Table(path, "NAME C(10); NOTE M", codepage=page, dbf_type="db3")
+    table.open(dbf.READ_WRITE)
+    for n, row in enumerate(rows):
+        table.append(("N%d" % n, row))
+    table.close()
+
+
 def write_with_gdal(path, page, rows):
     folder = os.path.dirname(path)
     csv = os.path.join(folder, "rows.csv")
@@ -110,9 +125,13 @@ def names_are(path, rows, page):
 
 
 def told_of(path):
-    done = subprocess.run([TABCHECK, "--json", path], capture_output=True)
+    done = subprocess.run([TABCHECK, "--json", "--show=3", path], capture_output=True)
     line = json.loads(done.stdout.decode("utf-8").splitlines()[0])
     return line["code_page"]["told"], line
+
+
+def shown_values(line):
+    return [v["value"].rstrip() for r in line["records_shown"]["shown"] for v in r["values"] if v["field"] == "NAME"]
 
 
 def reads_alike(label, page, values):
@@ -132,22 +151,71 @@ def zero_page(path):
         os.remove(cpg)
 
 
+def memos_are(path, rows, page):
+    import dbfread
+    table = dbfread.DBF(path, encoding="latin-1")
+    return [r["NOTE"].encode("latin-1") for r in table], [row.encode(page) for row in rows]
+
+
+# The pages a mark is written for, that dbfread knows.
+MARKED = {"cp437", "cp850", "cp1252", "cp852", "cp866", "cp737", "cp857", "cp950", "cp949", "cp936", "cp932",
+          "cp1255", "cp1256", "cp1250", "cp1251", "cp1254", "cp1253"}
+
+
+def restored_reads_as_written(path, rows, name, told):
+    """A lost intro (byte 29 left a mark that names another page) rescued:
+    dbfread, going by the byte 29 restored, reads the names as written; for
+    a page no mark stands for, the plan says how to set it."""
+    import dbfread
+    data = bytearray(open(path, "rb").read())
+    data[0:32] = bytes(32)
+    data[29] = 0x26 if "cp866" not in told["pages"] else 0x57  # noise like a mark
+    open(path, "wb").write(bytes(data))
+    marked = any(page in MARKED for page in told["pages"])
+    done = run([TABRESCUE, "--yes" if marked else "-n", "T.dbf"], os.path.dirname(path))
+    if done.returncode != (0 if marked else 1):
+        failures.append("%s: lost intro: tabrescue exit %d: %s" % (name, done.returncode, done.stderr.decode()))
+        return False
+    if not marked:
+        if b"tabrescue --code-page PAGE" not in done.stdout.replace(b"\n\t\t", b" "):
+            failures.append("%s: lost intro, no mark for %s: the plan does not say how to set it" % (name, told["pages"]))
+        return False
+    try:
+        names = [r["NAME"] for r in dbfread.DBF(path, char_decode_errors="strict")]
+    except UnicodeDecodeError as error:
+        names = [str(error)]
+    if names != rows:
+        failures.append("%s: lost intro rescued: dbfread reads %r" % (name, names[:2]))
+        return False
+    return True
+
+
+WRITERS = {"dbf": write_with_dbf, "dbf-memo": write_with_dbf_memos, "gdal": write_with_gdal}
+
+
 def check_table(work, writer, page, language, rows, size, stats):
     folder = tempfile.mkdtemp(dir=work)
     path = os.path.join(folder, "T.dbf")
-    (write_with_dbf if writer == "dbf" else write_with_gdal)(path, page, rows)
+    WRITERS[writer](path, page, rows)
     zero_page(path)
-    got, want = names_are(path, rows, page)
+    got, want = (memos_are if writer == "dbf-memo" else names_are)(path, rows, page)
     if got != want:
         failures.append("%s %s %s: the writer wrote other bytes" % (writer, page, language))
         return
-    told, _ = told_of(path)
+    told, line = told_of(path)
     right = bool(told["pages"]) and reads_alike(told["pages"][0], page, got)
     key = (page, size)
     stats[key][told["certainty"], right] += 1
     stats[key]["letters", told["certainty"], right] += told["letters"]
+    name = "%s %s %s (%s)" % (writer, page, language, size)
     if told["certainty"] == "certain" and not right:
-        failures.append("%s %s %s (%s): WRONG PAGE CERTAIN: %s" % (writer, page, language, size, told["text"]))
+        failures.append("%s: WRONG PAGE CERTAIN: %s" % (name, told["text"]))
+    # Told for certain, or alike: shown as written, and restored after a lost intro.
+    if told["certainty"] in ("certain", "alike") and right and writer != "dbf-memo":
+        if shown_values(line) != rows[:3] + rows[3:][-3:]:  # --show=3: the first three and the last three
+            failures.append("%s: shown as %r" % (name, shown_values(line)[:2]))
+        if size == "long":
+            stats["restored"][page] += restored_reads_as_written(path, rows, name, told)
     shutil.rmtree(folder)
 
 
@@ -217,7 +285,7 @@ def main():
         for page, languages in PAGE_LANGUAGES.items():
             if page in UNWRITTEN:
                 continue
-            writers = (["dbf"] if page in DBF_PAGES else []) + ["gdal"]
+            writers = (["dbf", "dbf-memo"] if page in DBF_PAGES else []) + ["gdal"]
             for language in languages:
                 words = words_in(page, language)
                 for writer in writers:
@@ -235,16 +303,20 @@ def main():
         check_set_code_page(work, "gdal", "cp1251", "cp1251", rows_of(words_in("cp1251", "russian"), "cp1251"))
     finally:
         shutil.rmtree(work)
-    print("page        size   right, certain   right, likely or alike   cannot tell   no page")
+    restored = stats.pop("restored", collections.Counter())
+    print("page        size   right, certain      right, alike        right, likely       cannot tell"
+          "         no page")
     for (page, size), counts in sorted(stats.items()):
         def share(*keys):
             tables = sum(counts[k] for k in keys)
             letters = sum(counts[("letters",) + k] for k in keys)
             return "%2d (%5d letters)" % (tables, letters) if tables else "%2d" % 0 + " " * 16
-        print("%-11s %-6s %s  %s         %s  %s" % (
-            page, size, share(("certain", True)), share(("likely", True), ("alike", True)),
+        print("%-11s %-6s %s  %s  %s  %s  %s" % (
+            page, size, share(("certain", True)), share(("alike", True)), share(("likely", True)),
             share(("cannot_tell", True), ("cannot_tell", False), ("likely", False), ("alike", False)),
             share(("mixed", False), ("ascii_only", False))))
+    print("long tables told certain or alike whose lost intro tabrescue restored so that dbfread reads them as "
+          "written: %d (%s)" % (sum(restored.values()), ", ".join("%s %d" % kv for kv in sorted(restored.items()))))
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -112,12 +112,45 @@ TEST_F(CodePage, JsonNamesThePageAndHowItWasTold)
                            "\"told\":" + told + ",\"read_as\":\"cp866\",\"read_by\":\"text\"}"),
               std::string::npos)
         << run.out;
+    // A double-byte page told reads as such.
+    write("B.DBF", names_table(0x00, {"\xBB\x4F\xA5\x5F\xA5\xAB\x20\xA5\x78\xA4\xA4",
+                                      "\xB0\xAA\xB6\xAF\xA5\xAB\x20\xB7\x73\xA6\xCB"}));
+    const RunResult big5 = run_program(tabcheck_path(), {"--json", "--show=1", "B"}, dir());
+    EXPECT_NE(big5.out.find("\"told\":{\"certainty\":\"certain\",\"pages\":[\"cp950\"],\"letters\":10,\"text\":\"cp950, "
+                            "told from 10 characters: certain\"},\"read_as\":\"cp950\",\"read_by\":\"text\"}"),
+              std::string::npos)
+        << big5.out;
+    EXPECT_NE(big5.out.find("\"value\":\"\u81FA\u5317\u5E02 \u53F0\u4E2D\""), std::string::npos) << big5.out;
     // Shown decoded by the page told, saying so.
     EXPECT_NE(run.out.find("\"read_as_told\":\"" + TOLD + "\",\"shown\":[{\"record\":1,\"deleted\":false,\"values\":"
                            "[{\"field\":\"NAME\",\"type\":\"C\",\"value\":\"\u0418\u0432\u0430\u043D\u043E\u0432 "
                            "\u0421\u0435\u0440\u0433\u0435\u0439\",\"parses\":true}]}"),
               std::string::npos)
         << run.out;
+}
+
+// The memos' text tells the page too, where the character fields hold ASCII alone.
+TEST_F(CodePage, MemoTextTellsThePage)
+{
+    std::string first;
+    std::string second;
+    for (std::size_t k = 0; k < RUSSIAN_866.size(); ++k) {
+        (k < 3 ? first : second).append(RUSSIAN_866[k]).append("\r\n");
+    }
+    const Bytes memo = Bytes{3} + Bytes(511, 0) + bytes_of(first) + Bytes{0x1A, 0x1A} +
+                       Bytes(510 - first.size(), 0) + bytes_of(second) + Bytes{0x1A, 0x1A} +
+                       Bytes(510 - second.size(), 0);
+    write("T.DBF", memo_table(0x83));
+    write("T.DBT", memo);
+    write("C.DBF", with_byte(memo_table(0x83), 29, 0x03));
+    write("C.DBT", memo);
+
+    const RunResult run = run_program(tabcheck_path(), {"-q", "T", "C"}, dir());
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "T.DBF: sound; text: " + TOLD + "\nC.DBF: sound, with a warning: code page mark wrong" +
+                           "\n2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n");
 }
 
 // ---- tabrescue --code-page ---------------------------------------------------------
@@ -308,6 +341,67 @@ TEST_F(CodePage, ALostIntroGetsByte29FromTheText)
     EXPECT_NE(run.out.find("\t    NAME       : \u0418\u0432\u0430\u043D\u043E\u0432 \u0421\u0435\u0440\u0433\u0435\u0439\n"),
               std::string::npos)
         << run.out;
+}
+
+// Western text reads alike in pages that differ only in letters it does not
+// hold: byte 29 is the likeliest's mark, a guess that decodes it the same as any of them.
+TEST_F(CodePage, ALostIntroGetsTheLikeliestOfPagesThatReadItAlike)
+{
+    const Bytes sound = names_table(0x03, {"M\xFCller", "K\xF6ln", "Stra\xDF" "e", "Gr\xFC\xDF" "e aus D\xFCsseldorf"});
+    write("T.DBF", zero_intro(sound));
+
+    const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
+    EXPECT_NE(check.out.find("\t    by the text: cp1252 most likely, told from 6 letters: cp1254 and\n"
+                             "\t                 cp1250 read every byte of it alike\n"),
+              std::string::npos)
+        << check.out;
+
+    const RunResult run = run_program(tabrescue_path(), {"--yes", "T"}, dir());
+
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\t  at 29: 00 -> 03\n\t\tlanguage driver 0x00 -> 0x03: the intro is lost; its text reads\n"
+                           "\t\tas cp1252, told from 6 letters as the likeliest of the pages\n"
+                           "\t\tthat read every byte of it alike (cp1254 and cp1250 too): a\n"
+                           "\t\tguess from the text, which nothing else names, and readers\n"
+                           "\t\tdecode it the same by each\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(read("T.DBF")[29], 0x03);
+}
+
+// A lost intro's byte 29 is noise, however like a mark it looks: the text
+// is read, shown and restored by the page it tells, and no warning is given.
+TEST_F(CodePage, ALostIntrosByte29NamesNoPage)
+{
+    write("T.DBF", with_byte(zero_intro(names_table(0x00, RUSSIAN_866)), 29, 0x03));
+
+    const RunResult page = run_program(tabcheck_path(), {"--show=1", "T"}, dir());
+    EXPECT_EQ(page.status, 1);
+    EXPECT_EQ(page.err.find("code page"), std::string::npos) << page.err;
+    EXPECT_NE(page.out.find("\t      code page: 0x03: code page 1252, but the intro is lost: it names\n"
+                            "\t                 no page\n"
+                            "\t    by the text: " + TOLD + "\n"),
+              std::string::npos)
+        << page.out;
+    EXPECT_NE(page.out.find("\t  text read as " + TOLD + "\n\t  record 1 of 6\n"
+                            "\t    NAME       : \u0418\u0432\u0430\u043D\u043E\u0432 \u0421\u0435\u0440\u0433\u0435\u0439\n"),
+              std::string::npos)
+        << page.out;
+
+    const RunResult json = run_program(tabcheck_path(), {"--json", "T"}, dir());
+    EXPECT_NE(json.out.find("\"code_page\":{\"byte_29\":3,\"byte_29_names\":null,\"code_page_file_names\":null,"
+                            "\"told\":{\"certainty\":\"certain\",\"pages\":[\"cp866\"],\"letters\":73,\"text\":\"" +
+                                TOLD + "\"},\"read_as\":\"cp866\",\"read_by\":\"text\"}"),
+              std::string::npos)
+        << json.out;
+
+    const RunResult rescue = run_program(tabrescue_path(), {"-n", "T"}, dir());
+    EXPECT_EQ(rescue.status, 1);
+    EXPECT_NE(rescue.out.find("\t  at 29: 03 -> 65\n\t\tlanguage driver 0x03 -> 0x65: the intro is lost; its text reads\n"
+                              "\t\tas cp866, told from 73 letters for certain: a guess from the\n"
+                              "\t\ttext, which nothing else names\n"),
+              std::string::npos)
+        << rescue.out;
 }
 
 TEST_F(CodePage, ALostIntroWhoseTextTellsNoPageSaysSo)

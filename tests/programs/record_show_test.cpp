@@ -199,9 +199,22 @@ INSTANTIATE_TEST_SUITE_P(
               "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", "\u041C\u0438\u0440"}}), {}, "1251\n"},
         Shown{"language_driver_before_code_page_file", text_table(0x03, {"\xCC\xE8\xF0"}), {"--show"},
               "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", "\u00CC\u00E8\u00F0"}}), {}, "1251\n"},
-        // Cut to fit by characters, not by bytes.
+        // The double-byte pages: a pair of bytes a character, a half-width katakana a byte.
+        Shown{"code_page_932", text_table(0x7B, {"\x93\x8C\x8B\x9E \xB6\xC0\xB6\xC5"}), {"--show"},
+              "\n\tRecords ....\n" +
+                  record_block("record 1 of 1", {{"NAME", "\u6771\u4EAC \uFF76\uFF80\uFF76\uFF85"}})},
+        Shown{"told_double_byte",
+              text_table(0x00, {"\xBB\x4F\xA5\x5F\xA5\xAB\x20\xA5\x78\xA4\xA4",
+                                "\xB0\xAA\xB6\xAF\xA5\xAB\x20\xB7\x73\xA6\xCB"}),
+              {"--show"},
+              "\n\tRecords ....\n\t  text read as cp950, told from 10 characters: certain\n" +
+                  record_block("record 1 of 2", {{"NAME", "\u81FA\u5317\u5E02 \u53F0\u4E2D"}}) +
+                  record_block("record 2 of 2", {{"NAME", "\u9AD8\u96C4\u5E02 \u65B0\u7AF9"}})},
+        // Cut to fit by characters, not by bytes; a wide one takes two columns.
         Shown{"cut_by_characters", text_table(0x03, {std::string(70, '\xE9')}), {"--show"},
               "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", repeated("\u00E9", 52) + "..."}})},
+        Shown{"cut_by_columns", text_table(0x7A, {repeated("\xB1\xB1", 35)}), {"--show"},
+              "\n\tRecords ....\n" + record_block("record 1 of 1", {{"NAME", repeated("\u5317", 26) + "..."}})},
         Shown{"empty", table3(people_slots(), {}, 0), {"--show"},
               "\n\tRecords ....\n\t  none to show: the table holds no record\n"},
         Shown{"nothing_lines_up", shop_with_header_overwritten(), {"--show"},

@@ -95,18 +95,27 @@ INSTANTIATE_TEST_SUITE_P(
         TellingCase{"cp1250", in_page(POLISH, 1250), "cp1250, told from 14 letters: certain", "certain"},
         TellingCase{"cp852", in_page(POLISH, 852), "cp852, told from 14 letters: certain", "certain"},
         TellingCase{"cp1254", in_page(TURKISH, 1254), "cp1254, told from 16 letters: certain", "certain"},
-        // Pages that read every byte of it alike: named together, none certain.
+        // Pages that read every byte of it alike: the likeliest named first, none certain.
         TellingCase{"catalan_cp850", in_page("l'àrea d'herències\nl'església de Sant Martí\nGirona\n", 850),
                     "cp850, cp437 or cp857, told from 4 letters: likely, not certain", "likely"},
         TellingCase{"german_cp1252", in_page("Müller\nKöln\nStraße\nGrüße aus Düsseldorf\n", 1252),
-                    "cp1252, cp1254 or cp1250, told from 6 letters: they read it alike, and differ in letters it "
-                    "does not hold",
+                    "cp1252 most likely, told from 6 letters: cp1254 and cp1250 read every byte of it alike",
                     "alike"},
         TellingCase{"two_names_cp1252", in_page("Müller\nKöln\n", 1252),
                     "cp1252, cp1254 or cp1250, told from 2 letters: likely, not certain", "likely"},
         TellingCase{"utf8", "M\xC3\xBCller\nK\xC3\xB6ln\n\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0\n",
                     "UTF-8, told from 8 characters: certain", "certain"},
         TellingCase{"utf8_one", "Z\xC3\xBCrich\n", "UTF-8, told from 1 character: likely, not certain", "likely"},
+        // Double-byte text: Shift-JIS kana and kanji lie in cp932's core set and
+        // outside cp936's; Hangul reads as GB 2312 characters as well.
+        TellingCase{"cp932",
+                    "\x93\x8C\x8B\x9E\x93\x73\x20\x90\x56\x8F\x68\x8B\xE6\x0A\x82\xC6\x82\xA4\x82\xAB\x82\xE5\x82"
+                    "\xA4\x0A\x83\x4A\x83\x5E\x83\x4A\x83\x69\x0A\x91\xE5\x8D\xE3\x8E\x73\x20\x96\x6B\x8B\xE6\n",
+                    "cp932, told from 20 characters: certain", "certain"},
+        TellingCase{"cp949",
+                    "\xBC\xAD\xBF\xEF\x20\xBA\xCE\xBB\xEA\x20\xC0\xCE\xC3\xB5\x0A\xB4\xEB\xB1\xB8\x20\xB4\xEB\xC0\xFC"
+                    "\x20\xB1\xA4\xC1\xD6\n",
+                    "cannot tell: cp936, cp949 or cp950 read it about as well", "cannot_tell"},
         TellingCase{"ascii", "Smith\nJones\n12 High Street\n", "ASCII only: no page needed", "ascii_only"},
         TellingCase{"nothing", "", "no text to tell it from", "no_text"},
         TellingCase{"binary", std::string("\x01\x02\x03\x04\xFF\xFE\x00\x10\x11\x12", 10),

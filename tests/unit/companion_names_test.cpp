@@ -3,6 +3,9 @@
 // of the files expected beside a table.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <string>
+
 #include "code_page.h"
 #include "companion_codes.h"
 #include "companion_files.h"
@@ -56,7 +59,7 @@ struct EncodingCase {
 };
 
 // The language driver first, then the .cpg; a byte a page has no character
-// for, and every byte where no one-byte page is known, stays as it is.
+// for, and every byte where no page is known, stays as it is.
 TEST(CodePage, TextIsReadInTheTablesCodePage)
 {
     for (const EncodingCase& c : {
@@ -67,7 +70,16 @@ TEST(CodePage, TextIsReadInTheTablesCodePage)
              EncodingCase{"866", 0x65, nullptr, "\x8C\xA8\xE0", "\u041C\u0438\u0440"},
              EncodingCase{"macintosh_roman", 0x04, nullptr, "\x8E", "\u00E9"},
              EncodingCase{"ascii_alike_in_all", 0x03, nullptr, "Abc 123\x01", "Abc 123\x01"},
-             EncodingCase{"several_bytes_a_character", 0x7B, nullptr, "\x82\xA0", "\x82\xA0"},
+             // The double-byte pages: a lead and its trail make a character, a
+             // half-width katakana is a byte of its own; a lead with no trail
+             // that makes one with it stays, and the trail is read as itself.
+             EncodingCase{"932", 0x7B, nullptr, "\x82\xA0", "\u3042"},
+             EncodingCase{"932_kanji_and_katakana", 0x13, nullptr, "\x93\x8C\x8B\x9E\xB6", "\u6771\u4EAC\uFF76"},
+             EncodingCase{"936", 0x4D, nullptr, "\xB1\xB1\xBE\xA9", "\u5317\u4EAC"},
+             EncodingCase{"949", 0x79, nullptr, "\xBC\xAD\xBF\xEF", "\uC11C\uC6B8"},
+             EncodingCase{"950", 0x78, nullptr, "\xBB\x4F\xA5\x5F", "\u81FA\u5317"},
+             EncodingCase{"936_lead_without_trail", 0x7A, nullptr, "\xB1 \xB1\xB1\xB1", "\xB1 \u5317\xB1"},
+             EncodingCase{"936_code_page_file", 0x00, "936", "\xB1\xB1", "\u5317"},
              EncodingCase{"no_mark", 0x00, nullptr, "\xE9", "\xE9"},
              EncodingCase{"no_known_mark", 0xEE, "1251", "\xE9", "\xE9"},
              EncodingCase{"code_page_file", 0x00, "1251", "\xCC\xE8\xF0", "\u041C\u0438\u0440"},
@@ -83,6 +95,23 @@ TEST(CodePage, TextIsReadInTheTablesCodePage)
     }
     EXPECT_TRUE(text_encoding(0x00, read_code_page_text("utf-8")).utf8);
     EXPECT_FALSE(text_encoding(0x00, read_code_page_text("1252")).utf8);
+}
+
+// Each double-byte row holds one character for each pair its lead's bits
+// mark, no more and no fewer: else every character behind a gap is misread.
+TEST(CodePage, EachDoubleBytePairHasItsCharacter)
+{
+    for (std::size_t page = 0; page < DOUBLE_BYTE_PAGE_COUNT; ++page) {
+        ASSERT_EQ(DOUBLE_BYTE_CHARACTERS[page].code_page, DOUBLE_BYTE_PAGES[page].code_page);
+        for (std::size_t lead = 0; lead < DOUBLE_BYTE_LEADS; ++lead) {
+            std::size_t marked = 0;
+            for (const std::uint32_t word : DOUBLE_BYTE_PAGES[page].trails[lead]) {
+                marked += static_cast<std::size_t>(std::popcount(word));
+            }
+            EXPECT_EQ(std::char_traits<char16_t>::length(DOUBLE_BYTE_CHARACTERS[page].rows[lead]), marked)
+                << DOUBLE_BYTE_PAGES[page].code_page << " lead " << lead + DOUBLE_BYTE_FIRST_LEAD;
+        }
+    }
 }
 
 TEST(CompanionNames, TakeTheCaseOfTheTablesExtension)

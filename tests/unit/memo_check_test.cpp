@@ -157,5 +157,78 @@ INSTANTIATE_TEST_SUITE_P(
                  "checked size 512 told 0 pointers 399 highest 400000 needed 401 first 1 blocks 401 problems 2: 0@1/400000 1@341/101"}),
     LabelName{});
 
+// The memo text sampled for telling the code page: the memos of text fields
+// in file order, each without its block header and end markers, dBASE's soft
+// line breaks as line feeds; no memo of bytes that are no text, no picture.
+class MemoText : public ScratchTest, public ::testing::WithParamInterface<MemoFormat> {};
+
+TEST_P(MemoText, SamplesTheTextMemosInFileOrder)
+{
+    const MemoFormat format = GetParam();
+    const std::uint32_t block_size = format == MemoFormat::fpt ? 64 : 512;
+    const std::uint32_t first = (512 + block_size - 1) / block_size;
+    struct Memo {
+        std::uint32_t block;  // past the header
+        std::uint32_t type;   // FoxPro's: 1 text, 0 a picture
+        std::string text;
+    };
+    // In record order: a text memo, another before it in the file, bytes that
+    // are no text, a FoxPro picture, and one of a general field.
+    const Memo memos[] = {{2, 1, "Zweite\x8D\nZeile"}, {0, 1, "Caf\x82 cr\x8Ame"}, {1, 1, "\x01\x02\x03\x81"},
+                          {3, 0, "\x82\x82\x82"}, {4, 1, "\x8A\x8A\x8A"}};
+    Bytes memo(static_cast<std::size_t>(block_size) * (first + 5), 0);
+    // The next free block, and the block size: FoxPro's big-endian, dBASE IV's little-endian.
+    memo[format == MemoFormat::fpt ? 3 : 0] = static_cast<std::uint8_t>(first + 5);
+    if (format == MemoFormat::fpt) {
+        memo[7] = 64;
+    } else {
+        memo[21] = 512 >> 8;
+    }
+    Bytes body;
+    for (std::size_t k = 0; k < std::size(memos); ++k) {
+        const Memo& m = memos[k];
+        Bytes data = format == MemoFormat::fpt ? Bytes{0, 0, 0, static_cast<std::uint8_t>(m.type), 0, 0, 0,
+                                                       static_cast<std::uint8_t>(m.text.size())} + bytes_of(m.text)
+                     : format == MemoFormat::dbt_iv
+                         ? Bytes{0xFF, 0xFF, 0x08, 0x00, static_cast<std::uint8_t>(m.text.size() + 8), 0, 0, 0} +
+                               bytes_of(m.text)
+                         : bytes_of(m.text) + Bytes{0x1A, 0x1A};
+        std::copy(data.begin(), data.end(), memo.begin() + static_cast<long>((first + m.block) * block_size));
+        char pointer[16];
+        std::snprintf(pointer, sizeof pointer, "%10u", first + m.block);
+        body = body + bytes_of(k == 4 ? std::string(" ") + std::string(10, ' ') + pointer
+                                      : std::string(" ") + pointer + std::string(10, ' '));
+    }
+    write("T.MEM", memo);
+    std::FILE* table = std::tmpfile();
+    ASSERT_NE(table, nullptr);
+    std::fwrite(body.data(), 1, body.size(), table);
+    std::fflush(table);
+    TableSource source = file_source(table, "T.DBF", static_cast<std::int64_t>(body.size()));
+    RecordField notes;
+    notes.name = "NOTES";
+    notes.type = 'M';
+    notes.offset = 1;
+    notes.length = 10;
+    RecordField picture = notes;
+    picture.name = "PICTURE";
+    picture.type = 'G';
+    picture.offset = 11;
+    RecordWalk walk;
+    walk.header_size = 0;
+    walk.record_size = 21;
+    walk.records = static_cast<std::int64_t>(std::size(memos));
+    walk.by_size = walk.records;
+    const MemoCheck check = check_memo(source, {notes, picture}, walk, path("T.MEM").string(), format);
+    std::fclose(table);
+    EXPECT_TRUE(check.checked);
+    EXPECT_EQ(check.problem_count, 0);
+    // FoxPro's picture is left out for its kind; dBASE has none, so its text is read.
+    EXPECT_EQ(check.text, std::string("Caf\x82 cr\x8Ame\nZweite\nZeile\n") +
+                              (format == MemoFormat::fpt ? "" : "\x82\x82\x82\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MemoText, ::testing::Values(MemoFormat::dbt_iii, MemoFormat::dbt_iv, MemoFormat::fpt));
+
 }  // namespace
 }  // namespace tabkit::test

@@ -295,7 +295,7 @@ TEST(Judge, OneBadIntroByteIsNoLostIntro)
     TableFacts one = facts_of_sound_table();
     one.intro.version = 0x77;
     EXPECT_FALSE(judge_table(one).rescue.intro_lost);
-    EXPECT_FALSE(intro_is_lost(one, judge_table(one)));
+    EXPECT_FALSE(intro_is_lost(one));
     const TableFacts lost = with_intro_lost(facts_of_sound_table());
     EXPECT_TRUE(judge_table(lost).rescue.intro_lost);
 }
