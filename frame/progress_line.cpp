@@ -57,7 +57,7 @@ void add_bytes_walked(ProgressLine& progress, std::int64_t bytes)
         return;
     }
     std::string text = progress.program;
-    text.append(": ").append(std::to_string(progress.bytes_walked >> 20)).append(" MiB walked");
+    text.append(": ").append(std::to_string(progress.bytes_walked >> 20)).append(" MiB ").append(progress.walk_word);
     draw(progress, text);
 }
 

@@ -14,6 +14,7 @@ struct ProgressLine {
     std::size_t width = 0;         // of the text on the terminal now, 0 for none
     std::chrono::steady_clock::time_point drawn{};
     std::int64_t bytes_walked = 0;  // of the table being walked, where it is a large one
+    const char* walk_word = "walked";  // what the reads are for: "walked", "searched", "exported"
 };
 
 // A run of this many tables, or a table of this many bytes, has seconds of work ahead.
@@ -26,7 +27,7 @@ ProgressLine start_progress(const char* program);
 // "tabcheck: 12 of 10000 tables", at most ten times a second unless `now`.
 void show_tables_done(ProgressLine& progress, std::int64_t done, std::int64_t total, bool now);
 
-// "tabcheck: 1234 MiB walked", counting `bytes` more.
+// "tabcheck: 1234 MiB walked" (or the walk word's), counting `bytes` more.
 void add_bytes_walked(ProgressLine& progress, std::int64_t bytes);
 
 // The line gone, so that the next line written to the terminal starts clean.

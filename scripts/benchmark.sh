@@ -11,8 +11,9 @@
 # of a run for each table. Prints the figures and whether the targets are
 # met; not a pass/fail test. Writes the tree with python3.
 # The same table of WALK_MIB MiB exported by tabexport to CSV on standard
-# output against cat, and beside it ogr2ogr -f CSV and a CSV written from
-# dbfread's records where they are installed, each once, as ratios to cat.
+# output against cat, the best of five each, and to JSON Lines once; beside
+# it ogr2ogr -f CSV and a CSV written from dbfread's records where they are
+# installed, each once, as ratios to cat and to tabexport's.
 # Usage: scripts/benchmark.sh [RUNS] [BUILD_DIR] [WALK_MIB] [TREE_TABLES]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -131,8 +132,10 @@ printf 'target tabcheck walk <= %sx cat:       %s (%sx)\n' "$walk_target" \
 # The walk table damaged as accidents do, each run against its floor in one
 # run, the best of three each, taken in turn: 4 KiB of random bytes in the
 # middle, one byte inserted a third in, letters in every number field (no
-# value parses), 4 GiB of holes behind its records (a sparse table of 5 GiB), and
-# --salvage of the random one against cp of it.
+# value parses), 4 GiB of holes behind its records (a sparse table of 5 GiB), a
+# table of 40 fields with its first 512 bytes zeroed (tabcheck, and tabrescue
+# --rebuild --dry-run), the header over garbage, and --salvage of the random
+# one against cp of it.
 # The best of three of the command and of its floor, in turn: "MS FLOOR_MS RATIO".
 paired() {
   local best='' floor_best='' ms floor_ms
@@ -189,14 +192,53 @@ PY
 # The holes take the place of records: no marker before them.
 head -c -1 WALK.DBF > SPARSE.DBF
 truncate -s +4G SPARSE.DBF
-cat RANDOM.DBF INSERTED.DBF LETTERS.DBF >/dev/null
+# A table of 40 fields as large as the walk table, its first 512 bytes zeroed:
+# the intro and the first descriptors lost, the records' start to be found.
+python3 - LOST.DBF "$(stat -c %s WALK.DBF)" <<'PY'
+import struct, sys
+target, size = sys.argv[1], int(sys.argv[2])
+fields = [("F%02d" % i, "NCDLC"[i % 5], {"N": 10, "C": 12, "D": 8, "L": 1}["NCDLC"[i % 5]]) for i in range(40)]
+record_size = 1 + sum(length for _, _, length in fields)
+header_size = 32 + 32 * len(fields) + 1
+per_block = 4096
+block = bytearray()
+for r in range(per_block):
+    block += b" "
+    for i, (name, kind, length) in enumerate(fields):
+        if kind == "N":
+            block += b"%*d.%02d" % (length - 3, (r * 37 + i) % 100000, r % 100)
+        elif kind == "C":
+            block += (b"NAME%d-%d" % (r, i)).ljust(length)[:length]
+        elif kind == "D":
+            block += b"2025%02d%02d" % (r % 12 + 1, r % 28 + 1)
+        else:
+            block += b"TF"[r % 2:r % 2 + 1]
+blocks = max(1, size // len(block))
+head = struct.pack("<B3BIHH20x", 3, 125, 11, 2, blocks * per_block, header_size, record_size)
+for name, kind, length in fields:
+    head += name.encode().ljust(11, b"\0") + kind.encode() + b"\0" * 4 + bytes([length, 2 if kind == "N" else 0])
+    head += b"\0" * 14
+with open(target, "wb") as out:
+    out.write(bytes(512) + (head + b"\r")[512:])
+    for _ in range(blocks):
+        out.write(block)
+    out.write(b"\x1a")
+PY
+# The walk table's header over bytes at random (no marker among them): a
+# table of garbage, or a file of another kind, of the table's size.
+{ head -c "$header_size" WALK.DBF; head -c $((walk_size - header_size - 1)) /dev/urandom | tr '\032' x; printf '\032'; } \
+  > GARBAGE.DBF
+cat RANDOM.DBF INSERTED.DBF LETTERS.DBF LOST.DBF GARBAGE.DBF >/dev/null
 damaged_row "tabcheck, 4 KiB of random bytes:" "'$tabcheck' RANDOM.DBF" "cat RANDOM.DBF"
 damaged_row "tabcheck, one byte inserted:" "'$tabcheck' INSERTED.DBF" "cat INSERTED.DBF"
 damaged_row "tabcheck, letters in every number:" "'$tabcheck' LETTERS.DBF" "cat LETTERS.DBF"
 damaged_row "tabcheck, sparse 5 GiB table:" "'$tabcheck' SPARSE.DBF" "cat SPARSE.DBF"
+damaged_row "tabcheck, 512 bytes zeroed, 40 fields:" "'$tabcheck' LOST.DBF" "cat LOST.DBF"
+damaged_row "tabrescue --rebuild --dry-run, lost:" "'$tabrescue' --rebuild --dry-run LOST.DBF" "cat LOST.DBF"
+damaged_row "tabcheck, garbage of the table's size:" "'$tabcheck' GARBAGE.DBF" "cat GARBAGE.DBF"
 damaged_row "tabrescue --salvage, random bytes:" "'$tabrescue' --salvage SALVAGED.DBF RANDOM.DBF" \
   "cp RANDOM.DBF COPY.DBF"
-rm -f RANDOM.DBF INSERTED.DBF LETTERS.DBF SPARSE.DBF SALVAGED.DBF SALVAGED.DBF.rejects COPY.DBF
+rm -f RANDOM.DBF INSERTED.DBF LETTERS.DBF SPARSE.DBF LOST.DBF GARBAGE.DBF SALVAGED.DBF SALVAGED.DBF.rejects COPY.DBF
 
 # The export of the same table to CSV, standard output to /dev/null, as cat's.
 export_status=0
@@ -212,6 +254,8 @@ done
 export_ratio=$(ratio "$export_best" "$cat_best")
 printf 'tabexport to CSV, %s MiB:               %s ms   cat of it: %s ms   %sx cat\n' \
   "$(( $(stat -c %s WALK.DBF) >> 20 ))" "$export_best" "$cat_best" "$export_ratio"
+jsonl_ms=$(runs=1 per_run "$tabexport" --format jsonl WALK.DBF -)
+printf '  tabexport to JSON Lines of it:         %s ms   %sx cat\n' "$jsonl_ms" "$(ratio "$jsonl_ms" "$cat_best")"
 export_peak=$(/usr/bin/time -f %M "$tabexport" WALK.DBF - 2>&1 >/dev/null | tail -1 || true)
 printf '  peak memory of the export:             %s KiB\n' "$export_peak"
 # The peers, once each: ogr2ogr's CSV driver, and python's csv over dbfread.

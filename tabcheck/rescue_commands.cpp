@@ -11,38 +11,32 @@ CommandWord plain(std::string text)
     return CommandWord{WordKind::plain, std::move(text)};
 }
 
-CommandWord name(const std::string& text)
-{
-    return CommandWord{WordKind::name, text};
-}
-
-CommandWord count_word(const RescueChoice& rescue)
-{
-    return rescue.count_by_estimate ? CommandWord{WordKind::count_mark, "?"} : plain(std::to_string(rescue.count));
-}
-
-const CommandWord SOUND_WORD{WordKind::sound, "SOUND"};
 const CommandWord COUNT_WORD{WordKind::known_count, "COUNT"};
-const CommandWord ESTIMATE{WordKind::count_mark, "?"};
 
 RescueCommand command(std::vector<CommandWord> words)
 {
     return RescueCommand{std::move(words), false};
 }
 
+CommandWord name(const std::string& text)
+{
+    return name_word(text);
+}
+
 // truncate and printf, where the shell has them; tabrescue cuts on Windows.
 void add_cut(std::vector<RescueCommand>& commands, const std::string& table, const RescueChoice& rescue)
 {
     if (rescue.cut && shell_cuts_files()) {
-        commands.push_back(command({plain("truncate"), plain("-s"), plain(std::to_string(rescue.cut_size)), name(table)}));
-        commands.push_back(RescueCommand{{name(table)}, true});
+        for (RescueCommand& cut : cut_commands(table, rescue.cut_size)) {
+            commands.push_back(std::move(cut));
+        }
     }
 }
 
 void add_one_step(RescueCommands& commands, const std::string& table, const RescueChoice& rescue)
 {
     if (rescue.one_step) {
-        commands.one_step.push_back(command({plain("tabrescue"), name(table)}));
+        commands.one_step.push_back(one_step_command(table));
     }
 }
 
@@ -52,24 +46,20 @@ void add_sound(RescueCommands& commands, const std::string& table, const RescueC
                const CommandWord& count, bool by_hand_too)
 {
     if (!rescue.memo_file_missing) {
-        commands.one_step_sound.push_back(command({plain("tabrescue"), name(table), SOUND_WORD}));
+        commands.one_step_sound.push_back(sound_command(table, false));
         if (!by_hand_too) {
             return;
         }
     }
-    commands.by_hand_sound.push_back(command({plain("tabmend"), name(table), SOUND_WORD, count}));
+    commands.by_hand_sound.push_back(mend_command(table, SOUND_WORD, count));
     add_cut(commands.by_hand_sound, table, rescue);
 }
 
 void add_salvage(RescueCommands& commands, const std::string& table, const std::string& salvage,
                  const RescueChoice& rescue)
 {
-    RescueCommand glean = command({plain("tabglean"), name(table), name(salvage), plain(std::string(1, rescue.type_char))});
-    if (rescue.type_char != '2' && rescue.guess) {
-        glean.words.push_back(CommandWord{WordKind::guess_mark, "/?"});
-    }
-    commands.by_hand.push_back(glean);
-    commands.by_hand.push_back(command({plain("tabmend"), name(table), name(salvage), count_word(rescue)}));
+    commands.by_hand.push_back(glean_command(table, salvage, rescue));
+    commands.by_hand.push_back(mend_command(table, name(salvage), count_word(rescue)));
     add_cut(commands.by_hand, table, rescue);
     add_sound(commands, table, rescue, count_word(rescue), false);
 }
@@ -112,13 +102,13 @@ void add_next_steps(RescueCommands& commands, const std::string& table, const Re
     case Obstacle::out_of_step: add_salvage_new(commands, table, rescue); break;
     case Obstacle::damaged_records:
         add_salvage_new(commands, table, rescue);
-        commands.one_step_sound.push_back(command({plain("tabrescue"), name(table), SOUND_WORD}));
+        commands.one_step_sound.push_back(sound_command(table, false));
         break;
     case Obstacle::ends_in_header:
-        commands.one_step_sound.push_back(command({plain("tabrescue"), name(table), SOUND_WORD}));
+        commands.one_step_sound.push_back(sound_command(table, false));
         break;
     case Obstacle::marker_amid_records:
-        commands.by_hand.push_back(command({plain("tabmend"), name(table), name(table), COUNT_WORD}));
+        commands.by_hand.push_back(mend_command(table, name(table), COUNT_WORD));
         break;
     default:
         if (rescue.marker_flag_mend) {
@@ -134,16 +124,62 @@ void add_files_beside(RescueCommands& commands, const std::string& table, const 
 {
     const bool sound_named = !commands.one_step_sound.empty() || !commands.by_hand_sound.empty();
     if (rescue.memo_file_missing && rescue.new_memo_alone) {
-        commands.files_beside.push_back(command({plain("tabrescue"), plain("--new-memo"), name(table)}));
+        commands.files_beside.push_back(one_step_command(table, true));
     } else if (rescue.memo_file_missing && rescue.route != Route::none && !sound_named) {
-        commands.files_beside.push_back(command({plain("tabrescue"), plain("--new-memo"), name(table), SOUND_WORD}));
+        commands.files_beside.push_back(sound_command(table, true));
     }
     if (rescue.companion_mend && rescue.route == Route::none) {
-        commands.files_beside.push_back(command({plain("tabrescue"), name(table)}));
+        commands.files_beside.push_back(one_step_command(table));
     }
 }
 
 }  // namespace
+
+const CommandWord SOUND_WORD{WordKind::sound, "SOUND"};
+const CommandWord ESTIMATE{WordKind::count_mark, "?"};
+
+CommandWord name_word(const std::string& name)
+{
+    return CommandWord{WordKind::name, name};
+}
+
+CommandWord count_word(const RescueChoice& rescue)
+{
+    return rescue.count_by_estimate ? ESTIMATE : plain(std::to_string(rescue.count));
+}
+
+RescueCommand one_step_command(const std::string& table, bool new_memo)
+{
+    return new_memo ? command({plain("tabrescue"), plain("--new-memo"), name(table)})
+                    : command({plain("tabrescue"), name(table)});
+}
+
+RescueCommand sound_command(const std::string& table, bool new_memo)
+{
+    RescueCommand sound = one_step_command(table, new_memo);
+    sound.words.push_back(SOUND_WORD);
+    return sound;
+}
+
+RescueCommand mend_command(const std::string& table, const CommandWord& good, const CommandWord& count)
+{
+    return command({plain("tabmend"), name(table), good, count});
+}
+
+RescueCommand glean_command(const std::string& table, const std::string& salvage, const RescueChoice& rescue)
+{
+    RescueCommand glean = command({plain("tabglean"), name(table), name(salvage), plain(std::string(1, rescue.type_char))});
+    if (rescue.type_char != '2' && rescue.guess) {
+        glean.words.push_back(CommandWord{WordKind::guess_mark, "/?"});
+    }
+    return glean;
+}
+
+std::vector<RescueCommand> cut_commands(const std::string& table, std::int64_t size)
+{
+    return {command({plain("truncate"), plain("-s"), plain(std::to_string(size)), name(table)}),
+            RescueCommand{{name(table)}, true}};
+}
 
 RescueCommands rescue_commands(const std::string& table, const std::string& salvage, const RescueChoice& rescue)
 {
@@ -154,7 +190,7 @@ RescueCommands rescue_commands(const std::string& table, const std::string& salv
     case Route::count:
         add_one_step(commands, table, rescue);
         if (!rescue.count_right) {
-            commands.by_hand.push_back(command({plain("tabmend"), name(table), name(table), count_word(rescue)}));
+            commands.by_hand.push_back(mend_command(table, name(table), count_word(rescue)));
         }
         add_cut(commands.by_hand, table, rescue);
         break;

@@ -3,6 +3,7 @@
 // they make the argument vectors of the JSON report.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,25 @@ struct RescueCommands {
     bool cut = false;                             // a partial record to cut off, to cut_size bytes
     std::int64_t cut_size = 0;
 };
+
+// Each command of a rescue, built here once: tabcheck's page prints it as
+// shell_line gives it, the brief line and the JSON report take it as it is.
+// The names are the files' own; shell_line quotes them.
+CommandWord name_word(const std::string& name);
+// The record count tabmend is given: the rescue's, or "?" where tabmend estimates it.
+CommandWord count_word(const RescueChoice& rescue);
+extern const CommandWord SOUND_WORD;   // SOUND, the sound table the user brings
+extern const CommandWord ESTIMATE;     // tabmend's "?"
+// tabrescue TABLE, or tabrescue --new-memo TABLE
+RescueCommand one_step_command(const std::string& table, bool new_memo = false);
+// tabrescue [--new-memo] TABLE SOUND
+RescueCommand sound_command(const std::string& table, bool new_memo);
+// tabmend TABLE GOOD COUNT, GOOD the header's source: the table, tabglean's output or SOUND
+RescueCommand mend_command(const std::string& table, const CommandWord& good, const CommandWord& count);
+// tabglean TABLE SALVAGE TYPE [/?]
+RescueCommand glean_command(const std::string& table, const std::string& salvage, const RescueChoice& rescue);
+// truncate -s SIZE TABLE, and the end-of-file marker appended
+std::vector<RescueCommand> cut_commands(const std::string& table, std::int64_t size);
 
 // `salvage`: the name of tabglean's output, as salvage_name() gives it.
 RescueCommands rescue_commands(const std::string& table, const std::string& salvage, const RescueChoice& rescue);

@@ -10,6 +10,7 @@
 #include "formatted_text.h"
 #include "next_steps.h"
 #include "obstacle_text.h"
+#include "rescue_commands.h"
 
 namespace tabkit {
 
@@ -150,78 +151,70 @@ struct Lines {
     }
 };
 
-std::string count_word(const RescueChoice& rescue)
-{
-    return rescue.count_by_estimate ? count_mark() : std::to_string(rescue.count);
-}
-
-void cut_commands(Lines& lines, const std::string& table, const RescueChoice& rescue)
+void cut_lines(Lines& lines, const std::string& name, const RescueChoice& rescue)
 {
     if (!rescue.cut) {
         return;
     }
     if (!shell_cuts_files()) {
-        lines.say("\t\t(then cut " + table + " to " + std::to_string(rescue.cut_size) +
+        lines.say("\t\t(then cut " + shell_word(name) + " to " + std::to_string(rescue.cut_size) +
                   " bytes and append the end-of-file marker,\n\t\t as tabrescue does)\n");
         return;
     }
-    lines.command("truncate -s " + std::to_string(rescue.cut_size) + " " + table);
-    lines.command("printf '\\032' >> " + table);
+    for (const RescueCommand& cut : cut_commands(name, rescue.cut_size)) {
+        lines.command(shell_line(cut));
+    }
 }
 
 // "tabrescue T" first where it can do the rescue alone, the rest then by hand.
-void one_step_first(Lines& lines, const std::string& table, const RescueChoice& rescue)
+void one_step_first(Lines& lines, const std::string& name, const RescueChoice& rescue)
 {
     if (rescue.one_step) {
-        lines.command("tabrescue " + table);
+        lines.command(shell_line(one_step_command(name)));
         lines.say("\tor by hand:\n");
     }
 }
 
 // The sound table's rescue: tabrescue's (with --new-memo where the memo file
 // is missing), and tabmend's by hand where asked.
-void sound_commands(Lines& lines, const std::string& table, const RescueChoice& rescue, const std::string& count,
+void sound_commands(Lines& lines, const std::string& name, const RescueChoice& rescue, const CommandWord& count,
                     bool by_hand_too)
 {
     lines.sound_table = true;
     // A missing memo file is made anew, empty, of the kind the sound table calls for.
-    lines.command(std::string(rescue.memo_file_missing ? "tabrescue --new-memo " : "tabrescue ") + table + " SOUND");
+    lines.command(shell_line(sound_command(name, rescue.memo_file_missing)));
     if (!by_hand_too) {
         return;
     }
     lines.say("\tor by hand:\n");
-    lines.command("tabmend " + table + " SOUND " + count);
-    cut_commands(lines, table, rescue);
+    lines.command(shell_line(mend_command(name, SOUND_WORD, count)));
+    cut_lines(lines, name, rescue);
 }
 
-void salvage_commands(Lines& lines, const std::string& table, const std::string& salvage, const RescueChoice& rescue)
+void salvage_commands(Lines& lines, const std::string& name, const RescueChoice& rescue)
 {
-    const std::string glean = "tabglean " + table + " " + salvage + " " + rescue.type_char;
-    if (rescue.type_char == '2') {
-        lines.command(glean);
-    } else if (rescue.guess) {
-        lines.command(glean + " " + guess_mark());
-    } else {
-        lines.command(glean);
+    const std::string salvage = salvage_name(name);
+    lines.command(shell_line(glean_command(name, salvage, rescue)));
+    if (rescue.type_char != '2' && !rescue.guess) {
         lines.say("\t\t(answer Y for fields 1 to " + std::to_string(rescue.fields) + " and n for field " +
                   std::to_string(rescue.fields + 1U) + ")\n");
     }
-    lines.command("tabmend " + table + " " + salvage + " " + count_word(rescue));
-    cut_commands(lines, table, rescue);
+    lines.command(shell_line(mend_command(name, name_word(salvage), count_word(rescue))));
+    cut_lines(lines, name, rescue);
     lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
-    sound_commands(lines, table, rescue, count_word(rescue), false);
+    sound_commands(lines, name, rescue, count_word(rescue), false);
 }
 
-void salvage_blocked_commands(Lines& lines, const std::string& table, const RescueChoice& rescue)
+void salvage_blocked_commands(Lines& lines, const std::string& name, const RescueChoice& rescue)
 {
     if (rescue.one_step) {
         lines.say("\ttabrescue rebuilds it from where the records lie:\n");
-        lines.command("tabrescue " + table);
+        lines.command(shell_line(one_step_command(name)));
         lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
-        sound_commands(lines, table, rescue, count_word(rescue), false);
+        sound_commands(lines, name, rescue, count_word(rescue), false);
     } else {
         lines.say("\tA sound table of the same structure (SOUND) can rescue it:\n");
-        sound_commands(lines, table, rescue, count_word(rescue), true);
+        sound_commands(lines, name, rescue, count_word(rescue), true);
     }
 }
 
@@ -232,36 +225,36 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
     switch (advice) {
     case Advice::count:
     case Advice::count_and_cut:
-        one_step_first(lines, table, rescue);
-        lines.command("tabmend " + table + " " + table + " " + count_word(rescue));
-        cut_commands(lines, table, rescue);
+        one_step_first(lines, name, rescue);
+        lines.command(shell_line(mend_command(name, name_word(name), count_word(rescue))));
+        cut_lines(lines, name, rescue);
         break;
     case Advice::cut_only:
         // The count is right: tabmend would change nothing.
-        one_step_first(lines, table, rescue);
-        cut_commands(lines, table, rescue);
+        one_step_first(lines, name, rescue);
+        cut_lines(lines, name, rescue);
         break;
     case Advice::salvage:
     case Advice::salvage_header:
-        one_step_first(lines, table, rescue);
-        salvage_commands(lines, table, shell_word(salvage_name(name)), rescue);
+        one_step_first(lines, name, rescue);
+        salvage_commands(lines, name, rescue);
         break;
     case Advice::descriptor_restored:
-        lines.command("tabrescue " + table);
+        lines.command(shell_line(one_step_command(name)));
         lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
-        sound_commands(lines, table, rescue, count_word(rescue), false);
+        sound_commands(lines, name, rescue, count_word(rescue), false);
         break;
-    case Advice::descriptor_damaged: sound_commands(lines, table, rescue, count_word(rescue), true); break;
+    case Advice::descriptor_damaged: sound_commands(lines, name, rescue, count_word(rescue), true); break;
     case Advice::sound_table_only:
     case Advice::sound_table_unsure:
     case Advice::sound_table_ambiguous:
-    case Advice::sound_table_foreign: sound_commands(lines, table, rescue, count_mark(), true); break;
-    case Advice::salvage_blocked: salvage_blocked_commands(lines, table, rescue); break;
+    case Advice::sound_table_foreign: sound_commands(lines, name, rescue, ESTIMATE, true); break;
+    case Advice::salvage_blocked: salvage_blocked_commands(lines, name, rescue); break;
     case Advice::rebuild:
     case Advice::rebuild_list:
         lines.steps(next_steps(rescue, table));
         lines.say("\tor, with a sound table of the same structure (SOUND) at hand:\n");
-        sound_commands(lines, table, rescue, count_mark(), true);
+        sound_commands(lines, name, rescue, ESTIMATE, true);
         break;
     case Advice::ends_in_header:
         lines.sentence(as_sentence_start(obstacle_clause(Obstacle::ends_in_header)), ".");
@@ -273,7 +266,7 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
         lines.steps(next_steps(rescue, table));
         break;
     case Advice::damaged_records: lines.steps(next_steps(rescue, table)); break;
-    case Advice::marker_flag: lines.command("tabrescue " + table); break;
+    case Advice::marker_flag: lines.command(shell_line(one_step_command(name))); break;
     case Advice::marker_flag_undecided:
         lines.say(fitted_lines("A deletion flag is an end-of-file marker, and the table holds deleted records: "
                                "nothing tells whether that record was one of them, so no rescue is printed; "

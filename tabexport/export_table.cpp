@@ -16,6 +16,7 @@
 #include "not_a_table.h"
 #include "platform.h"
 #include "progress_line.h"
+#include "rejects_file.h"
 #include "report.h"
 #include "table_facts.h"
 #include "table_head.h"
@@ -27,7 +28,9 @@ namespace tabkit {
 
 namespace {
 
-constexpr std::size_t READ_BLOCK = std::size_t{1} << 20;
+// Records are read a block at a time, small enough to stay in the cache
+// while their values are written.
+constexpr std::size_t READ_BLOCK = std::size_t{256} << 10;
 constexpr std::uint8_t NULLABLE_FLAG = 0x02;
 
 // Where each column's value comes from in the record.
@@ -122,7 +125,8 @@ TableColumns table_columns(const std::vector<RecordField>& fields, std::uint32_t
             source.null_bit = bit++;
         }
         table.sources.push_back(source);
-        table.columns.push_back({unique_name(text_as_utf8(field.name, encoding), table.columns), column_type(field)});
+        table.columns.push_back(
+            {unique_name(text_as_utf8(field.name, encoding), table.columns), column_type(field), field.length});
     }
     return table;
 }
@@ -190,6 +194,56 @@ ExportValue memo_value(ExportState& run, std::int64_t number, const RecordField&
     return value;
 }
 
+// A value of any type as an ExportValue, a memo's text read, a problem noted.
+void read_column(ExportState& run, std::int64_t number, std::span<const std::uint8_t> record, std::size_t k,
+                 ExportValue& value)
+{
+    const ColumnSource& source = run.table.sources[k];
+    const RecordField& field = source.field;
+    const auto bytes = record.subspan(field.offset, field.length);
+    if (flag_bit(record, run.table.null_flags, source.null_bit)) {
+        value.kind = ExportKind::null;
+        value.text.clear();
+        value.problem = false;
+        return;
+    }
+    read_value_into(field, bytes, run.text, flag_bit(record, run.table.null_flags, source.varying_bit), value);
+    if (value.problem) {
+        note_value_problem(run, number, field, bytes, "");
+    } else if (value.kind == ExportKind::memo) {
+        value = memo_value(run, number, field, bytes, value);
+    }
+}
+
+// CSV and JSON Lines: the common values written straight from the record's bytes.
+bool write_text_row(ExportState& run, std::int64_t number, std::span<const std::uint8_t> record, bool deleted,
+                    ExportValue& value)
+{
+    ExportOutput& output = run.output;
+    if (!begin_row(output, number, deleted)) {
+        return false;
+    }
+    for (std::size_t k = 0; k < run.table.sources.size(); ++k) {
+        const ColumnSource& source = run.table.sources[k];
+        const RecordField& field = source.field;
+        if (!flag_bit(record, run.table.null_flags, source.null_bit)) {
+            const auto bytes = record.subspan(field.offset, field.length);
+            const PutValue put = put_field_value(output, k, field.type, bytes, run.text);
+            if (put == PutValue::bad) {
+                note_value_problem(run, number, field, bytes, "");
+            }
+            if (put != PutValue::other) {
+                continue;
+            }
+        }
+        read_column(run, number, record, k, value);
+        if (!put_value(output, k, value)) {
+            return false;
+        }
+    }
+    return end_row(output);
+}
+
 bool export_record(ExportState& run, std::int64_t number, std::span<const std::uint8_t> record,
                    std::vector<ExportValue>& values)
 {
@@ -198,26 +252,15 @@ bool export_record(ExportState& run, std::int64_t number, std::span<const std::u
         ++run.deleted_left_out;
         return true;
     }
+    ++run.exported;
+    if (run.output.format != ExportFormat::sqlite) {
+        values.resize(1);
+        return write_text_row(run, number, record, deleted, values[0]);
+    }
     values.resize(run.table.sources.size());
     for (std::size_t k = 0; k < run.table.sources.size(); ++k) {
-        const ColumnSource& source = run.table.sources[k];
-        const RecordField& field = source.field;
-        const auto bytes = record.subspan(field.offset, field.length);
-        ExportValue& value = values[k];
-        if (flag_bit(record, run.table.null_flags, source.null_bit)) {
-            value.kind = ExportKind::null;
-            value.text.clear();
-            value.problem = false;
-            continue;
-        }
-        read_value_into(field, bytes, run.text, flag_bit(record, run.table.null_flags, source.varying_bit), value);
-        if (value.problem) {
-            note_value_problem(run, number, field, bytes, "");
-        } else if (value.kind == ExportKind::memo) {
-            value = memo_value(run, number, field, bytes, value);
-        }
+        read_column(run, number, record, k, values[k]);
     }
-    ++run.exported;
     return write_row(run.output, number, deleted, values);
 }
 
@@ -246,34 +289,15 @@ bool export_runs(ExportState& run, TableSource& source, const ExportRecords& rec
     return true;
 }
 
-// The stretches left out, as tabrescue --salvage writes its rejects: a line
-// that says where the bytes lay in the table, the bytes as they are, a line feed.
-int write_rejects(TableSource& source, const ExportRecords& records, OutputFile& out, bool force)
+// The stretches left out, written as tabrescue --salvage writes its rejects.
+int export_rejects(TableSource& source, const ExportRecords& records, OutputFile& out, bool force)
 {
     if (const int error = open_output(out, force); error != 0) {
         return error;
     }
-    bool written = true;
-    std::vector<std::uint8_t> block;
-    for (const Stretch& s : records.stretches) {
-        const std::string line = "at " + std::to_string(s.offset) + ", " + counted(s.length, "byte", "bytes") + ": " +
-                                 stretch_words(s, records.record_size) + "\n";
-        written = written && std::fputs(line.c_str(), out.file) >= 0;
-        for (std::int64_t done = 0; written && done < s.length;) {
-            block.resize(static_cast<std::size_t>(std::min<std::int64_t>(s.length - done, READ_BLOCK)));
-            if (!read_source(source, s.offset + done, block, "Unable to read records from -> ")) {
-                drop_output(out);
-                return -1;
-            }
-            written = std::fwrite(block.data(), 1, block.size(), out.file) == block.size();
-            done += static_cast<std::int64_t>(block.size());
-        }
-        written = written && std::fputc('\n', out.file) != EOF;
-    }
-    if (!written) {
-        const int error = errno;
+    if (const int error = write_rejects(source, records.stretches, records.record_size, out.file); error != 0) {
         drop_output(out);
-        return error != 0 ? error : EIO;
+        return error;
     }
     return finish_output(out);
 }
@@ -334,6 +358,9 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     if (!judge(table, name, head, facts, source, progress)) {
         return EXIT_FATAL;
     }
+    // Where the stretches are sought again, a walk of its own: "tabexport: 12 MiB searched".
+    progress.bytes_walked = 0;
+    progress.walk_word = "searched";
     const ExportRecords records = export_records(source, head, facts);
     if (failed(source.problem)) {
         clear_progress(progress);
@@ -346,6 +373,17 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
         return EXIT_FATAL;
     }
     const TableColumns table_info = table_columns(records.fields, records.record_size, table_text_encoding(facts));
+    if (settings.format == ExportFormat::sqlite) {
+        // Refused before any file is made: SQLite would refuse the table only once the file is there.
+        const auto columns = static_cast<std::int64_t>(table_info.columns.size()) + (settings.deleted ? 2 : 1);
+        if (const int limit = sqlite_column_limit(); columns > limit) {
+            clear_progress(progress);
+            report_with_detail("Unable to export to SQLite, too many columns -> ", name,
+                               grouped(columns).append(" columns, SQLite takes at most ")
+                                   .append(grouped(limit)).append(": CSV and JSON Lines take them all (--format csv or jsonl)"));
+            return EXIT_FATAL;
+        }
+    }
     ExportState run{settings, table_info, {table_text_encoding(facts), settings.keep_blanks}, open_memo(facts.companions.memo, facts.memo),
                     {}, {}};
     run.output.format = settings.format;
@@ -381,6 +419,9 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     }
     run.output.file = data.file;
     bool written = begin_output(run.output, data.part, table_stem(name));
+    // The records read again, counted from the start: "tabexport: 12 MiB exported".
+    progress.bytes_walked = 0;
+    progress.walk_word = "exported";
     if (!export_runs(run, source, records)) {
         const FileProblem problem = source.problem;
         fail("", "", 0, "");
@@ -389,6 +430,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     }
     written = written && end_output(run.output);
     clear_progress(progress);
+    source.progress = nullptr;  // the rejects' reads are not shown: the line below comes clean
     close_memo(run.memo);
     const std::string shown_out = to_standard_output(data) ? "standard output" : out;
     if (!written) {
@@ -411,7 +453,7 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     }
     if (!settings.rejects.empty()) {
         OutputFile rejects{settings.rejects, "", nullptr, settings.force};
-        if (const int error = write_rejects(source, records, rejects, settings.force); error != 0) {
+        if (const int error = export_rejects(source, records, rejects, settings.force); error != 0) {
             if (error < 0) {
                 report_problem(source.problem);
                 return EXIT_FATAL;

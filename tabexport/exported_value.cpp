@@ -65,82 +65,24 @@ ExportValue of_kind(ExportKind kind, std::string text)
     return value;
 }
 
-// A number as written: a sign, digits with a point among or behind them, an
-// exponent; given in the form JSON writes, leading zeros and a "+" gone.
+void written_into(ValueShape shape, ExportKind kind, std::size_t length, ExportValue& value)
+{
+    if (shape != ValueShape::good) {
+        return set_null(value, shape == ValueShape::bad);
+    }
+    value.text.resize(length);
+    value.kind = kind;
+    value.problem = false;
+}
+
 void number_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 {
-    const std::string_view s = trimmed_text(bytes);
-    // NULs in a number are damage, or a writer's that readers refuse all the same.
-    bool nul = false;
-    for (const std::uint8_t b : bytes) {
-        nul = nul || b == 0;
-    }
-    if (s.empty() || nul) {
-        return set_null(value, nul);
-    }
-    std::size_t at = 0;
-    const bool minus = s[0] == '-';
-    if (s[0] == '+' || s[0] == '-') {
-        ++at;
-    }
-    const std::size_t whole_from = at;
-    while (at < s.size() && is_digit(s[at])) {
-        ++at;
-    }
-    const std::size_t whole_to = at;
-    std::size_t fraction_from = at;
-    std::size_t fraction_to = at;
-    const bool point = at < s.size() && s[at] == '.';
-    if (point) {
-        fraction_from = ++at;
-        while (at < s.size() && is_digit(s[at])) {
-            ++at;
-        }
-        fraction_to = at;
-    }
-    const bool digits = whole_to > whole_from || fraction_to > fraction_from;
-    std::size_t exponent_from = at;
-    if (at < s.size() && (s[at] == 'e' || s[at] == 'E') && digits) {
-        ++at;
-        if (at < s.size() && (s[at] == '+' || s[at] == '-')) {
-            ++at;
-        }
-        const std::size_t exponent_digits = at;
-        while (at < s.size() && is_digit(s[at])) {
-            ++at;
-        }
-        if (at == exponent_digits) {
-            return set_null(value, true);
-        }
-    }
-    if (at != s.size() || !digits) {
-        return set_null(value, true);
-    }
-    value.kind = ExportKind::number;
-    value.problem = false;
-    std::string& text = value.text;
-    text.clear();
-    if (minus) {
-        text += '-';
-    }
-    std::size_t first = whole_from;
-    while (first + 1 < whole_to && s[first] == '0') {
-        ++first;  // leading zeros gone, one kept before the point
-    }
-    if (first == whole_to) {
-        text += '0';
-    } else {
-        text.append(s.substr(first, whole_to - first));
-    }
-    if (fraction_to > fraction_from) {
-        text += '.';
-        text.append(s.substr(fraction_from, fraction_to - fraction_from));
-    }
-    if (exponent_from < s.size()) {
-        text += 'E';
-        text.append(s.substr(exponent_from + 1));
-    }
-    value.integer = !point && exponent_from == s.size();
+    value.text.resize(bytes.size() + VALUE_ROOM);
+    char* out = value.text.data();
+    bool integer = false;
+    const ValueShape shape = number_text(bytes, out, integer);
+    written_into(shape, ExportKind::number, static_cast<std::size_t>(out - value.text.data()), value);
+    value.integer = shape == ValueShape::good && integer;
 }
 
 bool leap(int year)
@@ -155,43 +97,21 @@ bool civil_date(int year, int month, int day)
            day <= DAYS[month - 1] + (month == 2 && leap(year) ? 1 : 0);
 }
 
-// YYYYMMDD; blanks, NULs or zeros are no date set.
 void date_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 {
-    const std::string_view s = as_text(bytes);
-    if (s.find_first_not_of(std::string_view(" 0\0", 3)) == std::string_view::npos) {
-        return set_null(value, false);
-    }
-    if (s.size() != 8 || s.find_first_not_of("0123456789") != std::string_view::npos) {
-        return set_null(value, true);
-    }
-    const auto digit = [&](std::size_t k) { return s[k] - '0'; };
-    const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
-    const int month = digit(4) * 10 + digit(5);
-    const int day = digit(6) * 10 + digit(7);
-    if (!civil_date(year, month, day)) {
-        return set_null(value, true);
-    }
-    value.kind = ExportKind::date;
-    value.problem = false;
+    value.text.resize(bytes.size() + VALUE_ROOM);
+    char* out = value.text.data();
+    const ValueShape shape = date_text(bytes, out);
+    written_into(shape, ExportKind::date, static_cast<std::size_t>(out - value.text.data()), value);
     value.integer = false;
-    value.text.assign(s.substr(0, 4)).append(1, '-').append(s.substr(4, 2)).append(1, '-').append(s.substr(6, 2));
 }
 
 void logical_into(std::span<const std::uint8_t> bytes, ExportValue& value)
 {
-    const std::string_view s = trimmed_text(bytes);
-    if (s.empty() || s == "?") {
-        return set_null(value, false);
-    }
-    const char c = s.size() == 1 ? s[0] : '\0';
-    const bool yes = c == 'T' || c == 't' || c == 'Y' || c == 'y';
-    if (!yes && c != 'F' && c != 'f' && c != 'N' && c != 'n') {
-        return set_null(value, true);
-    }
-    value.kind = ExportKind::logical;
-    value.text = yes ? "true" : "false";
-    value.problem = false;
+    value.text.resize(bytes.size() + VALUE_ROOM);
+    char* out = value.text.data();
+    const ValueShape shape = logical_text(bytes, out);
+    written_into(shape, ExportKind::logical, static_cast<std::size_t>(out - value.text.data()), value);
     value.integer = false;
 }
 
@@ -302,20 +222,15 @@ ExportValue memo_pointer(std::span<const std::uint8_t> bytes)
 
 void text_into(std::span<const std::uint8_t> bytes, const TextForm& form, ExportValue& value)
 {
-    std::size_t end = bytes.size();
-    if (!form.keep_blanks) {
-        while (end > 0 && is_filler(bytes[end - 1])) {
-            --end;
-        }
-    }
-    if (end == 0) {
+    const std::span<const std::uint8_t> text = text_bytes(bytes, form.keep_blanks);
+    if (text.empty()) {
         return set_null(value, false);
     }
     value.kind = ExportKind::text;
     value.problem = false;
     value.integer = false;
     value.text.clear();
-    append_as_utf8(as_text(bytes.first(end)), form.encoding, value.text);
+    append_as_utf8(as_text(text), form.encoding, value.text);
 }
 
 bool valid_utf8(std::string_view bytes)
@@ -358,6 +273,147 @@ void append_utf8(std::uint32_t code, std::string& text)
 }
 
 }  // namespace
+
+ValueShape number_text(std::span<const std::uint8_t> bytes, char*& out, bool& integer)
+{
+    // Blanks around it, not NULs: NULs in a number are damage, or a writer's
+    // that readers refuse all the same, and no shape of a number takes one.
+    const std::uint8_t* from = bytes.data();
+    const std::uint8_t* to = from + bytes.size();
+    while (from < to && *from == ' ') {
+        ++from;
+    }
+    if (from == to) {
+        return ValueShape::blank;
+    }
+    while (to[-1] == ' ') {
+        --to;
+    }
+    // A sign, digits with a point among or behind them, an exponent; written
+    // in the form JSON writes, leading zeros and a "+" gone.
+    const std::uint8_t* at = from;
+    const bool minus = *at == '-';
+    if (*at == '+' || *at == '-') {
+        ++at;
+    }
+    const std::uint8_t* whole_from = at;
+    while (at < to && *at >= '0' && *at <= '9') {
+        ++at;
+    }
+    const std::uint8_t* whole_to = at;
+    const std::uint8_t* fraction_from = at;
+    const std::uint8_t* fraction_to = at;
+    const bool point = at < to && *at == '.';
+    if (point) {
+        fraction_from = ++at;
+        while (at < to && *at >= '0' && *at <= '9') {
+            ++at;
+        }
+        fraction_to = at;
+    }
+    const bool digits = whole_to > whole_from || fraction_to > fraction_from;
+    const std::uint8_t* exponent_from = at;
+    if (at < to && (*at == 'e' || *at == 'E') && digits) {
+        ++at;
+        if (at < to && (*at == '+' || *at == '-')) {
+            ++at;
+        }
+        const std::uint8_t* exponent_digits = at;
+        while (at < to && *at >= '0' && *at <= '9') {
+            ++at;
+        }
+        if (at == exponent_digits) {
+            return ValueShape::bad;
+        }
+    }
+    if (at != to || !digits) {
+        return ValueShape::bad;
+    }
+    if (minus) {
+        *out++ = '-';
+    }
+    while (whole_from + 1 < whole_to && *whole_from == '0') {
+        ++whole_from;  // leading zeros gone, one kept before the point
+    }
+    if (whole_from == whole_to) {
+        *out++ = '0';
+    }
+    out = std::copy(whole_from, whole_to, out);
+    if (fraction_to > fraction_from) {
+        *out++ = '.';
+        out = std::copy(fraction_from, fraction_to, out);
+    }
+    if (exponent_from < to) {
+        *out++ = 'E';
+        out = std::copy(exponent_from + 1, to, out);
+    }
+    integer = !point && exponent_from == to;
+    return ValueShape::good;
+}
+
+ValueShape date_text(std::span<const std::uint8_t> bytes, char*& out)
+{
+    // YYYYMMDD; blanks, NULs or zeros are no date set.
+    bool digits = bytes.size() == 8;
+    bool set = false;
+    for (const std::uint8_t b : bytes) {
+        digits = digits && b >= '0' && b <= '9';
+        set = set || (b != ' ' && b != '0' && b != 0);
+    }
+    if (!set) {
+        return ValueShape::blank;
+    }
+    if (!digits) {
+        return ValueShape::bad;
+    }
+    const auto digit = [&](std::size_t k) { return bytes[k] - '0'; };
+    const int year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
+    const int month = digit(4) * 10 + digit(5);
+    const int day = digit(6) * 10 + digit(7);
+    if (!civil_date(year, month, day)) {
+        return ValueShape::bad;
+    }
+    const char* d = reinterpret_cast<const char*>(bytes.data());
+    out = std::copy(d, d + 4, out);
+    *out++ = '-';
+    out = std::copy(d + 4, d + 6, out);
+    *out++ = '-';
+    out = std::copy(d + 6, d + 8, out);
+    return ValueShape::good;
+}
+
+ValueShape logical_text(std::span<const std::uint8_t> bytes, char*& out)
+{
+    const std::string_view s = trimmed_text(bytes);
+    if (s.empty() || s == "?") {
+        return ValueShape::blank;
+    }
+    const char c = s.size() == 1 ? s[0] : '\0';
+    const bool yes = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+    if (!yes && c != 'F' && c != 'f' && c != 'N' && c != 'n') {
+        return ValueShape::bad;
+    }
+    const std::string_view word = yes ? "true" : "false";
+    out = std::copy(word.begin(), word.end(), out);
+    return ValueShape::good;
+}
+
+std::span<const std::uint8_t> text_bytes(std::span<const std::uint8_t> bytes, bool keep_blanks)
+{
+    std::size_t end = bytes.size();
+    if (!keep_blanks) {
+        // Eight blanks at a time, then blanks and NULs one by one.
+        constexpr std::uint64_t BLANKS = 0x2020202020202020;
+        for (std::uint64_t word = BLANKS; end >= 8 && word == BLANKS;) {
+            std::memcpy(&word, bytes.data() + end - 8, 8);
+            end -= word == BLANKS ? 8 : 0;
+        }
+        while (end > 0 && is_filler(bytes[end - 1])) {
+            --end;
+        }
+    }
+    return bytes.first(end);
+}
 
 void append_as_utf8(std::string_view bytes, const TextEncoding& encoding, std::string& text)
 {

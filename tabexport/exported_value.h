@@ -46,6 +46,19 @@ ExportValue exported_value(const RecordField& field, std::span<const std::uint8_
 void read_value_into(const RecordField& field, std::span<const std::uint8_t> bytes, const TextForm& form,
                      bool varying_length, ExportValue& value);
 
+// The common values written as text straight from their bytes at `out`,
+// which has room for their length and VALUE_ROOM bytes more, and left behind
+// what was written; nothing is written for a blank value or one whose bytes
+// do not read as the type (bad). A number as written once its shape is good.
+enum class ValueShape { good, blank, bad };
+constexpr std::size_t VALUE_ROOM = 4;
+ValueShape number_text(std::span<const std::uint8_t> bytes, char*& out, bool& integer);
+ValueShape date_text(std::span<const std::uint8_t> bytes, char*& out);
+ValueShape logical_text(std::span<const std::uint8_t> bytes, char*& out);
+
+// A text's bytes, its trailing blanks and NULs left out unless kept.
+std::span<const std::uint8_t> text_bytes(std::span<const std::uint8_t> bytes, bool keep_blanks);
+
 // Bytes of text as valid UTF-8: through the code page where one is told;
 // else as they are where they are UTF-8, and each byte as its Latin-1
 // character where they are not, so that no byte is lost.

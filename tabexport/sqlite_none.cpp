@@ -8,6 +8,11 @@ bool sqlite_available()
     return false;
 }
 
+int sqlite_column_limit()
+{
+    return 0;
+}
+
 bool begin_sqlite(ExportOutput& output, const std::string&, const std::string&)
 {
     output.failed = true;

@@ -75,6 +75,18 @@ bool sqlite_available()
     return true;
 }
 
+int sqlite_column_limit()
+{
+    // Asked of a database in memory: the limit is the library's, not a file's.
+    sqlite3* database = nullptr;
+    int limit = 2000;
+    if (sqlite3_open(":memory:", &database) == SQLITE_OK) {
+        limit = sqlite3_limit(database, SQLITE_LIMIT_COLUMN, -1);
+    }
+    sqlite3_close(database);
+    return limit;
+}
+
 bool begin_sqlite(ExportOutput& output, const std::string& name, const std::string& table)
 {
     if (sqlite3_open_v2(name.c_str(), &output.database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=

@@ -15,6 +15,7 @@
 #include "fitted_lines.h"
 #include "judged_table.h"
 #include "many_tables.h"
+#include "plan_run.h"
 #include "platform.h"
 #include "program_run.h"
 #include "rebuild_run.h"
@@ -94,7 +95,8 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "--undo; 1 when it is not sound; 2 on a fatal problem or a wrong command line.",
 };
 
-int run(tabkit::FilePair& files, int argc, char** argv)
+// The command line; two names that are no table and its sound table are two tables.
+tabkit::Command read_command(tabkit::FilePair& files, int argc, char** argv)
 {
     using namespace tabkit;
     const CommandArguments arguments = start_run_with_options(TABRESCUE_TEXTS, argc, argv, rescue_options());
@@ -110,13 +112,13 @@ int run(tabkit::FilePair& files, int argc, char** argv)
             command.sound.clear();
         }
     }
-    if (command.mode == Mode::undo) {
-        return command.many ? undo_many(files, command.operands) : undo_rescue(files, command.table);
-    }
-    if (command.many) {
-        return finish_run(files, rescue_many(command));
-    }
-    const std::string undo = undo_name(command.table);
+    return command;
+}
+
+// The table opened and held, once nothing beside it stands in the way.
+void open_table(tabkit::FilePair& files, const tabkit::Command& command, const std::string& undo)
+{
+    using namespace tabkit;
     if (!command.salvage_to.empty()) {
         refuse_existing_salvage(command);
     }
@@ -133,20 +135,16 @@ int run(tabkit::FilePair& files, int argc, char** argv)
     if (command.salvage_to.empty()) {
         refuse_foreign_partial_undo(undo);
     }
-    std::fputs("\tReading table ....\n", stdout);
-    const JudgedTable judged = judge_file(files, command.table, command.sound);
-    const TableFacts& facts = judged.facts;
-    if (command.rebuild) {
-        return rebuild_table(files, command, undo, judged);
-    }
-    if (!command.code_page.empty()) {
-        return set_code_page(files, command, undo, judged);
-    }
-    if (!command.salvage_to.empty()) {
-        return salvage_table(files, command, judged);
-    }
+}
 
-    SoundTable sound;
+// The plan from the table's own evidence or the sound table's; one that
+// would not leave the table sound is none.
+tabkit::RescuePlan plan_rescue(tabkit::FilePair& files, const tabkit::Command& command,
+                               const tabkit::JudgedTable& judged, tabkit::SoundTable& sound,
+                               tabkit::PlannedTable& planned)
+{
+    using namespace tabkit;
+    const TableFacts& facts = judged.facts;
     if (!command.sound.empty() && !is_sound(judged.verdict)) {
         TableSource source = file_source(files.damaged, command.table, facts.file_size);
         sound = read_sound_table(files, command.sound, facts, judged.verdict, source);
@@ -156,7 +154,6 @@ int run(tabkit::FilePair& files, int argc, char** argv)
                                                  ? read_behind(files.damaged, command.table, walk, facts.file_size)
                                                  : std::vector<std::uint8_t>{};
     RescuePlan plan = plan_table_rescue(facts, judged.verdict, judged.head, behind, sound, command.new_memo);
-    PlannedTable planned;
     if (plan.sure && has_changes(plan)) {
         planned = read_planned(files, command.table, judged, plan.changes, plan.companion_plans);
     }
@@ -168,7 +165,36 @@ int run(tabkit::FilePair& files, int argc, char** argv)
         plan.changes.clear();
         plan.companion_plans.clear();
     }
+    return plan;
+}
 
+int run(tabkit::FilePair& files, int argc, char** argv)
+{
+    using namespace tabkit;
+    const Command command = read_command(files, argc, argv);
+    if (command.mode == Mode::undo) {
+        return command.many ? undo_many(files, command.operands) : undo_rescue(files, command.table);
+    }
+    if (command.many) {
+        return finish_run(files, rescue_many(command));
+    }
+    const std::string undo = undo_name(command.table);
+    open_table(files, command, undo);
+    std::fputs("\tReading table ....\n", stdout);
+    const JudgedTable judged = judge_file(files, command.table, command.sound);
+    if (command.rebuild) {
+        return rebuild_table(files, command, undo, judged);
+    }
+    if (!command.code_page.empty()) {
+        return set_code_page(files, command, undo, judged);
+    }
+    if (!command.salvage_to.empty()) {
+        return salvage_table(files, command, judged);
+    }
+
+    SoundTable sound;
+    PlannedTable planned;
+    const RescuePlan plan = plan_rescue(files, command, judged, sound, planned);
     if (is_sound(judged.verdict)) {
         print_verdict_line(true);
         std::fputs("\tNothing to rescue.\n", stdout);
@@ -188,29 +214,8 @@ int run(tabkit::FilePair& files, int argc, char** argv)
     }
     print_plan(plan);
     std::fputs(first_record.c_str(), stdout);
-
-    // Only a person at a terminal answers; the question goes where the problems go.
-    const bool asked = command.mode == Mode::ask && is_terminal(stdin) && is_terminal(stderr);
-    if (command.mode != Mode::yes && !(asked && user_says_yes())) {
-        print_nothing_changed(command.mode == Mode::dry_run, asked);
-        return finish_run(files, 1);
-    }
-
     // The plan holds for the bytes it was made from: any other program's change meanwhile, and nothing is applied.
-    check_still_as_planned(files.damaged, command.table, facts.file_size, plan.changes);
-    check_companions_as_planned(plan.companion_plans);
-    remove_cut_off_undo(undo);
-    std::fputs("\tWriting undo file ....\n", stdout);
-    write_undo_file(undo, undo_record(files.damaged, command.table, facts.file_size, plan.changes,
-                                      companion_undo(plan.companion_plans)));
-    std::fputs("\tWriting rescue ....\n", stdout);
-    apply_changes(files.damaged, command.table, undo, plan.changes);
-    apply_companion_plans(plan.companion_plans, undo);
-
-    std::fputs("\tChecking again ....\n", stdout);
-    const JudgedTable after = judge_file(files, command.table);
-    print_rescued(is_sound(after.verdict), undo, command.table);
-    return finish_run(files, is_sound(after.verdict) ? 0 : 1);
+    return apply_when_told(files, command, undo, judged.facts.file_size, plan.changes, plan.companion_plans);
 }
 
 }  // namespace

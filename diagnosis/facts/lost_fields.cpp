@@ -77,6 +77,29 @@ void retype_where_any_fails(TableSource& source, const LostStart& lost, std::vec
     }
 }
 
+// A Visual FoxPro table's four bytes that hold a control byte in some
+// record are no text: a binary integer, as the table's I fields are.
+void type_binary_integers(const SpanColumns& columns, std::vector<RebuiltField>& rebuilt)
+{
+    constexpr std::uint32_t INTEGER_BYTES = 4;
+    for (RebuiltField& r : rebuilt) {
+        if (r.field.type != 'C' || r.field.length != INTEGER_BYTES) {
+            continue;
+        }
+        bool control = false;
+        for (std::size_t row = 0; row < columns.rows && !control; ++row) {
+            for (std::uint32_t k = 0; k < INTEGER_BYTES && !control; ++k) {
+                const std::uint8_t c = columns.at(row, r.field.offset - 1 + k);
+                control = c > 0 && c < 0x20;
+            }
+        }
+        if (control) {
+            r.field.type = 'I';
+            r.told = Inference::values;
+        }
+    }
+}
+
 }  // namespace
 
 RebuiltFields rebuild_lost_fields(TableSource& source, const TableFacts& facts)
@@ -98,6 +121,12 @@ RebuiltFields rebuild_lost_fields(TableSource& source, const TableFacts& facts)
         rebuilt.told = inferred[k].told;
         rebuilt.sample = sample_of(columns, rebuilt.field, table_text_encoding(facts));
         found.fields.push_back(rebuilt);
+    }
+    if (lost.backlink) {
+        type_binary_integers(columns, found.fields);
+        for (RebuiltField& rebuilt : found.fields) {
+            rebuilt.sample = sample_of(columns, rebuilt.field, table_text_encoding(facts));
+        }
     }
     if (!found.fields.empty() && (lost.records > found.rows_read || lost.first_whole > 0)) {
         retype_where_any_fails(source, lost, found.fields);

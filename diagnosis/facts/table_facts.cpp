@@ -102,6 +102,122 @@ TableFacts read_header_facts(std::span<const std::uint8_t> head, std::int64_t fi
     return facts;
 }
 
+namespace {
+
+// The stretches at the layout a salvage reads, walked once, where a question
+// of find_records first needs them.
+struct StretchesOnce {
+    TableSource& source;
+    const RecordLayout& layout;
+    std::optional<RecordStretches> walked;
+};
+
+const RecordStretches& stretches_of(StretchesOnce& once)
+{
+    if (!once.walked) {
+        once.walked = find_stretches(once.source, once.layout.header_size, once.layout.record_size,
+                                     once.layout.fields);
+    }
+    return *once.walked;
+}
+
+// Bytes left over behind records that go out of step inside the table and
+// come back in step: bytes lost or inserted there, not a partial record.
+void judge_leftover(TableFacts& facts, StretchesOnce& once)
+{
+    RecordPlacement& placement = facts.placement;
+    if (!(placement.found && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
+          placement.out_of_step_bytes == 0 && facts.list.whole)) {
+        return;
+    }
+    const RecordStretches& found = stretches_of(once);
+    if (failed(once.source.problem)) {
+        return;
+    }
+    // Records that read whole from the end at another step as well: the
+    // leftover is no partial record for certain.
+    placement.certain = placement.certain && !found.end_in_step_too;
+    for (const Stretch& stretch : found.stretches) {
+        // Only records that come back in step at another step explain the leftover.
+        const std::int64_t behind = stretch.offset + stretch.length;
+        if (!stretch.at_end && (behind - once.layout.header_size) % once.layout.record_size != 0) {
+            placement.out_of_step_bytes = placement.walk.partial_size;
+            placement.out_of_step_record = stretch.first_record + (stretch.whole_before ? 1 : 0);
+            placement.certain = false;
+            break;
+        }
+    }
+}
+
+// Values that fail behind some record only, flags that stay in step by
+// chance: bytes inserted or lost there, not another table's header.
+void find_values_out_of_step(TableFacts& facts, StretchesOnce& once)
+{
+    RecordPlacement& placement = facts.placement;
+    TableSource& source = once.source;
+    const RecordLayout& layout = once.layout;
+    const bool at_stated = placement.found && !placement.tried.empty() && placement.tried.front().fits &&
+                           placement.walk.header_size == facts.intro.header_size &&
+                           placement.walk.record_size == facts.intro.record_size;
+    if (!((!placement.found || at_stated) && facts.list.whole && placement.walked && !placement.tried.empty() &&
+          lines_up(placement.tried.front().walk) && !values_agree(placement.tried.front().values) &&
+          sizes_agree(facts.list, facts.intro.header_size, facts.intro.record_size))) {
+        return;
+    }
+    // Where the first record fails, that answer is none whatever the walk
+    // finds; and it is walked here only for records damaged or out of step.
+    const bool walk_needed = once.walked || placement.walk.odd > 0 || placement.out_of_step_bytes != 0 ||
+                             first_record_whole(source, layout.header_size, layout.record_size, layout.fields);
+    if (failed(source.problem)) {
+        return;
+    }
+    const std::int64_t record = walk_needed ? out_of_step_inside(stretches_of(once)) : -1;
+    if (failed(source.problem)) {
+        return;
+    }
+    // Where the stated layout stands, only records moved by bytes that are
+    // not whole records are out of step; records overwritten in place hold odd values.
+    const bool moved =
+        record >= 0 && stretches_of(once).stretches.front().length % stretches_of(once).record_size != 0;
+    if (!placement.found || moved) {
+        facts.values_out_of_step_record = record;
+    }
+    if (placement.found && moved) {
+        RecordPlacement unplaced;
+        unplaced.walk = placement.tried.front().walk;
+        unplaced.walked = true;
+        unplaced.tried = placement.tried;
+        placement = unplaced;
+    }
+}
+
+// Odd values inside records that lie where the header says, for certain;
+// where records are out of step, the stretches name them.
+void find_odd_values_in_place(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts)
+{
+    const RecordPlacement& placement = facts.placement;
+    if (placement.found && !placement.ambiguous && placement.certain && placement.out_of_step_bytes == 0 &&
+        !facts.stretches && placement.values.parsed < placement.values.checked) {
+        facts.odd_values = find_odd_values(source, placement.walk,
+                                           record_fields(facts.intro.layout, head, facts.list, placement.wide));
+    }
+}
+
+// A shapefile's index counts the records the table had: one more than the
+// whole ones at this layout is the partial record at its end, cut off.
+void believe_shape_count(TableFacts& facts)
+{
+    RecordPlacement& placement = facts.placement;
+    const ShapeIndex& shapes = facts.companions.shapes;
+    if (placement.found && !placement.certain && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
+        placement.out_of_step_bytes == 0 && shapes.whole && shapes.shapes == placement.walk.records + 1 &&
+        facts.values_out_of_step_record < 0) {
+        placement.certain = true;
+    }
+}
+
+}  // namespace
+
 void find_records(TableSource& source, std::span<const std::uint8_t> head, TableFacts& facts)
 {
     facts.placement = place_records(source, head, facts.list, facts.intro.layout, facts.intro.header_size,
@@ -109,75 +225,21 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
     if (failed(source.problem)) {
         return;
     }
-    RecordPlacement& placement = facts.placement;
-    // The stretches at the layout a salvage reads, walked once for every question below.
-    std::optional<RecordStretches> walked;
     const RecordLayout layout = damaged_records_layout(facts, head);
-    const auto stretches = [&]() -> const RecordStretches& {
-        if (!walked) {
-            walked = find_stretches(source, layout.header_size, layout.record_size, layout.fields);
-        }
-        return *walked;
-    };
-    if (placement.found && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
-        placement.out_of_step_bytes == 0 && facts.list.whole) {
-        // Bytes left over behind records that go out of step inside the table
-        // and come back in step: bytes lost or inserted there, not a partial record.
-        const RecordStretches& found = stretches();
-        if (failed(source.problem)) {
-            return;
-        }
-        // Records that read whole from the end at another step as well: the
-        // leftover is no partial record for certain.
-        placement.certain = placement.certain && !found.end_in_step_too;
-        for (const Stretch& stretch : found.stretches) {
-            // Only records that come back in step at another step explain the leftover.
-            const std::int64_t behind = stretch.offset + stretch.length;
-            if (!stretch.at_end && (behind - layout.header_size) % layout.record_size != 0) {
-                placement.out_of_step_bytes = placement.walk.partial_size;
-                placement.out_of_step_record = stretch.first_record + (stretch.whole_before ? 1 : 0);
-                placement.certain = false;
-                break;
-            }
-        }
+    StretchesOnce once{source, layout, std::nullopt};
+    judge_leftover(facts, once);
+    if (failed(source.problem)) {
+        return;
     }
-    const bool at_stated = placement.found && !placement.tried.empty() && placement.tried.front().fits &&
-                           placement.walk.header_size == facts.intro.header_size &&
-                           placement.walk.record_size == facts.intro.record_size;
-    if ((!placement.found || at_stated) && facts.list.whole && placement.walked && !placement.tried.empty() &&
-        lines_up(placement.tried.front().walk) && !values_agree(placement.tried.front().values) &&
-        sizes_agree(facts.list, facts.intro.header_size, facts.intro.record_size)) {
-        // Values that fail behind some record only, flags that stay in step
-        // by chance: bytes inserted or lost there, not another table's header.
-        // Where the first record fails, that answer is none whatever the walk
-        // finds; and it is walked below only for records damaged or out of step.
-        const bool walk_needed = walked || placement.walk.odd > 0 || placement.out_of_step_bytes != 0 ||
-                                 first_record_whole(source, layout.header_size, layout.record_size, layout.fields);
-        if (failed(source.problem)) {
-            return;
-        }
-        const std::int64_t record = walk_needed ? out_of_step_inside(stretches()) : -1;
-        if (failed(source.problem)) {
-            return;
-        }
-        // Where the stated layout stands, only records moved by bytes that are
-        // not whole records are out of step; records overwritten in place hold odd values.
-        const bool moved = record >= 0 && stretches().stretches.front().length % stretches().record_size != 0;
-        if (!placement.found || moved) {
-            facts.values_out_of_step_record = record;
-        }
-        if (placement.found && moved) {
-            RecordPlacement unplaced;
-            unplaced.walk = placement.tried.front().walk;
-            unplaced.walked = true;
-            unplaced.tried = placement.tried;
-            placement = unplaced;
-        }
+    find_values_out_of_step(facts, once);
+    if (failed(source.problem)) {
+        return;
     }
+    const RecordPlacement& placement = facts.placement;
     const bool records_damaged = placement.walked && placement.walk.odd > 0;
     if (facts.list.whole && layout.found &&
         (records_damaged || placement.out_of_step_bytes != 0 || facts.values_out_of_step_record >= 0)) {
-        facts.stretches = stretches();
+        facts.stretches = stretches_of(once);
         if (failed(source.problem)) {
             return;
         }
@@ -188,28 +250,15 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
             return;
         }
     }
-    // Odd values inside records that lie where the header says, for certain;
-    // where records are out of step, the stretches name them.
-    if (placement.found && !placement.ambiguous && placement.certain && placement.out_of_step_bytes == 0 &&
-        !facts.stretches && placement.values.parsed < placement.values.checked) {
-        facts.odd_values = find_odd_values(source, placement.walk,
-                                           record_fields(facts.intro.layout, head, facts.list, placement.wide));
-        if (failed(source.problem)) {
-            return;
-        }
+    find_odd_values_in_place(source, head, facts);
+    if (failed(source.problem)) {
+        return;
     }
     read_companions(source, facts);
     if (failed(source.problem)) {
         return;
     }
-    // A shapefile's index counts the records the table had: one more than the
-    // whole ones at this layout is the partial record at its end, cut off.
-    const ShapeIndex& shapes = facts.companions.shapes;
-    if (placement.found && !placement.certain && !placement.ambiguous && placement.walk.tail == RecordTail::partial &&
-        placement.out_of_step_bytes == 0 && shapes.whole && shapes.shapes == placement.walk.records + 1 &&
-        facts.values_out_of_step_record < 0) {
-        placement.certain = true;
-    }
+    believe_shape_count(facts);
     tell_code_page(source, head, facts);
     if (failed(source.problem)) {
         return;

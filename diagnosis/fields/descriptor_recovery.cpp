@@ -1,7 +1,10 @@
 #include "descriptor_recovery.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 
 #include "descriptor_walk.h"
 #include "field_inference.h"
@@ -14,6 +17,9 @@ namespace tabkit {
 namespace {
 
 constexpr std::size_t SLOT = 32;
+// The types that readers of a III/IV or Visual FoxPro table open ("0", the
+// null flags, aside); dBASE 7's own are no survivors of such a list.
+constexpr const char* READ_TYPES = "CNFLDMBGPYTIVQW";
 constexpr std::size_t FIRST_SLOT = 32;
 // Fewer records than this, with no value to show the period, could be records
 // of a multiple of it whose middle byte is a blank in every one.
@@ -69,15 +75,51 @@ bool zeros_or_path(std::span<const std::uint8_t> bytes)
     return std::all_of(bytes.begin() + static_cast<long>(at), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }
 
+std::uint32_t displacement_of(FieldInfo slot)
+{
+    return read_le16(slot[12], slot[13]) + 65536U * read_le16(slot[14], slot[15]);
+}
+
+// Visual FoxPro's own last descriptor: the null flags of its nullable fields,
+// a system field of type 0 whose name begins with "_".
+bool null_flags_descriptor(FieldInfo slot)
+{
+    constexpr std::uint8_t SYSTEM_FIELD = 0x01;
+    const std::string_view name = field_name(TableLayout::III_IV, slot);
+    return slot.size() >= SLOT && field_type(slot) == '0' && (slot[18] & SYSTEM_FIELD) != 0 && name.size() > 1 &&
+           name[0] == '_' && field_length(TableLayout::III_IV, slot) > 0 &&
+           std::all_of(name.begin() + 1, name.end(), [](char c) { return name_byte(static_cast<std::uint8_t>(c)); });
+}
+
+// A descriptor of a type and length some reader opens, whose offset in bytes
+// 12 to 15 and length reach the next one's offset, as FoxPro writes them: its
+// name may hold what the stricter test refuses.
+bool chained_descriptor(FieldInfo slot, FieldInfo next)
+{
+    const std::uint32_t at = displacement_of(slot);
+    const std::uint32_t length = field_length(TableLayout::III_IV, slot);
+    const char type = field_type(slot);
+    return at > 0 && length > 0 && at + length == displacement_of(next) && slot[0] > 0x20 &&
+           std::strchr(READ_TYPES, type) != nullptr && field_type_fit(0, false, type, length) == TypeFit::fits;
+}
+
 // The terminator with written descriptors right before it, the first one behind lost slots.
 bool find_survivors(std::span<const std::uint8_t> head, LostStart& lost)
 {
     for (std::size_t at = FIRST_SLOT + SLOT; at < head.size(); at += SLOT) {
-        if (head[at] != HEADER_TERMINATOR || !reads_as_written_descriptor(head.subspan(at - SLOT, SLOT))) {
+        if (head[at] != HEADER_TERMINATOR) {
             continue;
         }
-        std::size_t first = at - SLOT;
-        while (first > FIRST_SLOT && reads_as_written_descriptor(head.subspan(first - SLOT, SLOT))) {
+        std::size_t last = at - SLOT;  // the last written descriptor, the null flags' aside
+        if (null_flags_descriptor(head.subspan(last, SLOT)) && last > FIRST_SLOT) {
+            last -= SLOT;
+        }
+        if (!reads_as_written_descriptor(head.subspan(last, SLOT))) {
+            continue;
+        }
+        std::size_t first = last;
+        while (first > FIRST_SLOT && (reads_as_written_descriptor(head.subspan(first - SLOT, SLOT)) ||
+                                      chained_descriptor(head.subspan(first - SLOT, SLOT), head.subspan(first, SLOT)))) {
             first -= SLOT;
         }
         if (first == FIRST_SLOT) {
@@ -113,6 +155,18 @@ int byte_class(std::uint8_t c)
     return 3;
 }
 
+// The bit of each byte's class, as byte_class numbers them: 1 blank, 2 digit, 4 letter, 8 other.
+constexpr std::array<std::uint8_t, 256> CLASS_BITS = [] {
+    std::array<std::uint8_t, 256> bits{};
+    for (unsigned c = 0; c < 256; ++c) {
+        const bool blank = c == ' ' || c == 0x00;
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        bits[c] = blank ? 1 : digit ? 2 : letter ? 4 : 8;
+    }
+    return bits;
+}();
+
 // Records of `size` bytes read in `phases` turns (record 0, 1, ... of each
 // turn) look alike: no byte column holds blanks only in one turn and digits
 // only in another, say. Records of a multiple of the size show as turns that
@@ -126,15 +180,24 @@ bool turns_alike(TableSource& source, std::uint32_t header_size, std::uint32_t s
         return true;  // too few to tell
     }
     std::vector<std::uint8_t> classes(static_cast<std::size_t>(size) * phases, 0);
-    std::vector<std::uint8_t> record(size);
-    for (std::int64_t r = 0; r < rows; ++r) {
-        if (!read_source(source, header_size + r * static_cast<std::int64_t>(size), record,
+    // The rows lie one behind the other: read a block of them at a time, and
+    // each byte's class looked up, not worked out.
+    constexpr std::int64_t BLOCK = std::int64_t{1} << 20;
+    const std::int64_t per_block = std::max<std::int64_t>(1, BLOCK / size);
+    std::vector<std::uint8_t> block;
+    for (std::int64_t r = 0; r < rows; r += per_block) {
+        const std::int64_t count = std::min(per_block, rows - r);
+        block.resize(static_cast<std::size_t>(count * size));
+        if (!read_source(source, header_size + r * static_cast<std::int64_t>(size), block,
                          "Unable to read records from -> ")) {
             return true;
         }
-        const std::size_t phase = static_cast<std::size_t>(r % phases);
-        for (std::size_t c = 0; c < size; ++c) {
-            classes[phase * size + c] |= static_cast<std::uint8_t>(1U << byte_class(record[c]));
+        for (std::int64_t k = 0; k < count; ++k) {
+            const std::uint8_t* record = block.data() + k * size;
+            std::uint8_t* turn = classes.data() + static_cast<std::size_t>((r + k) % phases) * size;
+            for (std::size_t c = 0; c < size; ++c) {
+                turn[c] = static_cast<std::uint8_t>(turn[c] | CLASS_BITS[record[c]]);
+            }
         }
     }
     for (std::size_t c = 0; c < size; ++c) {
@@ -553,7 +616,8 @@ bool reads_as_written_descriptor(FieldInfo slot)
     }
     const char type = field_type(slot);
     const std::uint32_t length = field_length(TableLayout::III_IV, slot);
-    return length > 0 && field_type_fit(0, false, type, length) == TypeFit::fits;
+    return length > 0 && type != '\0' && std::strchr(READ_TYPES, type) != nullptr &&
+           field_type_fit(0, false, type, length) == TypeFit::fits;
 }
 
 LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> head)
@@ -565,6 +629,18 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
     }
     const std::vector<RecordField> unplaced = fields_at_end(head, lost, 0);
     const std::uint32_t least = 1 + lengths_of(unplaced) + lost.lost;  // each lost field a byte at least
+    // Offsets that add up from one survivor to the next tell the record's
+    // size: the last one's offset and length, or its offset where writers
+    // store where a field ends.
+    bool chained = unplaced.size() >= 2;
+    for (std::size_t k = 0; k + 1 < unplaced.size() && chained; ++k) {
+        chained = unplaced[k].displacement > 0 &&
+                  unplaced[k].displacement + unplaced[k].length == unplaced[k + 1].displacement;
+    }
+    const std::uint32_t chain_end = chained ? unplaced.back().displacement : 0;
+    const auto chain_allows = [&](std::uint32_t size) {
+        return !chained || size == chain_end || size == chain_end + unplaced.back().length;
+    };
     std::vector<Period> periods;
     for (const bool backlink : {false, true}) {
         const std::uint32_t header_size = lost.terminator_at + 1 + (backlink ? BACKLINK_SIZE : 0);
@@ -579,15 +655,25 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
         std::uint8_t last = 0;
         read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
         const std::int64_t span = source.size - header_size;
+        std::vector<std::uint32_t> lined_up;  // sizes whose every record start holds a flag, none a marker
         for (std::uint32_t size = std::max<std::uint32_t>(least, 2); size <= MAX_RECORD_SIZE && size <= span; ++size) {
             const bool whole = span % size == 0 || (last == EOF_MARKER && (span - 1) % size == 0);
-            if (!whole || failed(source.problem)) {
+            if (!whole || !chain_allows(size) || failed(source.problem)) {
                 continue;
             }
             Period period;
             period.header_size = header_size;
             period.backlink = backlink;
-            period.walk = walk_records(source, header_size, size, true);
+            // The starts of records of a multiple of such a size are some of its
+            // own: they line up too, and the file need not be read again.
+            if (std::any_of(lined_up.begin(), lined_up.end(), [&](std::uint32_t s) { return size % s == 0; })) {
+                period.walk = walk_of_multiple(source.size, header_size, size, last);
+            } else {
+                period.walk = walk_records(source, header_size, size, true);
+                if (lines_up(period.walk) && period.walk.records == period.walk.by_size) {
+                    lined_up.push_back(size);
+                }
+            }
             if (!lines_up(period.walk) || period.walk.tail == RecordTail::partial || period.walk.records < 2) {
                 continue;
             }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::uint32_t LONGEST_FIELD = 254;
 constexpr std::size_t COMMON_NUMBER = 24;  // the width writers give a real number
+constexpr std::size_t LONGEST_NUMBER = 32;  // wider, values are text to readers
 
 bool blank(std::uint8_t c)
 {
@@ -46,13 +47,61 @@ bool plain_number(std::string_view text, int& decimals)
         }
         decimals = static_cast<int>(at - point);
     }
+    // An exponent: the digits behind the point are the mantissa's, and readers
+    // that go by the count read a value with none as a whole number.
+    if (digits && at + 1 < text.size() && (text[at] == 'E' || text[at] == 'e')) {
+        std::size_t k = at + 1;
+        if (text[k] == '-' || text[k] == '+') {
+            ++k;
+        }
+        const std::size_t from = k;
+        while (k < text.size() && digit(static_cast<std::uint8_t>(text[k]))) {
+            ++k;
+        }
+        if (k > from) {
+            at = k;
+            decimals = std::max(decimals, 1);
+        }
+    }
     return digits && at == text.size();
+}
+
+// The 'E' of a number's exponent at `k`: a digit before, a sign or a digit behind.
+bool exponent_at(const SpanColumns& m, std::size_t row, std::size_t k, std::size_t end)
+{
+    const std::uint8_t c = m.at(row, k);
+    if ((c != 'E' && c != 'e') || k == 0 || k + 1 >= end || !digit(m.at(row, k - 1))) {
+        return false;
+    }
+    const std::uint8_t next = m.at(row, k + 1);
+    return digit(next) || ((next == '-' || next == '+') && k + 2 < end && digit(m.at(row, k + 2)));
+}
+
+bool letter(std::uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+}
+
+// The places where every record holds a digit before and a letter behind: a
+// code that ends in digits glued to the text behind it ("MX02Baja"). Digits
+// amid one word part at no place every record agrees on.
+std::vector<bool> code_ends(const SpanColumns& m)
+{
+    std::vector<bool> ends(m.width + 1, false);
+    for (std::size_t b = 1; b < m.width; ++b) {
+        bool all = m.rows > 0;
+        for (std::size_t r = 0; r < m.rows && all; ++r) {
+            all = digit(m.at(r, b - 1)) && letter(m.at(r, b));
+        }
+        ends[b] = all;
+    }
+    return ends;
 }
 
 // Where a row's values run into each other: a cut between `b - 1` and `b`
 // splits a value. Values are runs of bytes that are not blank; numbers glued
 // together part behind as many decimals as the last of them has.
-void mark_values(const SpanColumns& m, std::size_t row, std::vector<int>& straddled)
+void mark_values(const SpanColumns& m, std::size_t row, const std::vector<bool>& code_ends, std::vector<int>& straddled)
 {
     std::size_t s = 0;
     while (s < m.width) {
@@ -61,23 +110,40 @@ void mark_values(const SpanColumns& m, std::size_t row, std::vector<int>& stradd
             continue;
         }
         std::size_t t = s;
+        while (t < m.width && !blank(m.at(row, t))) {
+            ++t;
+        }
         bool numeric = true;
         std::vector<std::size_t> points;
-        while (t < m.width && !blank(m.at(row, t))) {
-            numeric = numeric && number_byte(m.at(row, t));
-            if (m.at(row, t) == '.') {
-                points.push_back(t);
+        std::vector<std::size_t> exponents;
+        for (std::size_t k = s; k < t; ++k) {
+            if (exponent_at(m, row, k, t)) {
+                exponents.push_back(k);
+            } else {
+                numeric = numeric && number_byte(m.at(row, k));
             }
-            ++t;
+            if (m.at(row, k) == '.') {
+                points.push_back(k);
+            }
         }
         std::vector<std::size_t> parts;  // cuts inside the run
         if (numeric) {
             for (std::size_t k = s + 1; k < t; ++k) {
-                if (m.at(row, k) == '-' || m.at(row, k) == '+') {
+                const bool signed_exponent = std::find(exponents.begin(), exponents.end(), k - 1) != exponents.end();
+                if ((m.at(row, k) == '-' || m.at(row, k) == '+') && !signed_exponent) {
                     parts.push_back(k);  // a sign begins a number
                 }
             }
-            if (points.size() >= 2) {
+            // A number with an exponent has one digit before its point: it begins there.
+            for (const std::size_t p : points) {
+                const bool exponent_behind = std::any_of(exponents.begin(), exponents.end(), [&](std::size_t e) {
+                    return e > p && std::none_of(points.begin(), points.end(), [&](std::size_t q) { return q > p && q < e; });
+                });
+                if (exponent_behind && p >= s + 2 && digit(m.at(row, p - 1))) {
+                    parts.push_back(m.at(row, p - 2) == '-' ? p - 2 : p - 1);
+                }
+            }
+            if (points.size() >= 2 && exponents.empty()) {
                 const std::size_t decimals = t - 1 - points.back();
                 for (std::size_t p = 0; p + 1 < points.size(); ++p) {
                     const std::size_t cut = points[p] + decimals + 1;
@@ -87,9 +153,12 @@ void mark_values(const SpanColumns& m, std::size_t row, std::vector<int>& stradd
                 }
             }
         }
+        bool number_before = true;  // bytes s to b - 1 are a number's
         for (std::size_t b = s + 1; b < t; ++b) {
+            number_before = number_before && number_byte(m.at(row, b - 1));
             // A number with text glued behind it.
-            const bool number_then_text = !numeric && digit(m.at(row, b - 1)) && !number_byte(m.at(row, b));
+            const bool number_then_text = !numeric && digit(m.at(row, b - 1)) && !number_byte(m.at(row, b)) &&
+                                          (number_before || code_ends[b]);
             if (!number_then_text && std::find(parts.begin(), parts.end(), b) == parts.end()) {
                 ++straddled[b];
             }
@@ -149,7 +218,7 @@ InferredField typed(const SpanColumns& m, std::uint32_t start, std::uint32_t len
         field.type = 'L';
     } else if (date) {
         field.type = 'D';
-    } else if (number && length <= 32) {
+    } else if (number && length <= LONGEST_NUMBER) {
         field.type = 'N';
         // A point among the values needs decimals, for readers that take a count of 0 for whole numbers.
         const int most = static_cast<int>(length) - 2;
@@ -165,24 +234,24 @@ InferredField typed(const SpanColumns& m, std::uint32_t start, std::uint32_t len
     return field;
 }
 
-// Every record's bytes of [start, end) that are not blank end in one column, as numbers do.
-bool ends_aligned(const SpanColumns& m, std::size_t start, std::size_t end)
+// The column one past the last byte that is not blank of [start, end), where
+// every record's ends there, as numbers do (and text of one length); 0 where
+// they end in other columns or all are blank.
+std::size_t aligned_end(const SpanColumns& m, std::size_t start, std::size_t end)
 {
-    std::size_t column = start;  // one past it
-    bool any = false;
+    std::size_t column = 0;
     for (std::size_t r = 0; r < m.rows; ++r) {
         for (std::size_t k = end; k > start; --k) {
             if (!blank(m.at(r, k - 1))) {
-                if (any && k != column) {
-                    return false;
+                if (column != 0 && k != column) {
+                    return 0;
                 }
                 column = k;
-                any = true;
                 break;
             }
         }
     }
-    return any;
+    return column;
 }
 
 // Text ends right before `at` in some record.
@@ -195,6 +264,24 @@ bool text_before(const SpanColumns& m, std::size_t at)
         }
     }
     return false;
+}
+
+// Every record's value ending right before `at` begins in one column: a
+// code of one length, where a number's first digit moves with its size.
+bool one_length_before(const SpanColumns& m, std::size_t at)
+{
+    std::size_t first = 0;
+    for (std::size_t r = 0; r < m.rows; ++r) {
+        std::size_t k = at;
+        while (k > 0 && !blank(m.at(r, k - 1))) {
+            --k;
+        }
+        if (k == at || (r > 0 && k != first)) {
+            return false;
+        }
+        first = k;
+    }
+    return m.rows > 0;
 }
 
 struct Cut {
@@ -237,12 +324,38 @@ std::vector<Cut> cuts_of(const SpanColumns& m, const std::vector<int>& straddled
             }
         }
         if (before && after) {
-            // Between text and a number, the number takes the blanks up to a number field's common width.
+            // Before a number, the number takes the blanks; behind text (or a code
+            // of digits of one length, where they would make it longer than a
+            // number is) only up to a number field's common width, the rest
+            // padding what is before. Values of one length blank-padded behind
+            // are a code after text, but a number after a number, and a field of
+            // blanks behind it.
             std::size_t at = g1;
-            if (ends_aligned(m, g0, end)) {
-                at = text_before(m, g0) ? std::min(g1, std::max(g0, end > COMMON_NUMBER ? end - COMMON_NUMBER : 0)) : g0;
+            const std::size_t aligned = aligned_end(m, g0, end);
+            const bool text = text_before(m, g0);
+            if (aligned == end) {
+                at = text || (end - g0 > LONGEST_NUMBER && one_length_before(m, g0))
+                         ? std::min(g1, std::max(g0, end > COMMON_NUMBER ? end - COMMON_NUMBER : 0))
+                         : g0;
+            } else if (aligned != 0) {
+                at = text ? g1 : g0;
             }
-            cuts.push_back({at, g1 - g0 + 1});
+            // A forced cut right beside the run where it would cut at its edge
+            // is the cut: a field of a byte blank in every record between is none.
+            const auto blank_beside = [&](std::size_t column, std::size_t cut) {
+                if (std::find(forced.begin(), forced.end(), cut) == forced.end()) {
+                    return false;
+                }
+                for (std::size_t r = 0; r < m.rows; ++r) {
+                    if (!blank(m.at(r, column))) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            if (!(at == g0 && blank_beside(g0 - 1, g0 - 1)) && !(at == g1 && g1 + 1 < m.width && blank_beside(g1, g1 + 1))) {
+                cuts.push_back({at, g1 - g0 + 1});
+            }
             end = at;
         }
         b = g0;
@@ -290,10 +403,10 @@ std::vector<std::size_t> date_columns(const SpanColumns& m)
     return starts;
 }
 
-// A column of logicals glued to the text behind it: one of TtFfYyNn? in
-// every record, true and false both among them, blank-padded text ending
-// right before it in most records. Enough records to rule out a column of
-// words that happen to begin so.
+// A column of logicals glued to the values around it: one of TtFfYyNn? or a
+// blank in every record, true and false both among them, no letter right
+// before it in most records (text ending there, or a number or a date).
+// Enough records to rule out a column of words that happen to begin so.
 std::vector<std::size_t> logical_columns(const SpanColumns& m)
 {
     constexpr std::size_t RECORDS_THAT_TELL = 10;
@@ -301,17 +414,17 @@ std::vector<std::size_t> logical_columns(const SpanColumns& m)
     if (m.rows < RECORDS_THAT_TELL) {
         return found;
     }
-    for (std::size_t c = 1; c < m.width; ++c) {
+    for (std::size_t c = 0; c < m.width; ++c) {
         bool all = true;
         bool yes = false;
         bool no = false;
         std::size_t padded = 0;
         for (std::size_t r = 0; r < m.rows && all; ++r) {
             const std::uint8_t v = m.at(r, c);
-            all = std::string_view("TtFfYyNn?").find(static_cast<char>(v)) != std::string_view::npos;
+            all = blank(v) || std::string_view("TtFfYyNn?").find(static_cast<char>(v)) != std::string_view::npos;
             yes = yes || std::string_view("TtYy").find(static_cast<char>(v)) != std::string_view::npos;
             no = no || std::string_view("FfNn").find(static_cast<char>(v)) != std::string_view::npos;
-            padded += blank(m.at(r, c - 1)) ? 1U : 0U;
+            padded += c == 0 || !letter(m.at(r, c - 1)) ? 1U : 0U;
         }
         if (all && yes && no && padded * 2 > m.rows) {
             found.push_back(c);
@@ -339,6 +452,10 @@ std::vector<std::size_t> number_ends(const SpanColumns& m)
         for (std::size_t r = 0; r < m.rows && digits; ++r) {
             const std::uint8_t next = m.at(r, c + 1);
             digits = digit(m.at(r, c)) && (blank(next) || digit(next) || next == '-' || next == '+');
+            // A number from its first byte on: text that ends in digits is no number.
+            for (std::size_t k = c; k > 0 && digits && !blank(m.at(r, k - 1)); --k) {
+                digits = number_byte(m.at(r, k - 1));
+            }
             blank_behind = blank_behind || blank(next);
             glued = glued || !blank(next);
         }
@@ -353,8 +470,9 @@ std::vector<std::size_t> number_ends(const SpanColumns& m)
 std::vector<std::size_t> forced_cuts(const SpanColumns& columns, std::vector<int>& straddled)
 {
     straddled.assign(columns.width + 1, 0);
+    const std::vector<bool> ends = code_ends(columns);
     for (std::size_t r = 0; r < columns.rows; ++r) {
-        mark_values(columns, r, straddled);
+        mark_values(columns, r, ends, straddled);
     }
     // Dates are cut out first, and no cut falls inside one.
     std::vector<std::size_t> forced;

@@ -35,6 +35,10 @@ struct Window {
     std::int64_t end;  // the bytes the records may take
     std::int64_t start = -1;
     std::vector<std::uint8_t> bytes;
+    // Bytes the search found all zeros, from..to: a sparse table's hole is
+    // read once, not again to tell the stretch a block of zeros.
+    std::int64_t zeros_from = -1;
+    std::int64_t zeros_to = -1;
 };
 
 // The `size` bytes at `at`, all inside the window's end; empty where a read failed.
@@ -62,6 +66,7 @@ struct Alignment {
     std::vector<char> never_nul;    // none holds a NUL in it
     std::vector<char> nul_seen;     // NULs in it are the writer's, not damage
     std::vector<char> filled;       // a number never blank at either end
+    bool nul_pads = false;          // the writer pads some field's values with NULs
 };
 
 struct FieldCounts {
@@ -77,6 +82,18 @@ bool typed_field(char type)
 {
     switch (type) {
     case 'N': case 'F': case 'D': case 'L': case 'M': case 'G': case 'P': return true;
+    default: return false;
+    }
+}
+
+// Fields whose bytes are text: the rest (a binary memo pointer, an integer,
+// a date and time) hold blanks and NULs as any other byte, and follow no
+// alignment.
+bool textual_field(const RecordField& field)
+{
+    switch (field.type) {
+    case 'C': case 'N': case 'F': case 'D': case 'L': return true;
+    case 'M': case 'G': case 'P': return field.length == 10;
     default: return false;
     }
 }
@@ -103,7 +120,7 @@ std::vector<FieldCounts> count_values(Window& window, const std::vector<std::int
         }
         for (std::size_t k = 0; k < fields.size(); ++k) {
             const RecordField& field = fields[k];
-            if (field.offset + field.length > record.size() || field.length < 2) {
+            if (field.offset + field.length > record.size() || field.length < 2 || !textual_field(field)) {
                 continue;
             }
             const auto value = record.subspan(field.offset, field.length);
@@ -186,6 +203,7 @@ Alignment adopt(const std::vector<FieldCounts>& head, const std::vector<FieldCou
                                   ? 1
                                   : 0;
     }
+    alignment.nul_pads = std::any_of(alignment.nul_seen.begin(), alignment.nul_seen.end(), [](char c) { return c != 0; });
     return alignment;
 }
 
@@ -213,44 +231,99 @@ struct Reader {
     Alignment alignment;
 };
 
-// A whole record at `at`: its flag, its values, their alignment.
-bool whole_at(Reader& reader, std::int64_t at)
+// How a record reads: whole; odd, where its flag and values are sound but a
+// rule that the first and last records show does not hold (a text that fills
+// its field there, a number as wide as its field, no NUL in a field); broken.
+enum class Reading { whole, odd, broken };
+
+// A NUL at a field's end and at the next one's start: a writer pads inside a
+// field, so a run of NULs across fields is zeros laid over the record.
+bool zeros_across_fields(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record)
+{
+    for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
+        const RecordField& field = fields[k];
+        const RecordField& next = fields[k + 1];
+        if (next.offset + next.length > record.size() || field.length == 0 || next.length == 0) {
+            break;
+        }
+        if (record[field.offset + field.length - 1] == 0x00 && record[next.offset] == 0x00 && textual_field(field) &&
+            textual_field(next)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A value, then NULs up to the field's end: a writer's padding.
+bool padded_with_nuls(std::span<const std::uint8_t> value)
+{
+    const auto first_nul = std::find(value.begin(), value.end(), 0x00);
+    return first_nul != value.begin() && std::all_of(first_nul, value.end(), [](std::uint8_t c) { return c == 0x00; });
+}
+
+Reading reading_at(Reader& reader, std::int64_t at)
 {
     if (at + reader.record_size > reader.window.end) {
-        return false;
+        return Reading::broken;
     }
     const auto record = bytes_at(reader.window, at, reader.record_size);
     if (record.empty() || !flagged(record) || !values_parse(reader.fields, record)) {
-        return false;
+        return Reading::broken;
     }
+    Reading reading = Reading::whole;
     for (std::size_t k = 0; k < reader.fields.size(); ++k) {
         const RecordField& field = reader.fields[k];
         if (field.offset + field.length > record.size()) {
             break;
         }
+        if (!textual_field(field)) {
+            continue;
+        }
         const auto value = record.subspan(field.offset, field.length);
         // A NUL in a number, a date or a memo pointer trips readers; where the
-        // writer's own records hold none, it is damage.
-        const bool nul = std::find(value.begin(), value.end(), 0x00) != value.end();
+        // writer's own records hold none, it is damage. Where the writer pads
+        // values with NULs, a value padded so is its own.
         const bool typed = typed_field(field.type);
-        if (nul && (reader.alignment.never_nul[k] != 0 || (typed && reader.alignment.nul_seen[k] == 0))) {
-            return false;
+        const bool foreign_nul = typed && reader.alignment.nul_seen[k] == 0;
+        if ((foreign_nul || reader.alignment.never_nul[k] != 0) &&
+            std::find(value.begin(), value.end(), 0x00) != value.end()) {
+            if (foreign_nul && !(reader.alignment.nul_pads && padded_with_nuls(value))) {
+                return Reading::broken;
+            }
+            reading = Reading::odd;
         }
         // A blank value is no damage: real tables leave whole columns blank in
         // stretches of records (a zeroed block shows by its NULs instead); but
         // not a number that the records at both ends hold, every one of them.
-        if (std::all_of(value.begin(), value.end(), blank)) {
-            if (reader.alignment.filled[k] != 0) {
-                return false;
-            }
+        const bool front_blank = value.empty() || blank(value.front());
+        const bool back_blank = value.empty() || blank(value.back());
+        if (front_blank && back_blank && std::all_of(value.begin(), value.end(), blank)) {
+            reading = reader.alignment.filled[k] != 0 ? Reading::odd : reading;
             continue;
         }
-        if ((reader.alignment.right[k] != 0 && blank(value.back())) ||
-            (reader.alignment.left[k] != 0 && blank(value.front()))) {
-            return false;
+        // Numbers to the right is a writer's rule: a number that ends in a
+        // blank where the writer's never do is read across fields. The rest
+        // are the values' own (a text that fills its field, a number as wide
+        // as its field in the first and last records).
+        const bool number = field.type == 'N' || field.type == 'F';
+        if (number && reader.alignment.right[k] != 0 && back_blank &&
+            !(reader.alignment.nul_pads && padded_with_nuls(value))) {
+            return Reading::broken;
+        }
+        if ((reader.alignment.right[k] != 0 && back_blank) || (reader.alignment.left[k] != 0 && front_blank)) {
+            reading = Reading::odd;
         }
     }
-    return true;
+    if (reading == Reading::odd && zeros_across_fields(reader.fields, record)) {
+        return Reading::broken;
+    }
+    return reading;
+}
+
+// A whole record at `at`: its flag, its values, their alignment.
+bool whole_at(Reader& reader, std::int64_t at)
+{
+    return reading_at(reader, at) == Reading::whole;
 }
 
 // Records fit in a row from `at` on: fewer left than that show no step for certain.
@@ -268,6 +341,68 @@ bool in_step_at(Reader& reader, std::int64_t at)
     return true;
 }
 
+// Whether records read whole at a step other than the one `at` is on,
+// somewhere from `from` to `to`: where bytes were inserted or lost, the
+// records behind them read whole there.
+bool other_step_between(Reader& reader, std::int64_t at, std::int64_t from, std::int64_t to, bool odd_too)
+{
+    const auto size = static_cast<std::int64_t>(reader.record_size);
+    const std::int64_t last = std::min(to, reader.window.end - IN_STEP_RECORDS * size);
+    for (std::int64_t other = from; other <= last; ++other) {
+        if ((other - at) % size == 0) {
+            continue;
+        }
+        const auto flags = bytes_at(reader.window, other, static_cast<std::size_t>((IN_STEP_RECORDS - 1) * size + 1));
+        bool all = !flags.empty();
+        for (std::int64_t r = 0; r < IN_STEP_RECORDS && all; ++r) {
+            all = flag_byte(flags[static_cast<std::size_t>(r * size)]);
+        }
+        for (std::int64_t r = 0; r < IN_STEP_RECORDS && all && odd_too; ++r) {
+            all = reading_at(reader, other + r * size) != Reading::broken;
+        }
+        if (all && (odd_too || in_step_at(reader, other))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The records from `at` on that read odd (or whole among them), up to where
+// records read whole again at the same step, or to the end, or to a broken
+// one: the table's own values that the rules learnt from its first and last
+// records do not fit, unless records read whole at another step among them
+// (bytes inserted or lost); where damage follows them, unless they read odd
+// or whole at another step. 0 where they are not.
+std::int64_t odd_records_at(Reader& reader, std::int64_t at, std::int64_t header_size, bool behind_whole)
+{
+    const auto size = static_cast<std::int64_t>(reader.record_size);
+    std::int64_t count = 0;
+    bool broken = false;
+    while (true) {
+        const std::int64_t next = at + count * size;
+        if (count > 0 && ((next == reader.window.end && behind_whole) || in_step_at(reader, next))) {
+            break;
+        }
+        if (count == LONGEST_RUN || next >= reader.window.end) {
+            return 0;
+        }
+        if (reading_at(reader, next) == Reading::broken) {
+            if (!behind_whole || count == 0) {
+                return 0;
+            }
+            // The last of them may hold the damage's start: it goes with the
+            // stretch, as a whole record before one does.
+            broken = true;
+            --count;
+            break;
+        }
+        ++count;
+    }
+    const std::int64_t from = std::max(header_size, at - size + 1);
+    const bool other = count > 0 && other_step_between(reader, at, from, at + (count + (broken ? 1 : 0)) * size - 1, broken);
+    return count == 0 || other ? 0 : count;
+}
+
 // The first place from `from` on where records could fit in a row as
 // in_step_at asks: each of them begins with a flag. Checking the flags of a
 // window's places at once is what keeps the search through bytes that fit no
@@ -283,6 +418,15 @@ std::int64_t next_flagged(Reader& reader, std::int64_t from)
         const auto bytes = bytes_at(reader.window, at, static_cast<std::size_t>(count + (IN_STEP_RECORDS - 1) * size));
         if (bytes.empty()) {
             return at;  // in_step_at's own read notes the failure
+        }
+        // Places that hold zeros only hold no flag: noted, for the stretch's
+        // words, and passed at once.
+        if (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, static_cast<std::size_t>(count - 1)) == 0) {
+            if (reader.window.zeros_to != at) {
+                reader.window.zeros_from = at;
+            }
+            reader.window.zeros_to = at + count;
+            continue;
         }
         // The next blank and the next "*" found apart, each by memchr: a block
         // of zeros, as a sparse table holds, goes by at the speed of a read.
@@ -363,10 +507,21 @@ const Candidate* far_ahead(const std::vector<Candidate>& candidates, Part part)
 
 // Where the records are in step again, of places less than a record apart;
 // `none` where nothing tells.
-std::int64_t clear_candidate(const std::vector<Candidate>& candidates, std::int64_t none)
+std::int64_t clear_candidate(const std::vector<Candidate>& candidates, std::int64_t none, std::uint32_t record_size)
 {
     if (candidates.size() == 1) {
         return candidates.front().at;
+    }
+    // The one whose whole records run up to the end, where the others' run no
+    // further: the table ends where its records do.
+    const auto to_end = [&](const Candidate& c) {
+        return c.run < LONGEST_RUN && c.at + c.run * static_cast<std::int64_t>(record_size) == none;
+    };
+    if (std::count_if(candidates.begin(), candidates.end(), to_end) == 1) {
+        const Candidate& c = *std::find_if(candidates.begin(), candidates.end(), to_end);
+        if (std::all_of(candidates.begin(), candidates.end(), [&](const Candidate& x) { return x.run <= c.run; })) {
+            return c.at;
+        }
     }
     if (const Candidate* c = far_ahead(candidates, [](const Candidate& x) { return x.run; })) {
         return c->at;
@@ -375,7 +530,8 @@ std::int64_t clear_candidate(const std::vector<Candidate>& candidates, std::int6
     return c != nullptr && c->run >= CLEAR_RUN ? c->at : none;
 }
 
-bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
+// Every byte of the `length` bytes at `at` read as zeros.
+bool read_zeros(Window& window, std::int64_t at, std::int64_t length)
 {
     for (std::int64_t k = 0; k < length; k += static_cast<std::int64_t>(WINDOW)) {
         const auto part = static_cast<std::size_t>(std::min<std::int64_t>(length - k, static_cast<std::int64_t>(WINDOW)));
@@ -387,6 +543,17 @@ bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
         }
     }
     return true;
+}
+
+bool all_zeros(Window& window, std::int64_t at, std::int64_t length)
+{
+    const std::int64_t end = at + length;
+    if (window.zeros_from < 0 || window.zeros_to <= at || window.zeros_from >= end) {
+        return read_zeros(window, at, length);
+    }
+    const std::int64_t known_from = std::max(at, window.zeros_from);
+    const std::int64_t known_to = std::min(end, window.zeros_to);
+    return read_zeros(window, at, known_from - at) && read_zeros(window, known_to, end - known_to);
 }
 
 // A block of zeros begins at `at`, behind a record whose last byte is none:
@@ -447,26 +614,76 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         // inserted in it): records may come back in step inside it.
         const bool behind_kept = !found.kept.empty() &&
                                  found.kept.back().offset + found.kept.back().count * record_size == at;
-        std::int64_t next = behind_kept ? at - record_size + 1 : at + 1;
+        const bool behind_stretch = !found.stretches.empty() &&
+                                    found.stretches.back().offset + found.stretches.back().length == at;
+        // Whole records before them, or the header, show the step they are on;
+        // behind a stretch, the whole ones behind them must.
+        const bool behind_whole = at == header_size || (behind_kept && found.kept.back().count >= IN_STEP_RECORDS);
+        if (behind_kept || behind_stretch || at == header_size) {
+            if (const std::int64_t odd = odd_records_at(reader, at, header_size, behind_whole); odd > 0) {
+                found.kept_records += odd;
+                read += odd;
+                at += odd * record_size;
+                if (!behind_kept) {
+                    found.kept.push_back({at - odd * static_cast<std::int64_t>(record_size), 0});
+                }
+                found.kept.back().count += odd;
+                continue;
+            }
+        }
+        const std::int64_t from = behind_kept ? at - record_size + 1 : at + 1;
+        std::int64_t next = from;
         for (; next < window.end; ++next) {
             next = next_flagged(reader, next);
             if (next >= window.end || in_step_at(reader, next) || failed(source.problem)) {
                 break;
             }
         }
-        // The records' own step goes first: records are believed shifted only
-        // where they do not come back in step at their own within a record or two.
+        // Fewer records than in_step_at asks are left behind the damage: those
+        // that read whole up to the end, at the step the end gives, are theirs;
+        // unless records before them read whole at that step too, over what
+        // this walk kept (the end's own check below weighs those). Not over
+        // the kept record before: a few at the end are no surer than it.
+        if (next >= window.end) {
+            const auto size = static_cast<std::int64_t>(record_size);
+            std::int64_t tail = window.end;
+            while (tail - size >= at && whole_at(reader, tail - size)) {
+                tail -= size;
+            }
+            const bool over_kept = tail - size >= static_cast<std::int64_t>(header_size) && whole_at(reader, tail - size);
+            next = tail < window.end && !over_kept ? tail : next;
+        }
+        // Odd records of the table's own at the records' step behind the damage,
+        // before the place found, are the first ones kept again.
         bool own = false;
-        if (next < window.end) {
+        for (std::int64_t k = 1; k <= LONGEST_RUN && !own; ++k) {
+            const std::int64_t own_at = at + k * static_cast<std::int64_t>(record_size);
+            if (own_at >= next || own_at >= window.end) {
+                break;
+            }
+            if (reading_at(reader, own_at) != Reading::broken && odd_records_at(reader, own_at, header_size, false) > 0) {
+                next = own_at;
+                own = true;
+            }
+        }
+        std::int64_t own_place = -1;
+        if (next < window.end && !own) {
             const auto size = static_cast<std::int64_t>(record_size);
             const std::int64_t ahead = next - at;
             std::int64_t first = at + (ahead >= 0 ? (ahead + size - 1) / size : -((-ahead) / size)) * size;
-            for (std::int64_t k = 0; k < 2 && !own; ++k, first += size) {
+            for (std::int64_t k = 0; k < 2 && own_place < 0; ++k, first += size) {
                 if (first >= next && first < window.end && in_step_at(reader, first)) {
-                    next = first;
-                    own = true;
+                    own_place = first;
                 }
             }
+        }
+        // Where no record read whole yet, the header alone tells that step:
+        // the places found weigh it as any other, and it is theirs only where
+        // they do not tell.
+        const bool step_shown = !found.kept.empty() || !found.stretches.empty() || at != header_size;
+        if (own_place >= 0 && step_shown) {
+            next = own_place;
+            own = true;
         }
         // Records in step at two places less than a record apart: the one whose
         // records run on far longer is theirs, the other a chance; else the one
@@ -481,13 +698,18 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
                     candidates.push_back({other, run, typed_values_at(reader, other, run)});
                 }
             }
-            next = clear_candidate(candidates, window.end);
+            const std::int64_t chosen = clear_candidate(candidates, window.end, record_size);
+            next = chosen >= window.end && own_place >= 0 ? own_place : chosen;
         }
         // Back from there, records that read whole at the new step as well as
         // at the old one: nothing tells which the damage began behind, so
         // none of the kept ones they overlap stays kept.
+        // Not past the stretch before: what lies before it is judged already.
+        const std::int64_t judged = found.stretches.empty()
+                                        ? static_cast<std::int64_t>(header_size)
+                                        : found.stretches.back().offset + found.stretches.back().length;
         std::int64_t back = next;
-        while (next < window.end && back - static_cast<std::int64_t>(record_size) >= header_size &&
+        while (next < window.end && back - static_cast<std::int64_t>(record_size) >= judged &&
                !found.kept.empty() && whole_at(reader, back - record_size)) {
             back -= record_size;
         }
@@ -526,7 +748,12 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         const bool cut = next >= window.end && length > 2 && length < size;
         bool whole_before = false;
         bool whole_after = false;
-        if (!dropped && behind_kept && !cut && !(lost && next < window.end) && !zeros_behind_whole(window, at, length)) {
+        // An end-of-file marker that begins what is left at the end shows where
+        // the records ended: the record before it is whole.
+        const auto first_byte = bytes_at(window, at, 1);
+        const bool marker_behind = next >= window.end && !first_byte.empty() && first_byte[0] == EOF_MARKER;
+        if (!dropped && behind_kept && !cut && !marker_behind && !(lost && next < window.end) &&
+            !zeros_behind_whole(window, at, length)) {
             whole_before = true;
             at -= record_size;
             --read;

@@ -26,6 +26,15 @@ std::size_t skip_in_use(std::span<const std::uint8_t> block, std::size_t at, std
     return at;
 }
 
+// Past the run of flags that are neither blank, "*" nor the marker from `at` on.
+std::size_t skip_odd(std::span<const std::uint8_t> block, std::size_t at, std::size_t stop, std::size_t step)
+{
+    while (at < stop && block[at] != IN_USE_FLAG && block[at] != DELETED_FLAG && block[at] != EOF_MARKER) {
+        at += step;
+    }
+    return at;
+}
+
 }  // namespace
 
 FlagScan start_flag_scan(std::int64_t first_offset, std::uint32_t record_size, std::int64_t record_starts)
@@ -64,15 +73,26 @@ void scan_flags(FlagScan& scan, std::span<const std::uint8_t> block, std::int64_
         } else if (flag == EOF_MARKER) {
             // No flag is ever the marker: the records end here.
             scan.marker_at = scan.next;
-        } else {
+        } else if (stop_at_odd) {
             if (scan.odd++ == 0) {
                 scan.first_odd = scan.next;
             }
             scan.last_odd = scan.next;
-            if (stop_at_odd) {
-                scan.stopped = true;
-                return;
+            scan.stopped = true;
+            return;
+        } else {
+            // A run of odd flags, as a block of zeros or bytes that fit no
+            // record holds, counted in one loop.
+            const std::size_t run_end = skip_odd(block, at, stop, step);
+            const auto run = static_cast<std::int64_t>((run_end - at) / step);
+            if (scan.odd == 0) {
+                scan.first_odd = scan.next;
             }
+            scan.odd += run;
+            scan.last_odd = scan.next + run - 1;
+            scan.next += run;
+            scan.next_offset += run * scan.record_size;
+            continue;
         }
         ++scan.next;
         scan.next_offset += scan.record_size;

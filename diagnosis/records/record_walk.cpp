@@ -105,4 +105,23 @@ RecordWalk walk_records(TableSource& source, std::uint32_t header_size, std::uin
     return walk;
 }
 
+RecordWalk walk_of_multiple(std::int64_t file_size, std::uint32_t header_size, std::uint32_t size, std::uint8_t last)
+{
+    RecordWalk walk;
+    walk.header_size = header_size;
+    walk.record_size = size;
+    walk.by_size = (file_size - header_size) / size;
+    walk.records = walk.by_size;
+    const std::int64_t size_end = header_size + walk.by_size * static_cast<std::int64_t>(size);
+    if (size_end == file_size) {
+        walk.tail = RecordTail::nothing;
+    } else if (size_end == file_size - 1 && last == EOF_MARKER) {
+        walk.tail = RecordTail::marker;
+    } else {
+        walk.tail = RecordTail::partial;
+        walk.partial_size = file_size - size_end;
+    }
+    return walk;
+}
+
 }  // namespace tabkit

@@ -41,4 +41,10 @@ bool lines_up(const RecordWalk& walk);
 // the walk, with the problem noted in the source.
 RecordWalk walk_records(TableSource& source, std::uint32_t header_size, std::uint32_t record_size, bool stop_at_odd);
 
+// The walk at `size`, a multiple of a size at which every record start from
+// `header_size` on holds a flag and none a marker, whose whole records reach
+// the file's end or its last byte (`last`), a marker: as walk_records would
+// give it without a read, but for the deleted records, which it does not count.
+RecordWalk walk_of_multiple(std::int64_t file_size, std::uint32_t header_size, std::uint32_t size, std::uint8_t last);
+
 }  // namespace tabkit

@@ -1,6 +1,6 @@
 #include "value_check.h"
 
-#include <string_view>
+#include <cstring>
 
 namespace tabkit {
 
@@ -26,6 +26,18 @@ bool all_of(std::span<const std::uint8_t> bytes, std::uint8_t c)
     }
     return true;
 }
+
+bool is_block_number(std::span<const std::uint8_t> text)
+{
+    for (const std::uint8_t c : text) {
+        if (!is_digit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 // [+-] digits [.,] digits [eE [+-] digits], with a digit somewhere before the exponent.
 bool is_number(std::span<const std::uint8_t> text)
@@ -61,29 +73,29 @@ bool is_number(std::span<const std::uint8_t> text)
     return digits && at == text.size();
 }
 
+// Eight digits that make a month and a day, or eight zeros; the eight bytes
+// tested at once: each byte's high half 3 and its low half at most 9.
 bool is_date(std::span<const std::uint8_t> bytes)
 {
-    for (const std::uint8_t c : bytes) {
-        if (!is_digit(c)) {
-            return false;
-        }
+    constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t THREES = 0x3030303030303030;
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes.data(), sizeof eight);
+    if ((eight & HIGH) != THREES || ((eight + 0x0606060606060606) & HIGH) != THREES) {
+        return false;
     }
     const int month = (bytes[4] - '0') * 10 + (bytes[5] - '0');
     const int day = (bytes[6] - '0') * 10 + (bytes[7] - '0');
-    return (month >= 1 && month <= 12 && day >= 1 && day <= 31) || all_of(bytes, '0');
+    return (month >= 1 && month <= 12 && day >= 1 && day <= 31) || eight == THREES;
 }
 
-bool is_block_number(std::span<const std::uint8_t> text)
+bool is_logical(std::uint8_t c)
 {
-    for (const std::uint8_t c : text) {
-        if (!is_digit(c)) {
-            return false;
-        }
+    switch (c) {
+    case 'T': case 't': case 'F': case 'f': case 'Y': case 'y': case 'N': case 'n': case '?': return true;
+    default: return false;
     }
-    return true;
 }
-
-}  // namespace
 
 std::span<const std::uint8_t> trimmed(std::span<const std::uint8_t> bytes)
 {
@@ -108,7 +120,7 @@ ValueVerdict check_value(const RecordField& field, std::span<const std::uint8_t>
     const auto verdict = [](bool parses) { return parses ? ValueVerdict::parses : ValueVerdict::fails; };
     switch (field.type) {
     case 'N':
-    case 'F': return verdict(text.empty() || all_of(text, '*') || is_number(text));
+    case 'F': return verdict(text.empty() || is_number(text) || all_of(text, '*'));
     case 'D':
         if (bytes.size() != 8) {
             return ValueVerdict::unchecked;
@@ -118,8 +130,7 @@ ValueVerdict check_value(const RecordField& field, std::span<const std::uint8_t>
         if (bytes.size() != 1) {
             return ValueVerdict::unchecked;
         }
-        return verdict(text.empty() || (text[0] != 0 && std::string_view("TtFfYyNn?").find(static_cast<char>(text[0])) !=
-                                                            std::string_view::npos));
+        return verdict(text.empty() || is_logical(text[0]));
     case 'M':
     case 'G':
     case 'P':

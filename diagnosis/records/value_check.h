@@ -27,6 +27,14 @@ struct ValueScore {
     std::int64_t shown = 0;  // parsed, and not blank: values that show the layout
 };
 
+// The forms check_value holds a value's trimmed text to, for the callers that
+// trim it themselves: a number, [+-] digits [.,] digits [eE [+-] digits] with
+// a digit before the exponent; the eight bytes of a date, digits that make a
+// month and a day, or zeros; the letter of a logical, TFYN? in either case.
+bool is_number(std::span<const std::uint8_t> text);
+bool is_date(std::span<const std::uint8_t> bytes);
+bool is_logical(std::uint8_t c);
+
 // A value's bytes without the blanks and NULs around them.
 std::span<const std::uint8_t> trimmed(std::span<const std::uint8_t> bytes);
 

@@ -130,60 +130,74 @@ std::string stale_index_text(const std::vector<std::string>& names)
     return text.append(joined(names));
 }
 
-std::vector<std::string> companion_advice(const std::string& table, const Verdict& verdict, bool sound_named)
+namespace {
+
+// A memo file that is missing: what tabrescue writes in its place, where it can.
+void missing_memo_advice(std::vector<std::string>& lines, const std::string& word, const std::string& memo_name,
+                         const RescueChoice& rescue, bool sound_named)
 {
-    const RescueChoice& rescue = verdict.rescue;
-    std::vector<std::string> lines;
-    // Names as they are shown: no byte of them drives the terminal.
-    const std::string memo_name = utf8_visible(rescue.memo_name);
-    const std::string word = shell_word(table);
+    if (!rescue.memo_file_missing) {
+        return;
+    }
     const std::string lost = "What " + memo_name + " held is lost; a backup of it brings it back.";
-    if (rescue.memo_file_missing && rescue.new_memo_alone) {
+    if (rescue.new_memo_alone) {
         lines.push_back(fitted_lines(lost + " So that the table opens, with its memo fields empty (or failing, by "
                                             "reader), tabrescue writes an empty one:",
                                      "\t", "\t"));
         lines.push_back("\t\ttabrescue --new-memo " + word + "\n");
-    } else if (rescue.memo_file_missing && rescue.route != Route::none && sound_named) {
+    } else if (rescue.route != Route::none && sound_named) {
         // The sound table's command above makes it, of the kind that table calls for.
         lines.push_back(fitted_lines(lost + " With --new-memo and a sound table, tabrescue writes an empty one of "
                                             "that table's kind, so that the table opens with its memo fields empty "
                                             "(or failing, by reader).",
                                      "\t", "\t"));
-    } else if (rescue.memo_file_missing && rescue.route != Route::none) {
+    } else if (rescue.route != Route::none) {
         lines.push_back(fitted_lines(lost + " So that the table opens, with its memo fields empty (or failing, by "
                                             "reader), tabrescue writes an empty one of the kind a sound table of the "
                                             "same structure (SOUND) calls for:",
                                      "\t", "\t"));
         lines.push_back("\t\ttabrescue --new-memo " + word + " SOUND\n");
-    } else if (rescue.memo_file_missing) {
+    } else {
         lines.push_back("\t" + lost + "\n");
     }
-    if (rescue.companion_mend) {
-        std::vector<std::string> mends;
-        if (has_damage(verdict, Damage::memo_block_size)) {
-            mends.push_back("rebuilds the header block of " + memo_name);
-        } else if (has_damage(verdict, Damage::memo_next_free) ||
-                   has_damage(verdict, Damage::memo_next_free_past_end)) {
-            mends.push_back("sets the next free block of " + memo_name);
-        }
-        const bool index = has_damage(verdict, Damage::index_missing);
-        if (index) {
-            mends.push_back("clears the index flag");
-        }
-        std::string what;
-        for (std::size_t i = 0; i < mends.size(); ++i) {
-            what.append(i == 0 ? "" : " and ").append(mends[i]);
-        }
-        if (rescue.route == Route::none) {
-            lines.push_back("\ttabrescue " + what + " from the evidence:\n");
-            lines.push_back("\t\ttabrescue " + word + "\n");
-        } else {
-            lines.push_back("\ttabrescue " + what + " in the same run.\n");
-        }
-        if (index) {
-            lines.push_back("\tThen rebuild the index in the application.\n");
-        }
+}
+
+// The memo file's header block or the index flag, which tabrescue mends.
+void mend_advice(std::vector<std::string>& lines, const std::string& word, const std::string& memo_name,
+                 const Verdict& verdict)
+{
+    const RescueChoice& rescue = verdict.rescue;
+    if (!rescue.companion_mend) {
+        return;
     }
+    std::vector<std::string> mends;
+    if (has_damage(verdict, Damage::memo_block_size)) {
+        mends.push_back("rebuilds the header block of " + memo_name);
+    } else if (has_damage(verdict, Damage::memo_next_free) || has_damage(verdict, Damage::memo_next_free_past_end)) {
+        mends.push_back("sets the next free block of " + memo_name);
+    }
+    const bool index = has_damage(verdict, Damage::index_missing);
+    if (index) {
+        mends.push_back("clears the index flag");
+    }
+    std::string what;
+    for (std::size_t i = 0; i < mends.size(); ++i) {
+        what.append(i == 0 ? "" : " and ").append(mends[i]);
+    }
+    if (rescue.route == Route::none) {
+        lines.push_back("\ttabrescue " + what + " from the evidence:\n");
+        lines.push_back("\t\ttabrescue " + word + "\n");
+    } else {
+        lines.push_back("\ttabrescue " + what + " in the same run.\n");
+    }
+    if (index) {
+        lines.push_back("\tThen rebuild the index in the application.\n");
+    }
+}
+
+// A memo file of the other kind beside the table.
+void memo_kind_advice(std::vector<std::string>& lines, const std::string& table, const Verdict& verdict)
+{
     for (const DamageFinding& f : verdict.damages) {
         if (f.kind != Damage::memo_kind) {
             continue;
@@ -198,6 +212,12 @@ std::vector<std::string> companion_advice(const std::string& table, const Verdic
                            "backup of " + called_for + " brings the memos back.",
             "\t", "\t"));
     }
+}
+
+// What no rescue brings back: unreadable or cut memo files, pointers to no
+// memo, lost shapes, stale indexes.
+void backup_advice(std::vector<std::string>& lines, const std::string& memo_name, const Verdict& verdict)
+{
     for (const DamageFinding& f : verdict.damages) {
         if (f.kind == Damage::memo_unreadable) {
             lines.push_back("\tMake " + utf8_visible(f.file) + " readable first (its permissions, its disk).\n");
@@ -220,9 +240,23 @@ std::vector<std::string> companion_advice(const std::string& table, const Verdic
                                          "\t", "\t"));
         }
     }
-    if (!rescue.stale_indexes.empty()) {
-        lines.push_back(fitted_lines(stale_index_text(rescue.stale_indexes), "\t", "\t"));
+    if (!verdict.rescue.stale_indexes.empty()) {
+        lines.push_back(fitted_lines(stale_index_text(verdict.rescue.stale_indexes), "\t", "\t"));
     }
+}
+
+}  // namespace
+
+std::vector<std::string> companion_advice(const std::string& table, const Verdict& verdict, bool sound_named)
+{
+    std::vector<std::string> lines;
+    // Names as they are shown: no byte of them drives the terminal.
+    const std::string memo_name = utf8_visible(verdict.rescue.memo_name);
+    const std::string word = shell_word(table);
+    missing_memo_advice(lines, word, memo_name, verdict.rescue, sound_named);
+    mend_advice(lines, word, memo_name, verdict);
+    memo_kind_advice(lines, table, verdict);
+    backup_advice(lines, memo_name, verdict);
     return lines;
 }
 

@@ -8,8 +8,11 @@
 #include "file_pair.h"
 #include "finding_report.h"
 #include "fitted_lines.h"
+#include "memo_check.h"
+#include "memo_file.h"
 #include "record_decoding.h"
 #include "record_text.h"
+#include "record_walk.h"
 #include "rescue_plan.h"
 #include "salvage_rules.h"
 #include "table_kinds.h"
@@ -69,7 +72,8 @@ void plan_changes(const JudgedTable& judged, const LostStart& lost, std::uint8_t
                   ", record size %" PRIu32,
                   static_cast<unsigned>(version), lost.records, lost.header_size, lost.record_size);
     set_bytes(plan.changes, judged.head, 0, intro_bytes(lost, version), reason);
-    bool displacements = false;
+    // Visual FoxPro's readers find each field by its offset in bytes 12 to 15.
+    bool displacements = is_backlink_version(version);
     for (const RecordField& field : lost.surviving) {
         displacements = displacements || field.displacement != 0;
     }
@@ -101,6 +105,53 @@ const char* told_words(Inference told)
     return "nothing";
 }
 
+// A memo file beside and no memo field left: the one rebuilt whole number of
+// ten digits (or Visual FoxPro's binary one) whose values in every whole
+// record the memo file bears out as its blocks is the memo field. Where none
+// or more than one does, none is.
+void tell_memo_field(TableSource& source, const TableFacts& facts, RebuildPlan& plan)
+{
+    const LostStart& lost = facts.lost_start;
+    const MemoFile memo = memo_file_among(facts.companions.files);
+    const auto pointer = [](const RecordField& field) { return is_memo_pointer_type(field.type); };
+    if (memo.format == MemoFormat::none ||
+        std::any_of(lost.surviving.begin(), lost.surviving.end(), pointer)) {
+        return;
+    }
+    constexpr std::uint32_t POINTER_DIGITS = 10;
+    constexpr std::uint32_t POINTER_BYTES = 4;  // Visual FoxPro's binary block number
+    const auto first = static_cast<std::uint32_t>(lost.header_size + lost.first_whole * lost.record_size);
+    const RecordWalk walk = walk_records(source, first, lost.record_size, true);
+    if (failed(source.problem) || !lines_up(walk)) {
+        return;
+    }
+    std::size_t told = plan.rebuilt.size();
+    for (std::size_t k = 0; k < plan.rebuilt.size(); ++k) {
+        RecordField field = plan.rebuilt[k].field;
+        const bool digits = field.type == 'N' && field.decimals == 0 && field.length == POINTER_DIGITS;
+        const bool binary = lost.backlink && memo.format == MemoFormat::fpt && field.type == 'I' &&
+                            field.length == POINTER_BYTES;
+        if (!digits && !binary) {
+            continue;
+        }
+        field.type = 'M';
+        const MemoCheck check = check_memo(source, {field}, walk, memo.name, memo.format);
+        if (failed(source.problem)) {
+            return;
+        }
+        if (check.checked && check.read_error == 0 && check.pointers > 0 && check.problem_count == 0) {
+            if (told != plan.rebuilt.size()) {
+                return;
+            }
+            told = k;
+        }
+    }
+    if (told != plan.rebuilt.size()) {
+        plan.rebuilt[told].field.type = 'M';
+        plan.rebuilt[told].told = Inference::values;
+    }
+}
+
 }  // namespace
 
 RebuildPlan plan_rebuild(FilePair& files, const std::string& name, const JudgedTable& judged)
@@ -128,10 +179,24 @@ RebuildPlan plan_rebuild(FilePair& files, const std::string& name, const JudgedT
         return plan;
     }
     plan.rebuilt = std::move(found.fields);
+    tell_memo_field(source, facts, plan);
+    if (failed(source.problem)) {
+        fatal_problem(source.problem);
+    }
     // The version byte the rebuilt table's own evidence calls for.
     plan_changes(judged, lost, 0x03, plan);
     const PlannedTable planned = read_planned(files, name, judged, plan.changes);
-    const VersionChoice version = choose_version(planned.facts, true);
+    VersionChoice version = choose_version(planned.facts, true);
+    // Records in the lost bytes leave the rebuilt table's records unplaced, so
+    // its backlink unseen: the backlink and the binary fields the records
+    // show tell a Visual FoxPro table.
+    const auto binary = [](const RebuiltField& r) {
+        return r.field.type == 'I' || (r.field.type == 'M' && r.field.length == 4);
+    };
+    if (!version.known && lost.by_records && lost.backlink && lost.first_whole > 0 &&
+        std::any_of(plan.rebuilt.begin(), plan.rebuilt.end(), binary)) {
+        version = {true, 0x30, "the records' binary values behind a 263-byte backlink"};
+    }
     if (!version.known) {
         plan.why_not = version.why;
         plan.changes.clear();

@@ -74,24 +74,32 @@ SoundTable fitting_sound_table(FilePair& files, const Command& command, const Ta
     return sound;
 }
 
-// The rescue of a table that is not sound, as far as it goes.
-Outcome rescue_judged(FilePair& files, const Command& command, const TableJudgement& judged)
+// Why an earlier rescue's files beside the table stand in the way; empty
+// where none does (an empty undo file, or the part of one a rescue cut off
+// left, goes once this rescue is applied).
+std::string undo_in_the_way(const TableJudgement& judged, const std::string& undo, bool& empty_undo,
+                            bool& partial_undo)
 {
-    const std::string& name = judged.name;
-    const std::string undo = undo_name(name);
     // An empty one holds nothing to take back: a rescue cut off before its first change left it.
-    const bool empty_undo = judged.undo_beside && undo_file_is_empty(undo);
+    empty_undo = judged.undo_beside && undo_file_is_empty(undo);
     if (judged.undo_beside && !empty_undo) {
         // As for one table: the user decides about the earlier rescue first.
-        return left_alone("an undo file is there", judged.state, 2);
+        return "an undo file is there";
     }
     const std::string partial = partial_undo_name(undo);
-    const bool partial_undo = file_exists(partial.c_str());
+    partial_undo = file_exists(partial.c_str());
     if (partial_undo && !is_left_partial_undo(partial)) {
-        return left_alone("a stray .undo.partial", judged.state, 2);
+        return "a stray .undo.partial";
     }
-    FileProblem problem;
-    std::string mismatch;
+    return "";
+}
+
+// The plan, from the sound table where it fits; one that would not leave the
+// table sound is not sure. A failing read is noted in `problem`.
+RescuePlan plan_for(FilePair& files, const Command& command, const TableJudgement& judged, std::string& mismatch,
+                    FileProblem& problem)
+{
+    const std::string& name = judged.name;
     const SoundTable sound = fitting_sound_table(files, command, judged, mismatch, problem);
     const JudgedTable table{judged.head, judged.facts, judged.verdict};
     const RecordWalk& walk = sound.given && sound.walked ? sound.records : judged.facts.placement.walk;
@@ -100,47 +108,69 @@ Outcome rescue_judged(FilePair& files, const Command& command, const TableJudgem
             ? std::vector<std::uint8_t>{}
             : read_behind_noting(files.damaged, name, walk, judged.facts.file_size, problem);
     if (failed(problem)) {
-        return left_alone(brief_reason(problem), judged.state, 2);
+        return RescuePlan{};
     }
     RescuePlan plan = plan_table_rescue(judged.facts, judged.verdict, judged.head, behind, sound);
     if (plan.sure && has_changes(plan)) {
         const Verdict planned = judge_planned_noting(files, name, table, plan.changes, plan.companion_plans, problem);
         if (failed(problem)) {
-            return left_alone(brief_reason(problem), judged.state, 2);
+            return plan;
         }
         if (!only_lasting_damage(planned)) {
             plan.sure = false;
             plan.why_not = "the table this plan would leave is not sound either";
         }
     }
+    return plan;
+}
+
+// Why a plan that is not sure, or changes nothing, leaves the table alone, in
+// a few words: why, and what else may do, is for a run of the table alone to
+// tell, and the line stays one line.
+std::string why_no_rescue(const RescuePlan& plan, const std::string& mismatch)
+{
+    return plan.sure ? "nothing to change" : !mismatch.empty() ? "the sound table's fields are not its own"
+                                                               : "no sure rescue";
+}
+
+// The rescue of a table that is not sound, as far as it goes.
+Outcome rescue_judged(FilePair& files, const Command& command, const TableJudgement& judged)
+{
+    const std::string& name = judged.name;
+    const std::string undo = undo_name(name);
+    bool empty_undo = false;
+    bool partial_undo = false;
+    if (const std::string why = undo_in_the_way(judged, undo, empty_undo, partial_undo); !why.empty()) {
+        return left_alone(why, judged.state, 2);
+    }
+    const std::string partial = partial_undo_name(undo);
+    FileProblem problem;
+    std::string mismatch;
+    const RescuePlan plan = plan_for(files, command, judged, mismatch, problem);
+    if (failed(problem)) {
+        return left_alone(brief_reason(problem), judged.state, 2);
+    }
     if (plan.sure && !plan.companion_plans.empty()) {
         // The files beside a table are the user's to see changed, table by table.
-        return left_alone("it changes files beside it: rescue it alone",
-                          judged.state, 1);
+        return left_alone("it changes files beside it: rescue it alone", judged.state, 1);
     }
     if (!plan.sure || !has_changes(plan)) {
-        // Why, and what else may do, is for a run of the table alone to tell: the line stays one line.
-        const std::string why = plan.sure               ? "nothing to change"
-                                : !mismatch.empty()     ? "the sound table's fields are not its own"
-                                                        : "no sure rescue";
-        return left_alone(why, judged.state, 1);
+        return left_alone(why_no_rescue(plan, mismatch), judged.state, 1);
     }
     if (command.mode == Mode::dry_run) {
         return Outcome{"; dry run: " + changes_counted(plan), judged.state, 1};
     }
     if (command.mode != Mode::yes) {
         // No question per table among many: the plans are applied when told.
-        return Outcome{
-            "; " + changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes makes it" : "; --yes makes them"),
-            judged.state, 1};
+        return Outcome{"; " + changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes makes it" : "; --yes makes them"),
+                       judged.state, 1};
     }
     if (!open_for_rescue_noting(files, name, undo, problem)) {
         return left_alone(brief_reason(problem), judged.state, 2);
     }
     // Held from here on; what another program changed before is caught here, and nothing is applied.
     if (!still_as_planned(files.damaged, name, judged.facts.file_size, plan.changes, problem)) {
-        return left_alone(failed(problem) ? brief_reason(problem)
-                                          : "it changed after it was read; nothing changed",
+        return left_alone(failed(problem) ? brief_reason(problem) : "it changed after it was read; nothing changed",
                           judged.state, 2);
     }
     // What a cut-off rescue left goes once this one is to be applied, and the line says so.

@@ -19,6 +19,7 @@
 #include "program_run.h"
 #include "report.h"
 #include "rescue_plan.h"
+#include "rejects_file.h"
 #include "rescue_report.h"
 #include "sound_table.h"
 #include "table_head.h"
@@ -166,19 +167,15 @@ void write_new_table(TableSource& source, const SalvageNames& names, ByteBlock h
     }
 }
 
-void write_rejects(TableSource& source, const SalvageNames& names, const RecordStretches& found)
+void salvage_rejects(TableSource& source, const SalvageNames& names, const RecordStretches& found)
 {
     std::FILE* out = create_partial(names.rejects, names);
-    bool written = true;
-    for (const Stretch& s : found.stretches) {
-        // A line that says where the bytes lay in the table, the bytes as they are, a line feed.
-        const std::string line = "at " + std::to_string(s.offset) + ", " + counted(s.length, "byte", "bytes") + ": " +
-                                 stretch_words(s, found.record_size) + "\n";
-        written = written && std::fputs(line.c_str(), out) >= 0 && copy_bytes(source, out, s.offset, s.length) &&
-                  std::fputc('\n', out) != EOF;
+    const int error = write_rejects(source, found.stretches, found.record_size, out);
+    if (error < 0) {
+        fatal_problem(source.problem);
     }
-    if (!close_on_disk(out) || !written) {
-        salvage_failed(names.rejects, names, errno);
+    if (!close_on_disk(out) || error != 0) {
+        salvage_failed(names.rejects, names, error != 0 ? error : errno);
     }
 }
 
@@ -209,20 +206,15 @@ bool new_table_sound(const std::string& name)
 }
 
 // The memo file the new table's memo fields point into: a copy of the
-// table's, named after the new table, its extension in the case of the new
-// table's, as readers look for it.
+// table's, named after the new table as every file beside a table is
+// (companion_name), as readers look for it.
 std::string memo_copy_name(const std::string& salvage_to, const MemoFile& memo)
 {
-    const auto dot = salvage_to.rfind('.');
-    const auto separator = salvage_to.find_last_of("/\\");
-    const bool extension = dot != std::string::npos && (separator == std::string::npos || dot > separator + 1);
-    const bool lower = extension && salvage_to.find_first_of("abcdefghijklmnopqrstuvwxyz", dot) != std::string::npos;
-    std::string memo_extension = memo.name.substr(memo.name.rfind('.'));
-    for (char& c : memo_extension) {
-        c = lower ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
-                  : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string extension = memo.name.substr(memo.name.rfind('.'));
+    for (char& c : extension) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    return (extension ? salvage_to.substr(0, dot) : salvage_to) + memo_extension;
+    return companion_name(salvage_to, extension.c_str());
 }
 
 void write_memo_copy(const SalvageNames& names, const MemoFile& memo)
@@ -366,7 +358,7 @@ int salvage_table(FilePair& files, const Command& command, const JudgedTable& ju
     write_new_table(source, names, salvage.header, found);
     if (!found.stretches.empty()) {
         std::printf("\tWriting %s ....\n", utf8_visible(rejects).c_str());
-        write_rejects(source, names, found);
+        salvage_rejects(source, names, found);
     }
     // The memo fields keep their block numbers: the new table needs the memo
     // file as it is, or readers refuse to open it. The check of the new table

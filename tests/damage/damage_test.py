@@ -153,6 +153,22 @@ def first_change(rescued, survivors, original):
     return None
 
 
+def beyond_neighbours(survivors, damaged, original):
+    """The damaged offsets of the surviving records that no damage lies beside: the bytes
+    between each and the surviving record before it, and the one behind it, are the
+    original's (the header and the end counted too). A salvage may leave out the records
+    next to a damaged stretch, where the damage may reach unseen, and no others."""
+    inside = []
+    for k, (q, a, size) in enumerate(survivors):
+        before = (damaged[:q] == original[:a]) if k == 0 else (
+            damaged[survivors[k - 1][0] + size:q] == original[survivors[k - 1][1] + size:a])
+        after = (damaged[q + size:] == original[a + size:]) if k + 1 == len(survivors) else (
+            damaged[q + size:survivors[k + 1][0]] == original[a + size:survivors[k + 1][1]])
+        if before and after:
+            inside.append(q)
+    return inside
+
+
 def set_corpus(corpus):
     CORPUS[:] = corpus
 
@@ -320,7 +336,8 @@ def check_table(job):
                     wrong = "the salvage after the rebuild: exit %s: %s" % (s_status, last_lines(s_out, s_err))
             for j in [j for j in REBUILD_JUDGES if j in judges and not wrong]:
                 view, seen = readers.read_all(judged, [j])[j], truth[j]
-                kept = len(table.fields) - lost
+                # The surviving fields as the reader shows them: Visual FoxPro's null flags are none.
+                kept = len(seen.fields) - lost
                 if view.error:
                     wrong = "%s fails: %s" % (j, view.error)
                     break
@@ -433,6 +450,8 @@ def check_table(job):
                 return
         r["survivors"] = len(case.survivors)
         r["survivors kept"] = sum(1 for p in kept if p in by_offset)
+        kept_at = set(kept)
+        r["left out beyond"] = sum(1 for q in beyond_neighbours(case.survivors, damaged, data) if q not in kept_at)
         if status == 0:
             views = readers.read_all(new, judges)
             for reader in judges:
@@ -681,9 +700,12 @@ def figures(results):
     if salvaged:
         lines += [
             "",
-            "--salvage: %d of %d cases salvaged to a sound NEW; surviving records kept: %d of %d" % (
+            "--salvage: %d of %d cases salvaged to a sound NEW; surviving records kept: %d of %d; left out "
+            "beyond the neighbours of the damage: %d, in %d cases" % (
                 sum(1 for r in salvaged if r.get("salvage") == 0), len(salvaged),
-                sum(r.get("survivors kept", 0) for r in salvaged), sum(r.get("survivors", 0) for r in salvaged)),
+                sum(r.get("survivors kept", 0) for r in salvaged), sum(r.get("survivors", 0) for r in salvaged),
+                sum(r.get("left out beyond", 0) for r in salvaged),
+                sum(1 for r in salvaged if r.get("left out beyond"))),
         ]
         kinds = []
         for r in salvaged:
@@ -691,9 +713,11 @@ def figures(results):
                 kinds.append(r["kind"])
         for kind in kinds:
             mine = [r for r in salvaged if r["kind"] == kind]
-            lines.append("  %-28s %3d cases, %3d sound NEW, survivors kept %d of %d" % (
-                kind, len(mine), sum(1 for r in mine if r.get("salvage") == 0),
-                sum(r.get("survivors kept", 0) for r in mine), sum(r.get("survivors", 0) for r in mine)))
+            lines.append("  %-28s %3d cases, %3d sound NEW, survivors kept %d of %d, left out beyond the "
+                         "neighbours %d" % (
+                             kind, len(mine), sum(1 for r in mine if r.get("salvage") == 0),
+                             sum(r.get("survivors kept", 0) for r in mine), sum(r.get("survivors", 0) for r in mine),
+                             sum(r.get("left out beyond", 0) for r in mine)))
     return lines
 
 
@@ -709,9 +733,12 @@ def case_line(r):
     if "rebuild" in r:
         bits.append("--rebuild %s%s%s" % (r["rebuild"], ", read right" if r.get("rebuilt right") else "",
                                           ", columns %d of %d" % r["columns"][:2] if "columns" in r else ""))
+    if "kept after rebuild" in r:
+        bits.append("the salvage after it kept %d of the %d records behind the lost bytes" % r["kept after rebuild"])
     if "salvage" in r:
-        bits.append("--salvage %s, survivors kept %s of %s (%s)" % (
-            r["salvage"], r.get("survivors kept"), r.get("survivors"), r.get("salvage said")))
+        bits.append("--salvage %s, survivors kept %s of %s, left out beyond the neighbours %s (%s)" % (
+            r["salvage"], r.get("survivors kept"), r.get("survivors"), r.get("left out beyond"),
+            r.get("salvage said")))
     return "%-4s %s | %s | %s: %s | %s | check: %s | rescue: %s%s" % (
         "FAIL" if r["violations"] else "ok", r["table"], r["tag"], r["kind"], r["case"], ", ".join(bits),
         r["check said"], r["rescue said"], "".join(" || %s: %s" % v for v in r["violations"]))

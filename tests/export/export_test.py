@@ -266,7 +266,7 @@ def judge_sound(label, path, folder):
     for form in ("csv", "jsonl", "sqlite"):
         out = os.path.join(folder, "out." + form)
         status, stdout, stderr = run([path, out], folder)
-        if form == "sqlite" and status == 2 and len(names) + 1 > 2000 and "too many columns" in stderr:
+        if form == "sqlite" and status == 2 and len(names) + 1 > 2000 and "Unable to export to SQLite, too many columns" in stderr:
             continue  # SQLite's own limit: 2,000 columns
         if status not in (0, 1):
             broke.append("%s: exit %d: %s" % (form, status, stderr.strip().splitlines()[-1:]))

@@ -4,6 +4,7 @@
 // was, and --undo takes that back.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,180 @@ TEST_F(LostFields, RebuildRefusesWhatIsNoLostStart)
         EXPECT_BYTES_EQ(read("T.DBF"), c.table);
         EXPECT_FALSE(exists("T.DBF.undo"));
     }
+}
+
+// A Visual FoxPro slot: its offset in the record in bytes 12 to 15, its flags in byte 18.
+Bytes foxpro_slot(std::string_view name, char type, std::uint8_t length, std::uint8_t decimals, std::uint32_t offset,
+                  std::uint8_t flags)
+{
+    Bytes slot = with_bytes(slot3(name, type, length, decimals), 12, Bytes{static_cast<std::uint8_t>(offset), 0, 0, 0});
+    slot[18] = flags;
+    return slot;
+}
+
+// ITEM C 10 and PRICE N 8.2 lost with the intro; QTY I 4, NOTE C 6 (nullable)
+// and the null flags behind them survive, with the 263-byte backlink.
+Bytes foxpro_records()
+{
+    Bytes records;
+    for (std::uint8_t k = 0; k < 16; ++k) {
+        char text[40];
+        std::snprintf(text, sizeof text, " %-10s%8.2f", k % 2 == 0 ? "Apples" : "Watermelon", k * 1.25);
+        records = records + Bytes(text, text + 19) + Bytes{static_cast<std::uint8_t>(k * 3), 0, 0, 0};
+        std::snprintf(text, sizeof text, "K%-5d", k);
+        records = records + (k == 5 ? Bytes(6, ' ') + Bytes{0x01} : Bytes(text, text + 6) + Bytes{0x00});
+    }
+    return records;
+}
+
+std::vector<Bytes> foxpro_survivors()
+{
+    return {foxpro_slot("QTY-1", 'I', 4, 0, 19, 0), foxpro_slot("NOTE", 'C', 6, 0, 23, 0x02),
+            foxpro_slot("_NullFlags", '0', 1, 0, 29, 0x05)};
+}
+
+// A Visual FoxPro table's lost start: the descriptors behind it end in the
+// null flags, whose name no writer gives a field; one has a name only their
+// offsets vouch for, and the offsets add up to the record's size; the
+// backlink is kept, empty as it was.
+TEST_F(LostFields, AVisualFoxProListEndsInItsNullFlags)
+{
+    std::vector<Bytes> slots{foxpro_slot("ITEM", 'C', 10, 0, 1, 0), foxpro_slot("PRICE", 'N', 8, 2, 11, 0)};
+    const std::vector<Bytes> survivors = foxpro_survivors();
+    slots.insert(slots.end(), survivors.begin(), survivors.end());
+    Bytes table = table3_with(0x30, slots, Bytes(263, 0), foxpro_records(), 16, {});
+    std::fill_n(table.begin(), 96, std::uint8_t{0});
+    write("T.DBF", table);
+
+    const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
+    EXPECT_EQ(rebuild.status, 0) << rebuild.out;
+    EXPECT_EQ(rebuild.err, RESCUE_BANNER +
+                               "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+                               "WARNING - Field descriptors 1 to 2 are lost: they covered bytes 1 to 18 of each\n"
+                               "          record of 30 bytes; the 3 descriptors behind them survive\n");
+    const auto from = rebuild.out.find("\n\tRebuilt fields");
+    const auto to = rebuild.out.find("\tNames, types");
+    ASSERT_NE(from, std::string::npos) << rebuild.out;
+    ASSERT_NE(to, std::string::npos) << rebuild.out;
+    EXPECT_EQ(rebuild.out.substr(from, to - from),
+              "\n\tRebuilt fields, from the values of 16 records ....\n"
+              "\t  field        at  len  type   told by  a value\n"
+              "\t  LOST_1        1   10  C  0  text     Apples\n"
+              "\t  LOST_2       11    8  N  2  values   0.00\n");
+    std::vector<Bytes> rebuilt{foxpro_slot("LOST_1", 'C', 10, 0, 1, 0), foxpro_slot("LOST_2", 'N', 8, 2, 11, 0)};
+    rebuilt.insert(rebuilt.end(), survivors.begin(), survivors.end());
+    EXPECT_BYTES_EQ(read("T.DBF"),
+                    with_bytes(table3_with(0x30, rebuilt, Bytes(263, 0), foxpro_records(), 16, {}), 1, Bytes{89, 12, 25}));
+}
+
+// The whole header of a Visual FoxPro table zeroed, with the first records:
+// the records' binary values and the 263 bytes between the list's end and
+// them tell the kind. The four bytes holding control bytes are an integer,
+// and each rebuilt descriptor holds its offset, as its readers find fields by.
+TEST_F(LostFields, AVisualFoxProTableFromItsRecordsAlone)
+{
+    Bytes records;
+    for (std::uint8_t k = 0; k < 48; ++k) {
+        char text[16];
+        std::snprintf(text, sizeof text, " %-10s", k % 3 == 0 ? "Pears" : k % 3 == 1 ? "Fig" : "Apples");
+        const auto count = static_cast<std::uint32_t>(k * 11 - 500);  // -500 to 17
+        records = records + Bytes(text, text + 11) +
+                  Bytes{static_cast<std::uint8_t>(count), static_cast<std::uint8_t>(count >> 8),
+                        static_cast<std::uint8_t>(count >> 16), static_cast<std::uint8_t>(count >> 24)};
+    }
+    const Bytes table = table3_with(0x30, {foxpro_slot("ITEM", 'C', 10, 0, 1, 0), foxpro_slot("QTY", 'I', 4, 0, 11, 0)},
+                                    Bytes(263, 0), records, 48, {});
+    Bytes damaged = table;
+    std::fill_n(damaged.begin(), 512, std::uint8_t{0});
+    write("T.DBF", damaged);
+
+    const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
+    EXPECT_EQ(rebuild.status, 1) << rebuild.out;  // the records in the lost bytes stay until a salvage
+    const Bytes rebuilt = read("T.DBF");
+    const Bytes expected = with_bytes(
+        table3_with(0x30, {foxpro_slot("LOST_1", 'C', 10, 0, 1, 0), foxpro_slot("LOST_2", 'I', 4, 0, 11, 0)},
+                    Bytes(263, 0), records, 48, {}),
+        1, Bytes{89, 12, 25});
+    ASSERT_EQ(rebuilt.size(), expected.size());
+    EXPECT_BYTES_EQ(Bytes(rebuilt.begin(), rebuilt.begin() + 360), Bytes(expected.begin(), expected.begin() + 360));
+    EXPECT_BYTES_EQ(Bytes(rebuilt.begin() + 512, rebuilt.end()), Bytes(expected.begin() + 512, expected.end()));
+}
+
+// A surviving slot of a type that no reader of such a table opens is lost
+// with the slots before it: its field is rebuilt from the values, as theirs.
+TEST_F(LostFields, ASurvivorOfATypeNoReaderOpensIsRebuiltFromTheValues)
+{
+    std::vector<Bytes> slots{slot3("ITEM", 'C', 8), slot3("PRICE", 'N', 12, 2), slot3("BOUGHT", '+', 8)};
+    for (const Bytes& slot : {slot3("PAID", 'L', 1), slot3("QTY", 'N', 4), slot3("CODE", 'C', 6)}) {
+        slots.push_back(slot);
+    }
+    Bytes table = table3(slots, shop_records(), SHOP_RECORDS);
+    std::fill_n(table.begin(), 96, std::uint8_t{0});
+    write("T.DBF", table);
+
+    const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
+    EXPECT_EQ(rebuild.status, 0) << rebuild.out;
+    EXPECT_BYTES_EQ(read("T.DBF"), shop_rebuilt(3));
+}
+
+// NAME C 10, NOTE M 10 and SIZE N 10 lost with the intro, QTY N 4 behind
+// them; 12 records, the memos of all but the fourth in blocks 1 to 11 of the
+// .DBT beside, SIZE's values past its end.
+struct MemoLost {
+    Bytes records;
+    Bytes memo;
+};
+
+MemoLost memo_lost()
+{
+    MemoLost made;
+    made.memo = Bytes{12} + Bytes(511, 0);
+    std::uint32_t block = 0;
+    for (int k = 0; k < 12; ++k) {
+        char text[64];
+        const std::string pointer = k == 3 ? std::string(10, ' ') : std::to_string(++block);
+        std::snprintf(text, sizeof text, " %-10s%10s%10d%4d", k % 2 == 0 ? "Ada" : "Bartholome", pointer.c_str(), 4000 + k * 7,
+                      k * 3);
+        made.records = made.records + Bytes(text, text + 35);
+        if (k != 3) {
+            std::snprintf(text, sizeof text, "memo %d\x1A\x1A", k);
+            made.memo = made.memo + Bytes(text, text + std::strlen(text)) + Bytes(512 - std::strlen(text), 0);
+        }
+    }
+    return made;
+}
+
+// A memo field lost with the start: of the whole numbers of ten digits
+// rebuilt, the one whose values the .DBT beside bears out as its blocks is
+// the memo field (and the version byte says so); the other stays a number.
+TEST_F(LostFields, AMemoFieldLostIsToldByTheMemoFileBeside)
+{
+    const MemoLost made = memo_lost();
+    const std::vector<Bytes> lost{slot3("NAME", 'C', 10), slot3("NOTE", 'M', 10), slot3("SIZE", 'N', 10)};
+    std::vector<Bytes> slots = lost;
+    slots.push_back(slot3("QTY", 'N', 4));
+    Bytes table = table3_with(0x83, slots, {}, made.records, 12, {0x1A});
+    std::fill_n(table.begin(), 128, std::uint8_t{0});
+    write("T.DBF", table);
+    write("T.DBT", made.memo);
+
+    const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
+    EXPECT_EQ(rebuild.status, 0) << rebuild.out;
+    const auto from = rebuild.out.find("\n\tRebuilt fields");
+    const auto to = rebuild.out.find("\tNames, types");
+    ASSERT_NE(from, std::string::npos) << rebuild.out;
+    ASSERT_NE(to, std::string::npos) << rebuild.out;
+    EXPECT_EQ(rebuild.out.substr(from, to - from),
+              "\n\tRebuilt fields, from the values of 12 records ....\n"
+              "\t  field        at  len  type   told by  a value\n"
+              "\t  LOST_1        1   10  C  0  text     Ada\n"
+              "\t  LOST_2       11   10  M  0  values   1\n"
+              "\t  LOST_3       21   10  N  0  values   4000\n");
+    const std::vector<Bytes> rebuilt{slot3("LOST_1", 'C', 10), slot3("LOST_2", 'M', 10), slot3("LOST_3", 'N', 10),
+                                     slot3("QTY", 'N', 4)};
+    EXPECT_BYTES_EQ(read("T.DBF"),
+                    with_bytes(table3_with(0x83, rebuilt, {}, made.records, 12, {0x1A}), 1, Bytes{89, 12, 25}));
+    EXPECT_BYTES_EQ(read("T.DBT"), made.memo);
 }
 
 // More records than the rebuild reads its guesses from: a value in a record

@@ -1,6 +1,7 @@
 // tabexport end to end: the three formats byte for byte, values that do not
 // read as their type, deleted records, a damaged table's whole records with
 // its rejects, and the refusals and failures with their exact texts.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -366,6 +367,10 @@ TEST_F(Tabexport, DamagedTableExportsItsWholeRecords)
     EXPECT_BYTES_EQ(read("shop.rejects"),
                     bytes_of("at " + std::to_string(start) + ", 122 bytes: bytes that fit no record: 2 bytes inserted\n") +
                         stretch + bytes_of("\n"));
+    // The salvage writes its rejects by the same code, to the byte.
+    const RunResult salvage = run_program(tabrescue_path(), {"--salvage", "SAVED.DBF", "SHOP.DBF"}, dir());
+    EXPECT_EQ(salvage.status, 0) << salvage.out << salvage.err;
+    EXPECT_BYTES_EQ(read("SAVED.DBF.rejects"), read("shop.rejects"));
 }
 
 // A dBASE III table with a memo field: one memo there, one pointer past the
@@ -429,6 +434,60 @@ TEST_F(Tabexport, ColumnNamesMadeUnique)
     EXPECT_EQ(sqlite_read(path("twins.sqlite").string(), ".schema"),
               "CREATE TABLE IF NOT EXISTS \"TWINS\" (\"_record\" INTEGER, \"CODE\" TEXT, \"code_2\" TEXT, "
               "\"_RECORD_2\" TEXT);\n");
+}
+
+// FIELDS one-byte text fields, F0001 on, and one record of them.
+Bytes wide_table(int fields)
+{
+    std::vector<Bytes> slots;
+    std::string record = " ";
+    for (int k = 1; k <= fields; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%04d", k);
+        slots.push_back(slot3(name, 'C', 1));
+        record += static_cast<char>('a' + k % 26);
+    }
+    return table3(slots, bytes_of(record), 1);
+}
+
+// SQLite takes at most 2,000 columns: the record's number and 1,999 fields
+// are exported; one more, a field or the deleted column, is refused before
+// any file is made, and CSV takes them all.
+TEST_F(Tabexport, SqliteRefusesMoreColumnsThanItTakes)
+{
+    write("W1999.DBF", wide_table(1999));
+    write("W2046.DBF", wide_table(2046));
+    const RunResult fits = run_program(tabexport_path(), {"W1999", "w1999.sqlite"}, dir());
+    EXPECT_EQ(fits.status, 0);
+    EXPECT_EQ(fits.out, "W1999.DBF -> w1999.sqlite: 1 record exported\n");
+    EXPECT_EQ(fits.err, BANNER);
+    EXPECT_EQ(sqlite_read(path("w1999.sqlite").string(), "SELECT _record, F0001, F1999 FROM W1999"), "1|b|x\n");
+    const std::string refused = "Unable to export to SQLite, too many columns -> ";
+    const std::string take_all = ", SQLite takes at most 2,000: CSV and JSON Lines take them all\n  (--format csv or jsonl)\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+    } cases[] = {
+        {{"W2046", "w2046.sqlite", "--problems", "w.problems", "--rejects", "w.rejects"},
+         BANNER + refused + "W2046.DBF\n  2,047 columns" + take_all},
+        {{"--deleted", "W1999", "deleted.sqlite"}, BANNER + refused + "W1999.DBF\n  2,001 columns" + take_all},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = run_program(tabexport_path(), c.arguments, dir());
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"W1999.DBF", "W2046.DBF", "w1999.sqlite"}));
+    const RunResult csv = run_program(tabexport_path(), {"W2046", "-"}, dir());
+    EXPECT_EQ(csv.status, 0);
+    EXPECT_EQ(csv.out.substr(0, 20), "_record,F0001,F0002,");
+    EXPECT_EQ(csv.out.substr(csv.out.size() - 6), "q,r,s\n");
 }
 
 TEST_F(Tabexport, ManyTablesIntoAFolder)

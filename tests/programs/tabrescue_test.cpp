@@ -458,6 +458,8 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
           Case{"damaged_records", with_byte(people_table(), 129, 'X'), {}, 1,
                "\tNo rescue it is sure of: records begin with neither a blank nor \"*\":\n"
                "\tthey are damaged themselves, or lie elsewhere.\n"
+               "\tThe whole records can go to a new table NEW, the rest to NEW.rejects:\n"
+               "\t\ttabrescue --salvage NEW T.DBF\n"
                "\tWhere the header is another table's, a sound table of the same structure\n"
                "\t(SOUND) rescues it:\n"
                "\t\ttabrescue T.DBF SOUND\n" +

@@ -7,13 +7,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "glean_fixture.h"
+#include "shop_fixture.h"
 #include "program_pages.h"
 #include "run_program.h"
 #include "table_fixture.h"
@@ -206,6 +210,90 @@ TEST_F(TerminalRun, PlanReachesAPipeBeforeTheQuestionWaits)
     EXPECT_EQ(exit_status(), 1);
     EXPECT_EQ(output_so_far(), "\tNothing changed.\n");
     EXPECT_BYTES_EQ(read("C.DBF"), table);
+}
+
+// The screen a progress line leaves as draw writes it: each text after a
+// carriage return, blanks and a return again where it is shorter than the one
+// before it, and the line cleared at the end.
+std::string progress_screen(const std::vector<std::string>& texts)
+{
+    std::string screen;
+    std::size_t width = 0;
+    for (const std::string& text : texts) {
+        screen += "\r" + text;
+        if (text.size() < width) {
+            screen += std::string(width - text.size(), ' ') + "\r" + text;
+        }
+        width = text.size();
+    }
+    return texts.empty() ? screen : screen + "\r" + std::string(width, ' ') + "\r";
+}
+
+// A table of a GiB (its twelve records, then a hole where the rest would be)
+// exported with standard error on a terminal: "tabexport: 0 MiB walked" at
+// once, the figures growing, the line cleared before the closing line. How
+// many lines a run draws is the clock's (ten a second at most); every byte of
+// them is as the texts seen make it.
+TEST_F(TerminalRun, ExportShowsItsProgressAndClearsItForTheLastLine)
+{
+    Bytes table = shop_table();
+    table.pop_back();  // no marker: the hole takes the place of records
+    write("BIG.DBF", table);
+    std::filesystem::resize_file(path("BIG.DBF"), std::uintmax_t{1} << 30);
+    start({"BIG", "big.csv"}, tabexport_path());
+    const std::string closing = "BIG.DBF -> big.csv: 12 records exported, 26,843,528 left out: "
+                                "records 13 to 26,843,540\n";
+    const std::string screen = screen_until(closing, 60000);
+    EXPECT_EQ(exit_status(), 1);
+    const std::string banner = "tabexport (tabkit) 1.0.0\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and SQLite\n";
+    ASSERT_GE(screen.size(), banner.size() + closing.size());
+    EXPECT_EQ(screen.substr(0, banner.size()), banner);
+    EXPECT_EQ(screen.substr(screen.size() - closing.size()), closing);
+    const std::string progress = screen.substr(banner.size(), screen.size() - banner.size() - closing.size());
+    // The texts drawn, in order: what stands between returns, but for blanks
+    // over a longer text (the same text follows them) and the clearing.
+    std::vector<std::string> drawn;
+    for (std::size_t at = 0; at < progress.size();) {
+        const std::size_t end = std::min(progress.find('\r', at + 1), progress.size());
+        const std::string text = progress.substr(at + 1, end - at - 1);
+        if (!text.empty() && text.back() != ' ') {
+            drawn.push_back(text);
+        }
+        at = end;
+    }
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front(), "tabexport: 0 MiB walked");
+    EXPECT_EQ(progress, progress_screen(drawn));
+    // Each text a figure and what the reads were for, the figures growing within a pass.
+    long before = -1;
+    std::string pass = "walked";
+    for (const std::string& text : drawn) {
+        long mib = -1;
+        char word[16] = {};
+        ASSERT_EQ(std::sscanf(text.c_str(), "tabexport: %ld MiB %15s", &mib, word), 2) << text;
+        EXPECT_EQ(text, "tabexport: " + std::to_string(mib) + " MiB " + word);
+        ASSERT_TRUE(std::string(word) == "walked" || std::string(word) == "searched" ||
+                    std::string(word) == "exported") << text;
+        if (word != pass) {
+            EXPECT_TRUE(pass == "walked" || (pass == "searched" && std::string(word) == "exported")) << text;
+            pass = word;
+            before = -1;
+        }
+        EXPECT_GE(mib, before) << text;
+        before = mib;
+    }
+    EXPECT_EQ(read("big.csv").size(), 505U);
+}
+
+// A small table on a terminal: no progress line, not a byte of one.
+TEST_F(TerminalRun, SmallExportShowsNoProgress)
+{
+    write("SHOP.DBF", shop_table());
+    start({"SHOP", "shop.csv"}, tabexport_path());
+    const std::string closing = "SHOP.DBF -> shop.csv: 12 records exported\n";
+    EXPECT_EQ(screen_until(closing, 10000),
+              "tabexport (tabkit) 1.0.0\n-- Exports dBASE II/III/IV tables to CSV, JSON Lines and SQLite\n" + closing);
+    EXPECT_EQ(exit_status(), 0);
 }
 
 }  // namespace

@@ -273,6 +273,9 @@ def generated_tables(folder):
         ("vfp-memo", "vfp", plain + "; NOTE M", 30, (7,)),
         ("vfp-empty", "vfp", plain, 0, ()),
         ("vfp-memo-empty", "vfp", plain + "; NOTE M", 0, ()),
+        # descriptors enough to outlast a lost first sector, the list ending in the null flags
+        ("vfp-wide", "vfp", plain + "; CITY C(15); COUNT I; AREA N(12,3); CODE C(6); SEEN D; HELD L; TITLE C(30); "
+         "RANK N(6,0); SIZE N(8,1); PLACE C(12); SHORT C(8); WHEN D; NICK C(10) null; LEFT L null", 120, (4,)),
         # records x record size just past a multiple of 128 KiB
         ("db3-1311x100", "db3", "TEXT C(99)", 1311, (1310,)),
         ("db3-2622x50", "db3", "TEXT C(49)", 2622, ()),

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "damaged_stretches.h"
+#include "facts_from_bytes.h"
 #include "table_facts.h"
 #include "table_fixture.h"
 #include "table_source.h"
@@ -30,6 +31,21 @@ Bytes records()
     Bytes all;
     for (std::uint32_t r = 0; r < RECORDS; ++r) {
         all = all + record(r);
+    }
+    return all;
+}
+
+// Records whose names fill their field in the first and last records, as
+// they do in many real tables, and not in records 20 to 29: those read odd,
+// and are the table's own.
+Bytes odd_records()
+{
+    Bytes all;
+    for (std::uint32_t r = 0; r < RECORDS; ++r) {
+        char text[64];
+        std::snprintf(text, sizeof text, r >= 20 && r < 30 ? " N%-9u%8u2025110%uT" : " NAME%06u%8u2025110%uT", r,
+                      r * 37 % 100000, r % 9 + 1);
+        all = all + bytes_of(text);
     }
     return all;
 }
@@ -124,22 +140,41 @@ class StretchWalk : public ::testing::TestWithParam<WalkCase> {};
 TEST_P(StretchWalk, FindsTheStretchesTheByteSearchFound)
 {
     const Bytes& bytes = GetParam().bytes;
-    std::FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fflush(file);
     const TableFacts facts = read_header_facts(bytes, static_cast<std::int64_t>(bytes.size()));
-    TableSource source = file_source(file, "T.DBF", facts.file_size);
+    FolderListing listing;
+    TableSource source = test::source_over(bytes, listing);
     const RecordStretches found = find_stretches(source, HEADER, SIZE, facts.fields);
     const bool first_whole = first_record_whole(source, HEADER, SIZE, facts.fields);
     EXPECT_FALSE(failed(source.problem));
-    std::fclose(file);
     EXPECT_EQ(walk_line(found), GetParam().walk);
     // A first record that does not read whole leaves out_of_step_inside nothing to find.
     EXPECT_EQ(first_whole, !found.kept.empty() && found.kept.front().offset == HEADER) << walk_line(found);
     if (!first_whole) {
         EXPECT_EQ(out_of_step_inside(found), -1);
     }
+}
+
+// A binary memo pointer holds blanks and NULs as any other byte: a blank
+// first byte in one record of sixty is no damage.
+TEST(StretchWalkBinary, LeavesNoRecordOutForTheBytesOfABinaryPointer)
+{
+    Bytes body;
+    for (std::uint32_t r = 0; r < RECORDS; ++r) {
+        char text[16];
+        std::snprintf(text, sizeof text, " NAME%-6u", r);
+        body = body + bytes_of(text) + Bytes{static_cast<std::uint8_t>(0x10 + r), 0x01, 0x00, 0x00};
+    }
+    const Bytes bytes = table3({slot3("NAME", 'C', 10), slot3("NOTE", 'M', 4)}, body, RECORDS);
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fflush(file);
+    const TableFacts facts = read_header_facts(bytes, static_cast<std::int64_t>(bytes.size()));
+    TableSource source = file_source(file, "T.DBF", facts.file_size);
+    const RecordStretches found = find_stretches(source, 32 + 2 * 32 + 1, 15, facts.fields);
+    EXPECT_FALSE(failed(source.problem));
+    std::fclose(file);
+    EXPECT_EQ(walk_line(found), "k97+60 60/0 m");
 }
 
 const Bytes SOUND = table(records());
@@ -158,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"three_bytes_lost", removed(SOUND, at_record(20, 12), 3),
                  "k161+20 k746+39 s721+25 20/1 59/1 m"},
         WalkCase{"byte_inserted_three_records_before_the_end", inserted(SOUND, at_record(RECORDS - 3, 4), {'X'}),
-                 "k161+56 s1729+113 56/4eb 56/4 m"},
+                 "k161+56 k1814+1 s1729+85 56/3ba 57/3 m"},
         WalkCase{"byte_inserted_in_the_last_record", inserted(SOUND, at_record(RECORDS - 1, 4), {'X'}),
                  "k161+58 s1785+57 58/2eb 58/2 m"},
         WalkCase{"noise_across_records", overwritten(SOUND, at_record(25, 9), 100, noise),
@@ -175,6 +210,28 @@ INSTANTIATE_TEST_SUITE_P(
                  "k161+9 s413+1428 9/51eb 9/51 m"},
         WalkCase{"letters_in_every_record", letters_from(SOUND, 0),
                  "s161+1680 0/60e 0/60 m"},
+        WalkCase{"names_short_in_the_middle", table(odd_records()),
+                 "k161+60 60/0 m"},
+        WalkCase{"names_short_and_a_byte_inserted_behind_them", inserted(table(odd_records()), at_record(40, 5), {'X'}),
+                 "k161+39 k1338+18 s1253+85 39/3ba 57/3 m"},
+        WalkCase{"names_short_and_a_byte_inserted_among_them", inserted(table(odd_records()), at_record(25, 5), {'X'}),
+                 "k161+24 k918+33 s833+85 24/3ba 57/3 m"},
+        WalkCase{"names_short_and_zeros_among_them", overwritten(table(odd_records()), at_record(24, 3), 2 * SIZE, zero),
+                 "k161+23 k917+33 s805+112 23/4b 56/4 m"},
+        WalkCase{"byte_inserted_in_the_header", inserted(SOUND, HEADER - 20, {'X'}),
+                 "k190+59 s161+29 0/1a 59/1 m"},
+        WalkCase{"names_short_then_zeros", overwritten(table(odd_records()), at_record(27, 3), 2 * SIZE, zero),
+                 "k161+26 k1001+30 s889+112 26/4b 56/4 m"},
+        WalkCase{"a_line_feed_behind_the_marker", SOUND + Bytes{0x0A},
+                 "k161+60 s1841+2 60/1e 60/1"},
+        // Zeros over more than one step of the search, as a sparse table's
+        // hole: in step with the records, a byte off, and up to the end.
+        WalkCase{"many_zeros_inside", inserted(SOUND, at_record(30), Bytes(7168 * SIZE, 0)),
+                 "k161+30 k201705+30 s1001+200704 30/7168z 60/7168 m"},
+        WalkCase{"many_zeros_a_byte_off", inserted(SOUND, at_record(30, 5), Bytes(5000 * SIZE + 1, 0)),
+                 "k161+29 k141058+28 s973+140085 29/5003ba 57/5003 m"},
+        WalkCase{"many_zeros_to_the_end", inserted(SOUND, at_record(RECORDS), Bytes(150000, 0)),
+                 "k161+60 s1841+150000 60/5357ze 60/5357 m"},
         WalkCase{"letters_then_a_byte_inserted", inserted(letters_from(SOUND, 50), at_record(20, 2), {'X'}),
                  "k161+19 k778+27 s693+85 19/3ba s1534+308 49/11eb 46/14 m"}),
     LabelName{});

@@ -1,5 +1,6 @@
 // tabexport's values from field bytes: each type's forms, blanks as null,
 // and the bytes that do not read as their type as null with a problem.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -164,6 +165,89 @@ TEST(ExportedText, CsvAndJsonPieces)
     EXPECT_EQ(base64("fo"), "Zm8=");
     EXPECT_EQ(base64("foo"), "Zm9v");
     EXPECT_EQ(base64(std::string("\xFF\x00\x10", 3)), "/wAQ");
+}
+
+// The rows CSV and JSON Lines write straight from the record's bytes are the
+// rows written from the values read one by one, byte for byte.
+std::string row_text(ExportFormat format, const std::vector<std::pair<char, std::string>>& fields, bool straight,
+                     const TextForm& form)
+{
+    std::FILE* file = std::tmpfile();
+    ExportOutput output;
+    output.format = format;
+    output.file = file;
+    for (const auto& [type, bytes] : fields) {
+        output.columns.push_back({std::string("F") + type, ColumnType::text, static_cast<std::uint32_t>(bytes.size())});
+    }
+    EXPECT_TRUE(begin_output(output, "", "T"));
+    std::vector<ExportValue> values;
+    if (straight) {
+        EXPECT_TRUE(begin_row(output, 7, false));
+    }
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const auto& [type, bytes] = fields[k];
+        const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        if (straight) {
+            EXPECT_NE(put_field_value(output, k, type, data, form), PutValue::other);
+        } else {
+            values.push_back(exported_value(field_of(type, bytes.size()), data, form));
+        }
+    }
+    EXPECT_TRUE(straight ? end_row(output) : write_row(output, 7, false, values));
+    EXPECT_TRUE(end_output(output));
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    return text;
+}
+
+TEST(ExportedRow, StraightFromTheBytesAsFromTheValues)
+{
+    const std::vector<std::pair<char, std::string>> fields = {
+        {'N', "  1.50"}, {'N', "  -.5"}, {'N', "+0070"}, {'F', " 1.5e+03"}, {'N', "      "}, {'N', "**    "},
+        {'N', std::string(4, '\0')}, {'N', "0   . "}, {'N', " 12345678901234567"}, {'N', "1234567890.12345"},
+        {'D', "20240229"}, {'D', "20241399"}, {'D', "        "}, {'L', "t"}, {'L', "?"}, {'L', "X"},
+        {'C', "plain text   "}, {'C', "a \"b\", c\nd"}, {'C', "    "}, {'C', std::string(" lead  \0 ", 9)},
+        {'C', "Caf\xE9 \x80 and on, past eight bytes"}, {'C', std::string("tab\tnul\0bel\x07 \x7F\\", 15)},
+        {'C', "twenty-four plain bytes!"}, {'C', "Caf\xC3\xA9"}};
+    const TextForm page1252{text_encoding(0x03, CodePageFile{}), false};
+    for (const ExportFormat format : {ExportFormat::csv, ExportFormat::jsonl}) {
+        for (const TextForm& form : {TextForm{}, TextForm{TextEncoding{}, true}, page1252}) {
+            EXPECT_EQ(row_text(format, fields, true, form), row_text(format, fields, false, form));
+        }
+    }
+    const std::string json = row_text(ExportFormat::jsonl, {{'N', " 12345678901234567"}, {'D', "20240229"}, {'C', "x,\""}},
+                                      true, TextForm{});
+    EXPECT_EQ(json, "{\"_record\":7,\"FN\":\"12345678901234567\",\"FD\":\"2024-02-29\",\"FC\":\"x,\\\"\"}\n");
+    const std::string csv = row_text(ExportFormat::csv, {{'N', " 0012"}, {'L', "F"}, {'C', "x,\""}}, true, TextForm{});
+    EXPECT_EQ(csv, "_record,FN,FL,FC\n7,12,false,\"x,\"\"\"\n");
+}
+
+// Record numbers counted on digit by digit past each 9, and any other
+// number written anew.
+TEST(ExportedRow, RecordNumbersInDigits)
+{
+    std::FILE* file = std::tmpfile();
+    ExportOutput output;
+    output.format = ExportFormat::csv;
+    output.file = file;
+    ASSERT_TRUE(begin_output(output, "", "T"));
+    std::string expected = "_record\n";
+    for (const std::int64_t record : {1, 2, 8, 9, 10, 11, 99, 100, 101, 998, 999, 1000, 1001, 7, 123456789, 1234567890}) {
+        ASSERT_TRUE(begin_row(output, record, false) && end_row(output));
+        expected += std::to_string(record) + "\n";
+    }
+    for (std::int64_t record = 9990; record <= 10010; ++record) {
+        ASSERT_TRUE(begin_row(output, record, false) && end_row(output));
+        expected += std::to_string(record) + "\n";
+    }
+    ASSERT_TRUE(end_output(output));
+    std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
+    std::rewind(file);
+    ASSERT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    EXPECT_EQ(text, expected);
 }
 
 }  // namespace

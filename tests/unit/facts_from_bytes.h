@@ -1,11 +1,11 @@
-// The facts of a table given as bytes, read from a temporary file as the
-// programs read them (a memo file is looked for beside T.DBF in the working folder).
+// The facts of a table given as bytes, read as the programs read them but
+// through a TableSource over the bytes themselves: no file is opened, and no
+// folder is listed, so nothing lies beside the table.
 #pragma once
-
-#include <cstdio>
 
 #include <gtest/gtest.h>
 
+#include "folder_listing.h"
 #include "record_placement.h"
 #include "table_facts.h"
 #include "table_fixture.h"
@@ -13,17 +13,28 @@
 
 namespace tabkit::test {
 
+// The bytes as the whole table: its "head" stands for every byte of it.
+inline TableSource source_over(const Bytes& table, FolderListing& listing)
+{
+    TableSource source;
+    source.name = "T.DBF";
+    source.size = static_cast<std::int64_t>(table.size());
+    source.file_bytes = source.size;
+    source.head = table;
+    // The folder of T.DBF, listed already and empty.
+    listing.folder = table_folder(source.name);
+    listing.listed = true;
+    source.listing = &listing;
+    return source;
+}
+
 inline TableFacts facts_from_bytes(const Bytes& table)
 {
-    std::FILE* file = std::tmpfile();
-    EXPECT_NE(file, nullptr);
-    std::fwrite(table.data(), 1, table.size(), file);
-    std::fflush(file);
     TableFacts facts = read_header_facts(table, static_cast<std::int64_t>(table.size()));
-    TableSource source = file_source(file, "T.DBF", facts.file_size);
+    FolderListing listing;
+    TableSource source = source_over(table, listing);
     find_records(source, table, facts);
     EXPECT_FALSE(failed(source.problem)) << source.problem.message << source.problem.name;
-    std::fclose(file);
     return facts;
 }
 

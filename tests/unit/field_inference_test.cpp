@@ -78,6 +78,17 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ab  Tcd  ", "abc Fxyz ", "a   ?q   ", "abcdTq   ", "ab  Fr   ", "a   Tst  ", "b   Fu   ",
                   "c   Tvw  ", "d   Fx   ", "e   Ty   "},
                  3, "C 0+4 text, L 4+1 values, C 5+4 text"},
+        // Glued to the number before it, blank in some records: a logical still, not text.
+        Inferred{"logical_glued_to_a_number",
+                 {"  1.50Tab ", " 10.25Fcde", "  7.75 x  ", " 12.50Tyz ", "  3.00Fq  ", " 99.99?rs ", "  0.50Tt  ",
+                  "  4.25Fuv ", "  8.00Fw  ", "  6.50Txyz"},
+                 3, "N 0+6.2 values, L 6+1 values, C 7+3 text"},
+        // A logical between a date and a memo's block number: no field of a blank byte beside it.
+        Inferred{"logical_between_a_date_and_a_block_number",
+                 {"19900101T         1", "19910202F         2", "19920303F          ", "19930404T         4",
+                  "19940505F         5", "19950606F         6", "19960707T         7", "19970808F         8",
+                  "19980909F         9", "19991010T        10"},
+                 3, "D 0+8 values, L 8+1 values, N 9+10 values"},
         Inferred{"too_few_records_for_a_logical", {"ab  Tcd  ", "abc Fxyz ", "a   ?q   "}, 3,
                  "C 0+4 text, C 4+4 nothing, C 8+1 nothing"},
         Inferred{"words_that_begin_as_logicals_where_no_field_is_left",
@@ -93,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
         Inferred{"narrower_than_the_fields", {"ab", "cd"}, 3, ""},
         Inferred{"wider_than_the_fields_can_be", {std::string(300, 'x')}, 1, ""},
         Inferred{"dates_in_more_places_than_fields", {"2024010120240102", "2023123119991231"}, 1, "N 0+16 values"},
+        // Text whose last word is a number of one digit or two: no field ends inside it.
+        Inferred{"text_ending_in_digits",
+                 {"w0_1    w1_1    ", "w0_7    w1_7    ", "w0_12   w1_12   ", "w0_40   w1_40   "}, 2,
+                 "C 0+8 text, C 8+8 text"},
+        // A code ending in digits glued to text: every record parts there.
+        Inferred{"code_glued_to_text", {"MX02Baja    ", "MX18Nayarit ", "MX14Jalisco "}, 2, "C 0+4 text, C 4+8 text"},
+        // Digits of one length left in a text field, blank-padded: the number behind takes
+        // only a number's common width of the blanks, the rest pad the code.
+        Inferred{"code_of_digits_padded_before_a_number",
+                 {"Ashe    37009" + std::string(35, ' ') + "                1825.000",
+                  "Surry   37171" + std::string(35, ' ') + "                1828.500",
+                  "Gates   37073" + std::string(35, ' ') + "                  31.250",
+                  "Camden  37029" + std::string(35, ' ') + "                   7.000"},
+                 3, "C 0+8 text, C 8+40 text, N 48+24.3 values"},
+        // Numbers with an exponent, glued: each has one digit before its point.
+        Inferred{"exponents_glued", {"1.111049E-011.563661E+00", "6.122668E-021.338667E+00", "1.400132E-011.747750E+00"},
+                 2, "N 0+12.6 values, N 12+12.6 values"},
+        Inferred{"exponent_glued_to_a_whole_number",
+                 {"         31.42948681360561E+03", "         57.36961278305763E+03", "        141.10409434555159E+04"},
+                 2, "N 0+10 values, N 10+20.14 values"},
         Inferred{"decimals_as_many_as_there_is_room_for", {"1.5", "2.2"}, 1, "N 0+3.1 values"},
         // A right-aligned whole number glued to a number that fills its field in some records:
         // the first one's last digit, a digit in every record and a blank behind it in some, ends it.

@@ -29,6 +29,7 @@ struct ScanCase {
     std::int64_t marker_at;
     bool sound_behind_marker;
     bool stopped;
+    std::int64_t last_odd = -1;
 };
 
 class FlagScanCounts : public ::testing::TestWithParam<ScanCase> {};
@@ -42,6 +43,7 @@ TEST_P(FlagScanCounts, CountsTheSameWhereverTheBlocksAreCut)
         EXPECT_EQ(scan.deleted, c.deleted);
         EXPECT_EQ(scan.odd, c.odd);
         EXPECT_EQ(scan.first_odd, c.first_odd);
+        EXPECT_EQ(scan.last_odd, c.last_odd);
         EXPECT_EQ(scan.marker_at, c.marker_at);
         EXPECT_EQ(scan.sound_behind_marker, c.sound_behind_marker);
         EXPECT_EQ(scan.stopped, c.stopped);
@@ -57,9 +59,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"all_in_use", IN_USE, false, 0, 0, -1, -1, true, false},
         ScanCase{"deleted_among_them", IN_USE + bytes_of("*ab") + IN_USE, false, 1, 0, -1, -1, true, false},
         ScanCase{"odd_flags_counted", IN_USE + bytes_of("Xab") + IN_USE + bytes_of("0ab"), false, 0, 2, 20, -1, true,
-                 false},
+                 false, 41},
         ScanCase{"stops_at_the_first_odd_flag", IN_USE + bytes_of("Xab") + bytes_of("*ab"), true, 0, 1, 20, -1, true,
-                 true},
+                 true, 20},
+        // A hole's zeros and other odd flags in a run, then a deleted record, a marker and a flag behind it.
+        ScanCase{"a_run_of_odd_flags", IN_USE + repeat(Bytes{0, 'a', 'b'}, 10) + bytes_of("Xab*ab\x1A" "ab ab"), false,
+                 1, 11, 20, 32, true, false, 30},
         ScanCase{"marker_then_sound_flags", IN_USE + bytes_of("\x1A" "ab") + bytes_of("*abXab"), false, 0, 0, -1, 20,
                  false, false},
         ScanCase{"marker_then_sound_records", bytes_of(" ab\x1A" "ab*ab ab"), false, 0, 0, -1, 1, true, false}),

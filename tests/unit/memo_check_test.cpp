@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "facts_from_bytes.h"
 #include "memo_check.h"
 #include "record_fields.h"
 #include "record_walk.h"
@@ -106,19 +107,18 @@ std::string check_line(const MemoCheck& check)
     return line;
 }
 
-class MemoScan : public ScratchTest, public ::testing::WithParamInterface<MemoCase> {};
+class MemoScan : public ::testing::TestWithParam<MemoCase> {};
 
 TEST_P(MemoScan, JudgesThePointersAsInRecordOrder)
 {
     const MemoCase& c = GetParam();
-    const std::string memo_name = path("T.MEM").string();
-    write("T.MEM", memo_file(c));
+    // The records and the memo file both in memory: the memo file as one a plan makes.
     const Bytes body = records(c);
-    std::FILE* table = std::tmpfile();
-    ASSERT_NE(table, nullptr);
-    std::fwrite(body.data(), 1, body.size(), table);
-    std::fflush(table);
-    TableSource source = file_source(table, "T.DBF", static_cast<std::int64_t>(body.size()));
+    const Bytes memo = memo_file(c);
+    FolderListing listing;
+    TableSource source = test::source_over(body, listing);
+    source.made_memo = "T.MEM";
+    source.memo_head = memo;
     RecordField notes;
     notes.name = "NOTES";
     notes.type = 'M';
@@ -129,8 +129,7 @@ TEST_P(MemoScan, JudgesThePointersAsInRecordOrder)
     walk.record_size = RECORD_SIZE;
     walk.records = MEMOS;
     walk.by_size = MEMOS;
-    const MemoCheck check = check_memo(source, {notes}, walk, memo_name, c.format);
-    std::fclose(table);
+    const MemoCheck check = check_memo(source, {notes}, walk, "T.MEM", c.format);
     EXPECT_EQ(check_line(check), c.expected);
 }
 
