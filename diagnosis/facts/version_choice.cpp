@@ -63,7 +63,9 @@ std::vector<std::uint8_t> fitting_versions(const TableFacts& facts)
         return {0x30, 0xF5};
     }
     if (binary_memo_field(facts) || foxpro_only_field(facts)) {
-        return {};  // Visual FoxPro fields without a backlink
+        // Visual FoxPro's own field kinds, though no backlink: some writers
+        // leave its space out, and the records show where they start.
+        return {visual_foxpro_version(facts)};
     }
     if (!memo) {
         return {0x03, 0xF5, 0xFB};
@@ -90,6 +92,9 @@ const char* evidence_clause(const TableFacts& facts, std::uint8_t version)
             return "the records lie behind a 263-byte backlink, and a field is of varying length, as in Visual FoxPro";
         }
         return "the records lie behind a 263-byte backlink, as in Visual FoxPro";
+    }
+    if (binary_memo_field(facts) || foxpro_only_field(facts)) {
+        return "fields of Visual FoxPro's own kinds, though no backlink is there";
     }
     if (!facts.list.memo_fields) {
         return "no backlink and no memo fields";
@@ -154,9 +159,6 @@ VersionChoice choose_version(const TableFacts& facts, bool intro_lost)
                     std::string("one bit from the old byte, and ") + evidence_clause(facts, near.front())};
         }
     }
-    if (fitting.empty()) {
-        return {false, 0, "the records lie behind no backlink, yet fields of Visual FoxPro's own kinds are there"};
-    }
     if (facts.list.memo_fields && facts.memo.format == MemoFormat::none && !behind_backlink(facts)) {
         return {false, 0, "memo fields, but no memo file beside the table to tell which version byte"};
     }
@@ -164,6 +166,9 @@ VersionChoice choose_version(const TableFacts& facts, bool intro_lost)
     std::string why = evidence_clause(facts, chosen);
     if (chosen == 0x30 && fitting.size() > 1) {
         why += "; nothing tells it from FoxPro 2 (0xF5) as python3-dbf writes it, the other choice";
+    }
+    if (!behind_backlink(facts) && !facts.list.memo_fields && is_backlink_version(chosen)) {
+        why += "; nothing tells it from 0x03, which some libraries write over such fields, the other choice";
     }
     return {true, chosen, why};
 }

@@ -571,6 +571,34 @@ bool ends_in_marker(TableSource& source)
     return last == EOF_MARKER;
 }
 
+// Records read whole back from the end at another step whose numbers,
+// dates, logicals and memo pointers are mostly blank (a quarter as many
+// values at most), where the kept records before the tail hold one in every
+// record: a reading shifted into the blanks of long text, which lines up at
+// any step there, not records moved by bytes lost or inserted.
+bool shifted_into_blanks(Reader& reader, const RecordStretches& found, std::int64_t from, std::int64_t records)
+{
+    const auto size = static_cast<std::int64_t>(reader.record_size);
+    if (found.kept.empty() || found.stretches.empty()) {
+        return false;
+    }
+    const KeptRun& last = found.kept.back();
+    const std::int64_t tail = found.stretches.back().offset;
+    if (last.offset + last.count * size != tail || last.count < records) {
+        return false;
+    }
+    const std::int64_t kept_from = tail - records * size;
+    std::int64_t kept_values = 0;
+    for (std::int64_t r = 0; r < records; ++r) {
+        const std::int64_t values = typed_values_at(reader, kept_from + r * size, 1);
+        if (values == 0) {
+            return false;
+        }
+        kept_values += values;
+    }
+    return typed_values_at(reader, from, records) * 4 <= kept_values;
+}
+
 }  // namespace
 
 RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
@@ -777,10 +805,12 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
             from -= record_size;
         }
         // Two records read whole from the end are enough to doubt the kept
-        // ones they overlap; more are needed to doubt a partial record.
-        if ((window.end - from) / record_size >= 2) {
+        // ones they overlap; more are needed to doubt a partial record. Where
+        // their typed values are blank against the kept ones', they are no doubt.
+        const std::int64_t from_end = (window.end - from) / record_size;
+        if (from_end >= 2 && !shifted_into_blanks(reader, found, from, from_end)) {
             // Kept records that these overlap are no surer than they: neither stays kept.
-            found.end_in_step_too = (window.end - from) / record_size >= IN_STEP_RECORDS;
+            found.end_in_step_too = from_end >= IN_STEP_RECORDS;
             Stretch& tail_stretch = found.stretches.back();
             read -= tail_stretch.records;
             found.left_out_records -= tail_stretch.records;

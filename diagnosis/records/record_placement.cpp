@@ -87,6 +87,10 @@ LayoutTried try_layout(Layouts& layouts, Sizes sizes, bool stated)
                             !failures_condemn(layouts.source, sizes.first, sizes.second, tried.walk.records,
                                               tried.wide ? layouts.wide : layouts.narrow));
     tried.every_fact_agrees = agreed && borne_out && tried.walk.records == layouts.stated_count;
+    const std::int64_t records = tried.walk.records;
+    tried.facts_agree_but_the_end = agreed && tried.plausible && tried.walk.tail == RecordTail::partial &&
+                                    records > 0 && values_agree(tried.values) &&
+                                    (records == layouts.stated_count || records + 1 == layouts.stated_count);
     tried.fits = (values_agree(tried.values) || borne_out) &&
                  (agreed || tried.walk.records > 0 || (own && clean_end(tried.walk)));
     return tried;
@@ -132,7 +136,8 @@ void keep_where_any(std::vector<const LayoutTried*>& alive, Keep keep)
     }
 }
 
-// Of the layouts that fit, those the evidence speaks for most: plausible bytes
+// Of the layouts that fit, those the evidence speaks for most: every stated
+// fact, then every one but a cut or an appended part at the end, plausible bytes
 // before the records, an exact end, values that parse, the finest period of
 // record starts, the descriptors' own record size; two or more left are as likely.
 std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried, const DescriptorList& list)
@@ -144,6 +149,7 @@ std::vector<const LayoutTried*> best_fits(const std::vector<LayoutTried>& tried,
         }
     }
     keep_where_any(alive, [](const LayoutTried* t) { return t->every_fact_agrees; });
+    keep_where_any(alive, [](const LayoutTried* t) { return t->facts_agree_but_the_end; });
     keep_where_any(alive, [](const LayoutTried* t) { return t->plausible; });
     keep_where_any(alive, [](const LayoutTried* t) { return clean_end(t->walk); });
     int best = 0;
@@ -224,8 +230,10 @@ void find_out_of_step(Layouts& layouts, RecordPlacement& placement)
         }
     }
     // A byte or two behind records that all line up: bytes inserted somewhere,
-    // far likelier than a cut that left so little of a record.
-    if (walk.records > 0 && left <= 2) {
+    // far likelier than a cut that left so little of a record; but bytes
+    // inserted leave the count at the whole records. Where it counts more,
+    // records were cut off behind them, and the bytes are what is left of the next.
+    if (walk.records > 0 && left <= 2 && layouts.stated_count <= walk.records) {
         placement.out_of_step_bytes = marker_moved ? left - 1 : left;
         placement.certain = false;
     }
@@ -309,7 +317,8 @@ RecordPlacement placed(const LayoutTried& chosen, const DescriptorList& list)
 
 bool sizes_agree(const DescriptorList& list, std::uint32_t header_size, std::uint32_t record_size)
 {
-    return list.whole && (header_size == list.end || header_size == list.end + BACKLINK_SIZE) &&
+    const bool padded = list.null_behind_terminator && header_size == list.end + 1;
+    return list.whole && (header_size == list.end || header_size == list.end + BACKLINK_SIZE || padded) &&
            from_descriptors(list, record_size);
 }
 
@@ -396,8 +405,15 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     // records before an append or a cut last one.
     const std::int64_t records = placement.walk.records;
     const bool counted = stated_count == records || stated_count == records + 1;
+    // Where the stated sizes are lost, the descriptors' own sizes, many records
+    // behind them and values that show in them: no chance of blanks lines up so.
+    const bool own_borne_out = !stated_one && sizes_agree(list, placement.walk.header_size, placement.walk.record_size) &&
+                               best.front()->plausible && records >= THIN_RECORDS &&
+                               placement.values.shown >= std::min<std::int64_t>(records, VALUE_SAMPLE_RECORDS) &&
+                               values_agree(placement.values);
     placement.certain = clean_end(placement.walk) ||
-                        (stated_one && stated_borne_out && shown && (counted || !thin(placement.walk, placement.values)));
+                        (stated_one && stated_borne_out && shown && (counted || !thin(placement.walk, placement.values))) ||
+                        own_borne_out;
     if (!clean_end(placement.walk) && list.whole) {
         find_out_of_step(layouts, placement);
     }

@@ -35,6 +35,11 @@ struct LayoutTried {
     // The stated sizes, which the descriptors bear out, and the stated count,
     // which the file's whole records bear out: values do not overrule it.
     bool every_fact_agrees = false;
+    // The stated sizes, which the descriptors bear out, and the stated count
+    // with whole records behind the header and part of one at the end: the
+    // records as they were before the last one was cut (one more) or a new
+    // one was begun (as many).
+    bool facts_agree_but_the_end = false;
 };
 
 struct RecordPlacement {
@@ -68,8 +73,9 @@ struct RecordPlacement {
 };
 
 // Sizes that agree with a whole descriptor list: the header ends where the
-// descriptors do, or a backlink behind them, and the records are 1 + the
-// field lengths long (counted either way for character fields).
+// descriptors do, or a backlink behind them, or the NUL some writers put
+// behind the terminator, and the records are 1 + the field lengths long
+// (counted either way for character fields).
 bool sizes_agree(const DescriptorList& list, std::uint32_t header_size, std::uint32_t record_size);
 
 // Where records at `header_size` begin, seen from the list's terminator.

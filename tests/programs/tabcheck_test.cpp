@@ -375,16 +375,21 @@ INSTANTIATE_TEST_SUITE_P(
              records_at(PEOPLE_AS_STATED, 1, "9 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
         // So little of a record is far likelier a byte inserted among them: nothing is cut on a guess,
-        // and the one record may hold the byte, so no salvage keeps it.
-        Kind{"one_byte_behind_the_records", cut(people_table(), 129 + 22 + 1),
+        // and the one record may hold the byte, so no salvage keeps it ...
+        Kind{"one_byte_behind_the_records", with_byte(cut(people_table(), 129 + 22 + 1), 4, 1),
              "WARNING - 1 byte too many behind the last whole record: likely inserted among\n"
-             "          the records, not a partial record\n"
-             "WARNING - Stated record count 2 differs from the records present, 1\n",
+             "          the records, not a partial record\n",
              records_at(PEOPLE_AS_STATED, 1, "1 byte, likely inserted among the records",
                         "1 in use, 0 deleted, 0 neither") +
                  NOT_SOUND +
                  "\tThe records go out of step inside the table, as where bytes are\n"
                  "\tinserted: no header rescue mends that, and no record is cut.\n"},
+        // ... but bytes inserted leave the count at the whole records: one that counts more is a cut.
+        Kind{"one_byte_of_a_cut_record", cut(people_table(), 129 + 22 + 1),
+             "WARNING - Stated record count 2 differs from the records present, 1\n"
+             "WARNING - A partial record of 1 byte at the end\n",
+             records_at(PEOPLE_AS_STATED, 1, "1 byte, a partial record", "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
         Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
              records_at("header size 129, record size 22, behind the field list", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +

@@ -85,6 +85,46 @@ Bytes people_with(const std::vector<Bytes>& slots, const Bytes& records, std::ui
     return table_of(0x03, slots, {}, records, count, 22);
 }
 
+// A NUL behind the terminator, counted in the header size, as the npm dbffile writer pads.
+Bytes padded_table(std::uint8_t version, const std::vector<Bytes>& slots, const Bytes& records, std::uint32_t count,
+                   std::uint16_t record_size)
+{
+    return table_of(version, slots, {0}, records, count, record_size);
+}
+
+// Visual FoxPro's own field kinds with no backlink, as that writer leaves it out.
+Bytes visual_foxpro_without_backlink()
+{
+    const Bytes record = bytes_of(" Ann") + le(42, 4) + le(15000, 8) + le(2451545, 8);
+    return padded_table(0x30, {slot3("NAME", 'C', 3), slot3("COUNT", 'I', 4), slot3("PRICE", 'Y', 8, 4),
+                               slot3("WHEN", 'T', 8)},
+                        record + with_byte(record, 1, 'B'), 2, 24);
+}
+
+// A Clipper character field of 300 bytes (length byte 44, decimals byte 1)
+// holding short text, and a number in every record.
+Bytes long_text_records(int records)
+{
+    Bytes all;
+    for (int r = 0; r < records; ++r) {
+        all = all + bytes_of(" tree " + std::to_string(r)) + Bytes(301 - 6 - std::to_string(r).size(), ' ') +
+              bytes_of("  " + std::to_string(r));
+    }
+    return all;
+}
+
+Bytes long_text_table(int records, std::uint32_t count)
+{
+    return table_of(0x03, {slot3("TEXT", 'C', 44, 1), slot3("QTY", 'N', 3)}, {}, long_text_records(records), count, 304);
+}
+
+// Without its end-of-file marker, and `more` behind the records.
+Bytes unmarked(Bytes table, const Bytes& more)
+{
+    table.pop_back();
+    return table + more;
+}
+
 struct Habit {
     const char* label;
     Bytes table;
@@ -227,8 +267,64 @@ INSTANTIATE_TEST_SUITE_P(
                  with_bytes(zero_point_table(), 1, LOST_INTRO_DATE)},
         Textbook{"library_types_count_zero", with_byte(library_types(), 4, 0), library_types()},
         Textbook{"visual_foxpro_decimals_intro_zeroed", zero_intro(visual_foxpro_decimals()),
-                 with_bytes(visual_foxpro_decimals(), 1, LOST_INTRO_DATE)}),
+                 with_bytes(visual_foxpro_decimals(), 1, LOST_INTRO_DATE)},
+        // The fields call for Visual FoxPro's version byte, a pad byte or none before the records.
+        Textbook{"visual_foxpro_without_backlink_intro_zeroed", zero_intro(visual_foxpro_without_backlink()),
+                 with_bytes(visual_foxpro_without_backlink(), 1, LOST_INTRO_DATE)},
+        Textbook{"visual_foxpro_without_backlink_no_records_intro_zeroed",
+                 zero_intro(padded_table(0x30, {slot3("COUNT", 'I', 4)}, {}, 0, 5)),
+                 with_bytes(padded_table(0x30, {slot3("COUNT", 'I', 4)}, {}, 0, 5), 1, LOST_INTRO_DATE)},
+        // No record, a pad byte, and a record begun behind it: the stated sizes tell it.
+        Textbook{"pad_byte_no_records_crash_while_appending",
+                 unmarked(padded_table(0x03, people_slots(), {}, 0, 22), bytes_of(" Ann       ")),
+                 padded_table(0x03, people_slots(), {}, 0, 22)},
+        // Long text lines up at any step; the numbers, the sizes and the count tell the cut.
+        Textbook{"long_text_last_record_cut", cut(long_text_table(4, 4), 97 + 3 * 304 + 150), long_text_table(3, 3)},
+        Textbook{"long_text_crash_while_appending", unmarked(long_text_table(4, 4), cut(long_text_records(1), 150)),
+                 long_text_table(4, 4)}),
     LabelName{});
+
+// After a lost intro, Visual FoxPro's own field kinds call for its version
+// byte though no backlink is there; the plan names the choice nothing rules out.
+TEST_F(ScratchTest, VisualFoxProKindsWithoutBacklinkNameTheOtherVersionChoice)
+{
+    const Bytes damaged = zero_intro(visual_foxpro_without_backlink());
+    write("T.DBF", damaged);
+    const RunResult run = run_program(tabrescue_path(), {"--dry-run", "T"}, dir());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, RESCUE_BANNER +
+                           "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
+                           "WARNING - Stated header size 0 differs from where the records start, 162\n"
+                           "WARNING - Stated record size 0 differs from 1 + the field lengths, 24\n"
+                           "WARNING - Stated record count 0 differs from the records present, 2\n");
+    EXPECT_EQ(run.out, "\tReading table ....\n"
+                       "\n"
+                       "\t           note: 1 byte between the header terminator and the records\n"
+                       "\n"
+                       "\t        verdict: not sound\n"
+                       "\n"
+                       "\tRescue plan ....\n"
+                       "\t  at 0: 00 -> 30\n"
+                       "\t\tversion 0x00 -> 0x30: fields of Visual FoxPro's own kinds,\n"
+                       "\t\tthough no backlink is there; nothing tells it from 0x03, which\n"
+                       "\t\tsome libraries write over such fields, the other choice\n"
+                       "\t  at 1: 00 00 00 -> 59 0C 19\n"
+                       "\t\tdate of last update not a date (0 0 0) -> 1989-12-25, today\n"
+                       "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
+                       "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
+                       "\t  at 8: 00 00 -> A2 00\n"
+                       "\t\theader size 0 -> 162: the records line up there\n"
+                       "\t  at 10: 00 00 -> 18 00\n"
+                       "\t\trecord size 0 -> 24: 1 + the field lengths\n"
+                       "\n"
+                       "\tThe first record, read at the new layout ....\n"
+                       "\t    NAME       : Ann\n"
+                       "\t    COUNT      : 42\n"
+                       "\t    PRICE      : 1.5000\n"
+                       "\t    WHEN       : 2000-01-01 00:00:00\n"
+                       "\tDry run: nothing changed.\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), damaged);
+}
 
 // Values that fail in many ways over the fields, at sizes that fit the file:
 // another table's header over these records, which values do condemn.

@@ -130,13 +130,15 @@ def held_out(path):
     """Whether a table belongs to the held-out part, which no rule is tuned on.
 
     A table's place is fixed by a hash of its path below the cache's tables
-    folder (or its own name), so the two parts stay the same from run to run
-    and from machine to machine; about three in ten tables are held out.
+    folder, or below the folder the tables written here go to, so the two
+    parts stay the same from run to run and from machine to machine (not the
+    build folder's own path); about three in ten tables are held out.
     """
     key = path.replace(os.sep, "/")
-    marker = "/tables/"
-    if marker in key:
-        key = key.split(marker, 1)[1]
+    for marker in ("/tables/", "/written/"):
+        if marker in key:
+            key = key.split(marker, 1)[1]
+            break
     return hashlib.sha256(key.encode("utf-8", "surrogateescape")).digest()[0] % 10 < 3
 
 def memo_beside(path):

@@ -1,6 +1,7 @@
 // Where the records lie, on tables in temporary files: the stated sizes where
 // the records line up there, else the sizes the descriptors allow, and how
 // sure the placement is.
+#include <cstdio>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,11 +81,28 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"records_of_a_fraction_of_the_size",
                       table3_with(3, {slot3("TEXT", 'C', 49)}, {}, repeat(bytes_of(" abcdefghi"), 41), 8, {}), true,
                       false, 65, 50, 8, RecordTail::partial, RecordStart::terminator},
-        // A lost intro and a cut, where the bytes behind the terminator are records: no backlink.
+        // No record, and part of one begun behind a writer's pad NUL: the stated
+        // sizes, the pad counted, and the count tell it, as they do without a pad.
+        PlacementCase{"appended_to_no_record", table3_with(3, people_slots(), {}, bytes_of(" Ann"), 0, {}), true,
+                      true, 129, 22, 0, RecordTail::partial, RecordStart::terminator},
+        PlacementCase{"appended_to_no_record_behind_a_pad",
+                      table3_with(3, people_slots(), {0}, bytes_of(" Ann"), 0, {}), true, true, 130, 22, 0,
+                      RecordTail::partial, RecordStart::gap},
+        // A lost intro and a cut, where the bytes behind the terminator are records: no backlink;
+        // and many records whose values show at the descriptors' sizes: the cut for certain.
         PlacementCase{"no_backlink_of_record_bytes", cut(zero_intro(table3(people_slots(), repeat(people_records(), 20),
                                                                           40)),
                                                         129 + 263 + 22 * 5),
-                      true, false, 129, 22, 16, RecordTail::partial, RecordStart::terminator}),
+                      true, true, 129, 22, 16, RecordTail::partial, RecordStart::terminator},
+        // Fewer records than that, with the intro lost: too few to tell a cut.
+        PlacementCase{"a_few_records_cut_with_the_intro_lost",
+                      cut(zero_intro(table3(people_slots(), repeat(people_records(), 20), 40)), 129 + 22 * 7 + 5),
+                      true, false, 129, 22, 7, RecordTail::partial, RecordStart::terminator},
+        // ... or records of text alone, whose values show nothing.
+        PlacementCase{"text_alone_cut_with_the_intro_lost",
+                      cut(zero_intro(table3({slot3("TEXT", 'C', 9)}, repeat(bytes_of(" abcdefghi"), 40), 40)),
+                          65 + 10 * 20 + 5),
+                      true, false, 65, 10, 20, RecordTail::partial, RecordStart::terminator}),
     LabelName{});
 
 TEST(Placement, BytesInsertedInsideTheRecordsAreNoPartialRecord)
@@ -102,6 +120,109 @@ TEST(Placement, BytesInsertedInsideTheRecordsAreNoPartialRecord)
     Bytes spaced = table3({slot3("NAME", 'C', 10), slot3("NOTE", 'C', 11)}, repeat(bytes_of(" Ann       note       "), 20), 20);
     const RecordPlacement shifted = facts_from_bytes(with_inserted(spaced, 129 - 32 + 2 * 22 + 15, Bytes{'x'})).placement;
     EXPECT_EQ(shifted.out_of_step_bytes, 1);
+}
+
+// A byte or two behind records that all line up: inserted bytes where the
+// count is the whole records; where it counts more, what a cut left of the next.
+TEST(Placement, AByteOrTwoLeftOfACutRecordWhereTheCountSaysMore)
+{
+    const Bytes table = table3(people_slots(), repeat(people_records(), 10), 20);
+    struct Case {
+        const char* label;
+        Bytes table;
+        bool certain;
+        std::int64_t out_of_step_bytes;
+    };
+    for (const Case& c : {
+             Case{"cut two bytes into record 13", cut(table, 129 + 12 * 22 + 2), true, 0},
+             Case{"cut one byte into record 13", cut(table, 129 + 12 * 22 + 1), true, 0},
+             Case{"two bytes behind as many records as counted", cut(with_byte(table, 4, 12), 129 + 12 * 22 + 2),
+                  false, 2},
+         }) {
+        SCOPED_TRACE(c.label);
+        const RecordPlacement placement = facts_from_bytes(c.table).placement;
+        EXPECT_TRUE(placement.found);
+        EXPECT_EQ(placement.certain, c.certain);
+        EXPECT_EQ(placement.out_of_step_bytes, c.out_of_step_bytes);
+        EXPECT_EQ(placement.walk.records, 12);
+    }
+}
+
+// Long text fields, mostly blank, read whole at any step: records read back
+// from the end of a cut table line up too, their numbers blank. They cast no
+// doubt on a partial record where the records before it hold a number each;
+// records moved by bytes lost inside the table hold theirs at the other step too.
+TEST(Placement, TextThatLinesUpAtAnyStepLeavesACutCertain)
+{
+    Bytes records;
+    for (int r = 0; r < 6; ++r) {
+        char line[80];
+        std::snprintf(line, sizeof line, " name %-55d%5d", r, 100 + r);
+        records = records + bytes_of(line);
+    }
+    // Fewer than 8 records: too few to learn how the writer aligns its values.
+    const Bytes table = table3({slot3("NOTE", 'C', 60), slot3("QTY", 'N', 5)}, records, 6);
+    constexpr std::size_t START = 32 + 2 * 32 + 1;
+    constexpr std::size_t SIZE = 66;
+    struct Case {
+        const char* label;
+        Bytes table;
+        bool certain;
+        std::int64_t records;
+    };
+    Bytes lost = table;
+    lost.erase(lost.begin() + START + 1 * SIZE + 20, lost.begin() + START + 1 * SIZE + 53);
+    for (const Case& c : {
+             Case{"last record cut", cut(table, START + 5 * SIZE + 33), true, 5},
+             Case{"part of a record appended", cut(table, START + 6 * SIZE) + Bytes(33, ' '), true, 6},
+             Case{"bytes lost inside", cut(lost, lost.size() - 1), false, 5},
+         }) {
+        SCOPED_TRACE(c.label);
+        const RecordPlacement placement = facts_from_bytes(c.table).placement;
+        EXPECT_TRUE(placement.found);
+        EXPECT_FALSE(placement.ambiguous);
+        EXPECT_EQ(placement.certain, c.certain);
+        EXPECT_EQ(placement.walk.records, c.records);
+        EXPECT_EQ(placement.walk.tail, RecordTail::partial);
+    }
+}
+
+// A character field past 255 bytes (its decimals byte the high byte of its
+// length): at the descriptors' narrow record size, the blanks of the text line
+// up too. The stated sizes, which the wide count bears out, and a stated count
+// of the whole records (or one more) tell the cut and the appended part.
+TEST(Placement, TheStatedFactsTellAWideRecordBehindACut)
+{
+    Bytes records;
+    for (int r = 0; r < 6; ++r) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%4d", 9 * r);
+        records = records + bytes_of(" name") + Bytes(296, ' ') + bytes_of(number);
+    }
+    constexpr std::size_t START = 32 + 2 * 32 + 1;
+    constexpr std::size_t SIZE = 1 + 300 + 4;
+    const Bytes table = with_bytes(table3({slot3("TEXT", 'C', 44, 1), slot3("N", 'N', 4)}, records, 6), 10,
+                                   Bytes{SIZE % 256, SIZE / 256});
+    struct Case {
+        const char* label;
+        Bytes table;
+        std::int64_t records;
+        bool certain;
+    };
+    for (const Case& c : {
+             Case{"last record cut", cut(table, START + 5 * SIZE + SIZE / 2), 5, true},
+             Case{"part of a record appended", cut(table, START + 6 * SIZE) + Bytes(SIZE / 2, ' '), 6, true},
+             // A count that fits neither: nothing tells the layouts apart.
+             Case{"the count off", with_byte(cut(table, START + 5 * SIZE + SIZE / 2), 4, 9), 5, false},
+         }) {
+        SCOPED_TRACE(c.label);
+        const RecordPlacement placement = facts_from_bytes(c.table).placement;
+        EXPECT_TRUE(placement.found);
+        EXPECT_EQ(placement.ambiguous, !c.certain);
+        EXPECT_EQ(placement.certain, c.certain);
+        EXPECT_EQ(placement.walk.record_size, SIZE);
+        EXPECT_EQ(placement.walk.records, c.records);
+    }
 }
 
 // A marker where a deletion flag belongs: the records go on through it only

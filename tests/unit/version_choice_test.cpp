@@ -93,8 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         VersionCase{"backlink_and_memo_of_digits", III, 0x00, true, true, MemoFormat::fpt, {NAME, NOTES}, true, 0xF5,
                     "memo fields of 10 digits behind a 263-byte backlink, as python3-dbf writes FoxPro 2 tables"},
         VersionCase{"binary_memo_without_backlink", III, 0x00, true, false, MemoFormat::fpt, {NAME, BINARY_NOTES},
-                    false, 0x00,
-                    "the records lie behind no backlink, yet fields of Visual FoxPro's own kinds are there"}),
+                    true, 0x30, "fields of Visual FoxPro's own kinds, though no backlink is there"}),
     [](const ::testing::TestParamInfo<VersionCase>& row) { return std::string(row.param.label); });
 
 // A byte fits where the evidence allows it, the rare kinds by what they

@@ -170,17 +170,9 @@ def untold_after_lost_intro(data, table, beside, name):
 
 # Damages the programs do not restore yet, each refused (status 1, the table left as it
 # was): (table, damage) -> why. They are counted as failures in the figures, printed apart,
-# and a case that comes back right fails the test, so that the list only shrinks.
-OPEN_CASES = {
-    ("python3-dbf:clp-long-char", "last record cut"): "a 16-bit character length: no one header size for certain",
-    ("python3-dbf:clp-long-char", "crash while appending"): "a 16-bit character length: no one header size for certain",
-    ("dbffile:iii-empty", "crash while appending"): "no record tells the layout, and the header is a byte longer than its fields",
-    ("dbffile:vfp", "intro zeroed"): "Visual FoxPro descriptors whose version the fields do not tell",
-    ("dbffile:vfp-empty", "intro zeroed"): "Visual FoxPro descriptors and no record",
-    ("dbffile:vfp-empty", "crash while appending"): "no record tells the layout",
-    ("dbf:rows", "last record cut"): "the records line up at more than one header size",
-    ("python3-libpysal:Line.dbf", "crash while appending"): "the records show no one header size for certain",
-}
+# and a case that comes back right fails the test, so that the list only shrinks. None is
+# left: a damage refused now is a failure.
+OPEN_CASES = {}
 
 
 def open_case(label, kind, text):
