@@ -47,4 +47,12 @@ std::string fitted_lines(std::string_view text, std::string_view first, std::str
     return lines;
 }
 
+std::string labelled_line(std::string_view label, std::string_view text)
+{
+    constexpr std::size_t label_columns = 15;
+    std::string first = "\t";
+    first.append(label.size() < label_columns ? label_columns - label.size() : 0, ' ').append(label).append(": ");
+    return fitted_lines(text, first, std::string("\t").append(label_columns + 2, ' '));
+}
+
 }  // namespace tabkit

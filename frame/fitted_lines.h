@@ -17,4 +17,8 @@ inline constexpr std::size_t TERMINAL_COLUMNS = 80;
 std::string fitted_lines(std::string_view text, std::string_view first, std::string_view rest,
                          std::size_t width = TERMINAL_COLUMNS);
 
+// "\t     records at: TEXT\n": the label set right in 15 columns behind a
+// tab, the text fitted to the terminal and going on under its first word.
+std::string labelled_line(std::string_view label, std::string_view text);
+
 }  // namespace tabkit

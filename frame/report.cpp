@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "fitted_lines.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
@@ -9,6 +11,7 @@
 #include <string>
 
 #include "file_pair.h"
+#include "fitted_lines.h"
 #include "formatted_text.h"
 #include "json_text.h"
 #include "platform.h"
@@ -33,7 +36,15 @@ void write_report_line(std::string_view text, std::string_view subject)
 {
     std::string line;
     line.reserve(text.size() + subject.size() + 1);
-    line.append(text).append(subject).push_back('\n');
+    line.append(text).append(subject);
+    // A warning goes on under its first word, so that it fits a terminal.
+    constexpr std::string_view warning_mark = "WARNING - ";
+    if (line.starts_with(warning_mark)) {
+        line = fitted_lines(std::string_view(line).substr(warning_mark.size()), warning_mark,
+                            std::string(warning_mark.size(), ' '));
+    } else {
+        line.push_back('\n');
+    }
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -56,7 +67,8 @@ void report_with_detail(std::string_view message, std::string_view subject, std:
     // A name, and the ways out that name files, shown visibly: a name's bytes never drive the terminal.
     write_report_line(message, utf8_visible(subject));
     if (!detail.empty()) {
-        write_report_line("  ", utf8_visible(detail));
+        const std::string lines = fitted_lines(utf8_visible(detail), "  ", "  ");
+        std::fwrite(lines.data(), 1, lines.size(), stderr);
     }
 }
 

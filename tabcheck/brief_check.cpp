@@ -1,7 +1,6 @@
 #include "brief_check.h"
 
 #include "brief_line.h"
-#include "obstacle_text.h"
 #include "rescue_commands.h"
 #include "verdict_report.h"
 
@@ -18,7 +17,8 @@ std::string brief_check_line(const TableJudgement& judged)
     if (const RescueCommand* first = first_command(commands)) {
         return line.append("; rescue: ").append(shell_line(*first));
     }
-    return line.append("; rescue: none: ").append(obstacle_clause(rescue.obstacle));
+    // Why none is sure is the page's to tell: the line stays one line.
+    return line.append("; no sure rescue");
 }
 
 }  // namespace tabkit

@@ -6,6 +6,8 @@
 #include "code_page.h"
 #include "json_text.h"
 #include "field_listing.h"
+#include "fitted_lines.h"
+#include "formatted_text.h"
 #include "finding_report.h"
 #include "table_kinds.h"
 
@@ -31,8 +33,9 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
     const DescriptorList& list = facts.list;
     std::fputs("\n", stdout);
     std::printf("\t     Table name: %s\n", utf8_visible(name).c_str());
-    std::printf("\t         layout: %s\n", layout_name(intro.layout));
-    std::printf("\t   version byte: 0x%02X\n", static_cast<unsigned>(intro.version));
+    std::fputs(labelled_line("layout", formatted("%s", layout_name(intro.layout))).c_str(), stdout);
+    std::fputs(labelled_line("version byte", formatted("0x%02X", static_cast<unsigned>(intro.version))).c_str(),
+               stdout);
     if (intro.layout == TableLayout::III_IV) {
         const std::uint8_t mark = facts.intro_bytes[III_IV_LANGUAGE_DRIVER_BYTE];
         std::string page = code_page_name(mark);
@@ -41,16 +44,18 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
         } else if (mark != 0 && intro_is_lost(facts)) {
             page.append(", but the intro is lost: it names no page");
         }
-        std::printf("\t      code page: 0x%02X: %s\n", static_cast<unsigned>(mark), page.c_str());
+        std::fputs(labelled_line("code page", formatted("0x%02X: %s", static_cast<unsigned>(mark), page.c_str()))
+                       .c_str(),
+                   stdout);
     }
     if (told_page_shown(facts)) {
-        std::printf("\t    by the text: %s\n", told_text(facts.told_page).c_str());
+        std::fputs(labelled_line("by the text", formatted("%s", told_text(facts.told_page).c_str())).c_str(), stdout);
     }
-    std::printf("\t   last updated: %s\n", date_text(intro.date).c_str());
-    std::printf("\t   record count: %" PRIu32 "\n", intro.record_count);
-    std::printf("\t    header size: %u\n", static_cast<unsigned>(intro.header_size));
-    std::printf("\t    record size: %u\n", static_cast<unsigned>(intro.record_size));
-    std::printf("\t      file size: %" PRId64 "\n", facts.file_size);
+    std::fputs(labelled_line("last updated", formatted("%s", date_text(intro.date).c_str())).c_str(), stdout);
+    std::fputs(labelled_line("record count", formatted("%" PRIu32 "", intro.record_count)).c_str(), stdout);
+    std::fputs(labelled_line("header size", formatted("%u", static_cast<unsigned>(intro.header_size))).c_str(), stdout);
+    std::fputs(labelled_line("record size", formatted("%u", static_cast<unsigned>(intro.record_size))).c_str(), stdout);
+    std::fputs(labelled_line("file size", formatted("%" PRId64 "", facts.file_size)).c_str(), stdout);
 
     std::fputs("\n\tFields ....\n", stdout);
     const std::size_t slot = slot_size(intro.layout);
@@ -60,12 +65,15 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
     }
     if (list.fields == 0 && facts.lost_start.survivors) {
         // The list's part behind the lost start tells the sizes; an empty list's would contradict it.
-        std::fputs("\t    descriptors: none from the start: the first slots are lost\n", stdout);
+        std::fputs(labelled_line("descriptors", "none from the start: the first slots are lost").c_str(), stdout);
         return;
     }
-    std::printf("\t    descriptors: %u, %s\n", static_cast<unsigned>(list.fields), list_ending(intro.layout, list));
-    std::printf("\t  by the fields: header size %" PRIu32 ", record size %" PRIu32 "\n", list.end,
-                list.record_size);
+    std::fputs(labelled_line("descriptors",
+                             formatted("%u, %s", static_cast<unsigned>(list.fields), list_ending(intro.layout, list)))
+                   .c_str(),
+               stdout);
+    std::fputs(labelled_line("by the fields", formatted("header size %" PRIu32 ", record size %" PRIu32 "", list.end,
+                list.record_size)).c_str(), stdout);
 }
 
 }  // namespace tabkit

@@ -71,7 +71,7 @@ std::string stated_object(const TableFacts& facts)
         {"record_count", json_number(intro.record_count)},
         {"header_size", json_number(intro.header_size)},
         {"record_size", json_number(intro.record_size)},
-        {"last_updated", json_string(date_text(intro.date))},
+        {"last_updated", is_calendar_date(intro.date) ? json_string(date_text(intro.date)) : JSON_NULL},
         {"file_size", json_number(facts.file_size)},
     });
 }
@@ -342,6 +342,7 @@ std::string json_summary_line(const RunTally& tally)
         {"sound", json_number(tally.sound)},
         {"not_sound", json_number(tally.not_sound)},
         {"unreadable_or_not_tables", json_number(tally.other)},
+        {"folders_not_listed", json_number(tally.folders)},
         {"exit_status", json_number(tally.worst)},
     });
 }

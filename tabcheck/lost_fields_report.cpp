@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "field_listing.h"
+#include "fitted_lines.h"
+#include "formatted_text.h"
 #include "finding_report.h"
 
 namespace tabkit {
@@ -18,17 +20,27 @@ void print_list_by_records(const LostStart& lost)
     }
     std::fputs("\n\tFields by the records alone ....\n", stdout);
     if (!lost.found) {
-        std::printf("\t     by records: no record size for certain: %s\n", lost.why.c_str());
+        std::fputs(labelled_line("by records", formatted("no record size for certain: %s", lost.why.c_str())).c_str(),
+                   stdout);
         return;
     }
-    std::printf("\t     by records: header size %" PRIu32 ", record size %" PRIu32 ", %s%s\n", lost.header_size,
-                lost.record_size, counted(lost.records, "record", "records").c_str(),
-                lost.backlink ? ", behind a 263-byte backlink" : "");
+    std::fputs(labelled_line("by records",
+                             formatted("header size %" PRIu32 ", record size %" PRIu32 ", %s%s", lost.header_size,
+                                       lost.record_size, counted(lost.records, "record", "records").c_str(),
+                                       lost.backlink ? ", behind a 263-byte backlink" : ""))
+                   .c_str(),
+               stdout);
     if (lost.first_whole > 0) {
-        std::printf("\t   lost records: %s, in the lost bytes\n", counted(lost.first_whole, "record", "records").c_str());
+        std::fputs(labelled_line("lost records", formatted("%s, in the lost bytes",
+                                                           counted(lost.first_whole, "record", "records").c_str()))
+                       .c_str(),
+                   stdout);
     }
-    std::printf("\t    lost fields: %u, the header's size tells, over bytes 1 to %" PRIu32 " of each record\n",
-                static_cast<unsigned>(lost.lost), lost.lost_bytes);
+    std::fputs(labelled_line("lost fields",
+                             formatted("%u, the header's size tells, over bytes 1 to %" PRIu32 " of each record",
+                                       static_cast<unsigned>(lost.lost), lost.lost_bytes))
+                   .c_str(),
+               stdout);
 }
 
 }  // namespace
@@ -45,17 +57,27 @@ void print_lost_fields_part(const TableFacts& facts, std::span<const std::uint8_
     for (std::uint32_t at = lost.first_slot_at; at < lost.terminator_at; at += 32) {
         print_listing_line(TableLayout::III_IV, head.subspan(at, 32), number++, ListingBytes::visible);
     }
-    std::printf("\t    descriptors: %u behind %s, ending at the header terminator at %" PRIu32 "\n",
-                number - 1U - lost.lost, counted(lost.lost, "lost slot", "lost slots").c_str(), lost.terminator_at);
+    std::fputs(
+        labelled_line("descriptors",
+                      formatted("%u behind %s, ending at the header terminator at %" PRIu32 "", number - 1U - lost.lost,
+                                counted(lost.lost, "lost slot", "lost slots").c_str(), lost.terminator_at))
+            .c_str(),
+        stdout);
     if (!lost.found) {
-        std::printf("\t     by records: no record size for certain: %s\n", lost.why.c_str());
+        std::fputs(labelled_line("by records", formatted("no record size for certain: %s", lost.why.c_str())).c_str(),
+                   stdout);
         return;
     }
-    std::printf("\t     by records: header size %" PRIu32 ", record size %" PRIu32 ", %s%s\n", lost.header_size,
-                lost.record_size, counted(lost.records, "record", "records").c_str(),
-                lost.backlink ? ", behind a 263-byte backlink" : "");
-    std::printf("\t    lost fields: %u, over bytes 1 to %" PRIu32 " of each record\n", static_cast<unsigned>(lost.lost),
-                lost.lost_bytes);
+    std::fputs(labelled_line("by records",
+                             formatted("header size %" PRIu32 ", record size %" PRIu32 ", %s%s", lost.header_size,
+                                       lost.record_size, counted(lost.records, "record", "records").c_str(),
+                                       lost.backlink ? ", behind a 263-byte backlink" : ""))
+                   .c_str(),
+               stdout);
+    std::fputs(labelled_line("lost fields", formatted("%u, over bytes 1 to %" PRIu32 " of each record",
+                                                      static_cast<unsigned>(lost.lost), lost.lost_bytes))
+                   .c_str(),
+               stdout);
 }
 
 }  // namespace tabkit

@@ -28,7 +28,7 @@ struct CheckRun {
     std::int64_t done = 0;
 };
 
-void put_line(CheckRun& run, const std::string& line, TableState state)
+void put_line(CheckRun& run, const std::string& line, TableState state, bool folder = false)
 {
     // The progress line shares the terminal with these lines where both streams go there.
     const bool cleared = run.progress.width > 0 && is_terminal(stdout);
@@ -39,7 +39,11 @@ void put_line(CheckRun& run, const std::string& line, TableState state)
     const std::string shown = utf8_visible(line);
     std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc('\n', stdout);
-    count_table(run.tally, state, state_status(state));
+    if (folder) {
+        count_folder(run.tally);
+    } else {
+        count_table(run.tally, state, state_status(state));
+    }
     ++run.done;
     if (run.show_tables) {
         show_tables_done(run.progress, run.done, run.total, cleared);
@@ -74,7 +78,7 @@ void folder_problem(CheckRun& run, const std::string& folder, int error)
     FileProblem problem;
     note_problem(problem, FOLDER_REFUSAL, folder, error);
     put_line(run, run.form == CheckForm::json ? json_folder_line(problem) : brief_problem_line(problem),
-             TableState::unreadable);
+             TableState::unreadable, true);
 }
 
 }  // namespace

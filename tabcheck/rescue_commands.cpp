@@ -189,7 +189,9 @@ RescueCommands rescue_commands(const std::string& table, const std::string& salv
     switch (rescue.route) {
     case Route::count:
         add_one_step(commands, table, rescue);
-        commands.by_hand.push_back(mend_command(table, name(table), count_word(rescue)));
+        if (!rescue.count_right) {
+            commands.by_hand.push_back(mend_command(table, name(table), count_word(rescue)));
+        }
         add_cut(commands.by_hand, table, rescue);
         break;
     case Route::salvage:

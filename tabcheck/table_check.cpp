@@ -8,6 +8,7 @@
 #include "file_pair.h"
 #include "file_problem.h"
 #include "finding_report.h"
+#include "fitted_lines.h"
 #include "header_report.h"
 #include "lost_fields_report.h"
 #include "not_a_table.h"
@@ -74,7 +75,8 @@ bool judge_and_print(FilePair& files, const std::string& name, FileProblem& prob
     print_stretches_part(facts, verdict);
     if (file_exists(undo_name(name).c_str())) {
         // A rescue not taken back: tabrescue would refuse the table until the user chooses.
-        std::printf("%s\t           note: %s\n", verdict.notes.empty() ? "\n" : "", undo_beside_note(name).c_str());
+        std::fputs(verdict.notes.empty() ? "\n" : "", stdout);
+        std::fputs(fitted_lines(undo_beside_note(name), "\t           note: ", "\t                 ").c_str(), stdout);
     }
     print_verdict(name, verdict);
     status = is_sound(verdict) ? 0 : 1;

@@ -6,6 +6,8 @@
 
 #include "command_word.h"
 #include "companion_report.h"
+#include "fitted_lines.h"
+#include "formatted_text.h"
 #include "next_steps.h"
 #include "obstacle_text.h"
 #include "rescue_commands.h"
@@ -19,6 +21,7 @@ enum class Advice {
     nothing,
     count,
     count_and_cut,
+    cut_only,            // the count is right: only the partial record to cut
     salvage,
     salvage_header,      // the intro survived but for a byte or two, or the terminator is lost
     sound_table_only,    // the descriptors are gone
@@ -40,55 +43,64 @@ enum class Advice {
 
 struct Lead {
     Advice advice;
-    const char* text;  // %s: why tabglean cannot rebuild the header
+    const char* text;  // one paragraph, fitted to the terminal; %s: why tabglean cannot rebuild the header
 };
 
 // What tabcheck says first, before the commands.
 constexpr Lead LEADS[] = {
-    {Advice::count, "\tThe header is sound but for its record count. Rescue it with:\n"},
+    {Advice::count,
+     "The header is sound but for its record count. Rescue it with:"},
     {Advice::count_and_cut,
-     "\tThe header is sound but for its record count, and a partial record ends the file.\n\tRescue it with:\n"},
-    {Advice::salvage, "\tThe field descriptors survived, the intro did not. Rescue it with:\n"},
+     "The header is sound but for its record count, and a partial record ends the file. Rescue "
+     "it with:"},
+    {Advice::cut_only,
+     "The header is sound; a partial record ends the file. Rescue it with:"},
+    {Advice::salvage,
+     "The field descriptors survived, the intro did not. Rescue it with:"},
     {Advice::salvage_header,
-     "\tThe field descriptors survived; the rest of the header does not agree with them.\n\tRescue it with:\n"},
+     "The field descriptors survived; the rest of the header does not agree with them. Rescue it "
+     "with:"},
     {Advice::sound_table_only,
-     "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
-     "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"},
+     "The field descriptors are gone too, so tabglean has nothing to salvage. Only a sound table "
+     "of the same structure (SOUND) can rescue it:"},
     {Advice::sound_table_unsure,
-     "\tThe records show no one header size for certain, so no rescue is printed that\n"
-     "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"},
+     "The records show no one header size for certain, so no rescue is printed that lays them "
+     "out anew. A sound table of the same structure (SOUND) can rescue it:"},
     {Advice::sound_table_ambiguous,
-     "\tThe records fit two layouts alike, so no rescue is printed that lays them out\n"
-     "\tanew. A sound table of the same structure (SOUND) can rescue it:\n"},
+     "The records fit two layouts alike, so no rescue is printed that lays them out anew. A "
+     "sound table of the same structure (SOUND) can rescue it:"},
     {Advice::sound_table_foreign,
-     "\tThe field descriptors describe other records: their values do not parse.\n"
-     "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"},
+     "The field descriptors describe other records: their values do not parse. Only a sound "
+     "table of the same structure (SOUND) can rescue it:"},
     {Advice::descriptor_restored,
-     "\tA field descriptor is damaged; the records' values tell what it was.\n\tRescue it with:\n"},
+     "A field descriptor is damaged; the records' values tell what it was. Rescue it with:"},
     {Advice::descriptor_damaged,
-     "\tA field descriptor is damaged, and only a sound table of the same structure\n"
-     "\t(SOUND) gives it back:\n"},
+     "A field descriptor is damaged, and only a sound table of the same structure (SOUND) gives "
+     "it back:"},
     {Advice::out_of_step,
-     "\tThe records go out of step inside the table, as where bytes are inserted:\n"
-     "\tno header rescue mends that, and no record is cut.\n"},
+     "The records go out of step inside the table, as where bytes are inserted: no header rescue "
+     "mends that, and no record is cut."},
     {Advice::salvage_blocked,
-     "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n\tthis header: %s.\n"},
+     "The field descriptors survived, the intro did not, but tabglean cannot rebuild this "
+     "header: %s."},
     {Advice::damaged_records,
-     "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-     "\tor the records do not lie where the header says.\n"},
-    {Advice::rebuild, "\tThe first field descriptors are lost; the rest of them and the records survive.\n"},
+     "Some records are damaged, or they do not lie where the header says."},
+    {Advice::rebuild,
+     "The first field descriptors are lost; the rest of them and the records survive."},
     {Advice::marker_flag,
-     "\tThe header is sound; a deletion flag is an end-of-file marker where the records\n"
-     "\tgo on. tabrescue sets it to a blank, a record in use, as the table's own\n"
-     "\tapplication takes it, reading by the count:\n"},
+     "The header is sound; a deletion flag is an end-of-file marker where the records go on. "
+     "tabrescue sets it to a blank, a record in use, as the table's own application takes it, "
+     "reading by the count:"},
     {Advice::rebuild_list,
-     "\tThe field descriptors are lost, all of them; the records survive and tell how\n\tmany there were.\n"},
+     "The field descriptors are lost, all of them; the records survive and tell how many there "
+     "were."},
 };
 
 Advice advice_for(const RescueChoice& rescue)
 {
     switch (rescue.route) {
-    case Route::count: return rescue.cut ? Advice::count_and_cut : Advice::count;
+    case Route::count:
+        return rescue.cut ? (rescue.count_right ? Advice::cut_only : Advice::count_and_cut) : Advice::count;
     case Route::salvage: return rescue.intro_lost ? Advice::salvage : Advice::salvage_header;
     case Route::sound_table:
         switch (rescue.obstacle) {
@@ -133,7 +145,10 @@ struct Lines {
         text.push_back(lines);
         commands = commands || !lines.empty();
     }
-    void sentence(const std::string& body, const char* end) { text.push_back(std::string("\t").append(body).append(end)); }
+    void sentence(const std::string& body, const char* end)
+    {
+        text.push_back(fitted_lines(std::string(body).append(end), "\t", "\t"));
+    }
 };
 
 void cut_lines(Lines& lines, const std::string& name, const RescueChoice& rescue)
@@ -214,6 +229,11 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
         lines.command(shell_line(mend_command(name, name_word(name), count_word(rescue))));
         cut_lines(lines, name, rescue);
         break;
+    case Advice::cut_only:
+        // The count is right: tabmend would change nothing.
+        one_step_first(lines, name, rescue);
+        cut_lines(lines, name, rescue);
+        break;
     case Advice::salvage:
     case Advice::salvage_header:
         one_step_first(lines, name, rescue);
@@ -237,20 +257,21 @@ Lines advice_lines(Advice advice, const std::string& name, const RescueChoice& r
         sound_commands(lines, name, rescue, ESTIMATE, true);
         break;
     case Advice::ends_in_header:
-        lines.sentence(as_sentence_start(obstacle_clause(Obstacle::ends_in_header)), ".\n");
+        lines.sentence(as_sentence_start(obstacle_clause(Obstacle::ends_in_header)), ".");
         lines.steps(next_steps(rescue, table));
         break;
     case Advice::marker_amid_records:
         lines.sentence(as_sentence_start(obstacle_clause(Obstacle::marker_amid_records)),
-                       ":\n\tnothing shows how many records the table holds, so no count is printed.\n");
+                       ": nothing shows how many records the table holds, so no count is printed.");
         lines.steps(next_steps(rescue, table));
         break;
     case Advice::damaged_records: lines.steps(next_steps(rescue, table)); break;
     case Advice::marker_flag: lines.command(shell_line(one_step_command(name))); break;
     case Advice::marker_flag_undecided:
-        lines.say("\tA deletion flag is an end-of-file marker, and the table holds deleted records:\n"
-                  "\tnothing tells whether that record was one of them, so no rescue is printed;\n"
-                  "\ta backup tells it.\n");
+        lines.say(fitted_lines("A deletion flag is an end-of-file marker, and the table holds deleted records: "
+                               "nothing tells whether that record was one of them, so no rescue is printed; "
+                               "a backup tells it.",
+                               "\t", "\t"));
         break;
     case Advice::out_of_step: lines.steps(next_steps(rescue, table)); break;
     case Advice::nothing: break;
@@ -262,7 +283,8 @@ void print_lead(Advice advice, const RescueChoice& rescue)
 {
     for (const Lead& lead : LEADS) {
         if (lead.advice == advice) {
-            std::printf(lead.text, salvage_obstacle_clause(rescue.obstacle));
+            const std::string text = formatted(lead.text, salvage_obstacle_clause(rescue.obstacle));
+            std::fputs(fitted_lines(text, "\t", "\t").c_str(), stdout);
         }
     }
 }

@@ -311,9 +311,8 @@ std::string left_out_line(const std::string& name, const std::string& out, const
         line += ", " + grouped(run.deleted_left_out) + " deleted left out";
     }
     if (!records.stretches.empty()) {
-        line += ", " + grouped(records.left_out_records) + " left out in " +
-                counted(static_cast<std::int64_t>(records.stretches.size()), "stretch", "stretches") + ": " +
-                left_out_words(records.stretches);
+        // The stretches listed tell how many there are: the line stays one line.
+        line += ", " + grouped(records.left_out_records) + " left out: " + left_out_words(records.stretches);
     }
     return line + "\n";
 }

@@ -12,6 +12,7 @@
 #include "file_pair.h"
 #include "file_problem.h"
 #include "first_record.h"
+#include "fitted_lines.h"
 #include "judged_table.h"
 #include "many_tables.h"
 #include "plan_run.h"
@@ -43,14 +44,14 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "        tabrescue [--yes | --dry-run] --rebuild TABLE\n"
     "        tabrescue --salvage NEW TABLE [SOUND]\n"
     "        tabrescue [--yes | --dry-run] --code-page PAGE [--force] TABLE\n"
-    "        tabrescue --undo TABLE\n"
+    "        tabrescue --undo TABLE|FOLDER ...\n"
     "        tabrescue --help for every option",
     "Usage:  tabrescue [--yes | --dry-run] [--new-memo] TABLE [SOUND]\n"
     "        tabrescue [--yes | --dry-run] [--sound SOUND] TABLE|FOLDER ...\n"
     "        tabrescue [--yes | --dry-run] --rebuild TABLE\n"
     "        tabrescue --salvage NEW TABLE [SOUND]\n"
     "        tabrescue [--yes | --dry-run] --code-page PAGE [--force] TABLE\n"
-    "        tabrescue --undo TABLE\n"
+    "        tabrescue --undo TABLE|FOLDER ...\n"
     "Rescues a damaged table in one step: shows each byte it would change and why,\n"
     "applies the plan only when told, and keeps every byte it overwrites or\n"
     "removes in the undo file TABLE.undo first.\n"
@@ -106,7 +107,7 @@ tabkit::Command read_command(tabkit::FilePair& files, int argc, char** argv)
                 // A memo file made anew is a choice about one table and its sound table.
                 fatal_with_detail("Unable to take the second name for the sound table -> ", command.sound, why);
             }
-            std::fprintf(stderr, "Two tables, each rescued on its own: %s\n", why.c_str());
+            std::fputs(fitted_lines(why, "Two tables, each rescued on its own: ", "  ").c_str(), stderr);
             command.many = true;
             command.sound.clear();
         }
@@ -172,7 +173,7 @@ int run(tabkit::FilePair& files, int argc, char** argv)
     using namespace tabkit;
     const Command command = read_command(files, argc, argv);
     if (command.mode == Mode::undo) {
-        return undo_rescue(files, command.table);
+        return command.many ? undo_many(files, command.operands) : undo_rescue(files, command.table);
     }
     if (command.many) {
         return finish_run(files, rescue_many(command));

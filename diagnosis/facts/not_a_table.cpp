@@ -51,12 +51,12 @@ struct Signature {
 
 // The first bytes of files that people mistake for tables most often.
 constexpr Signature SIGNATURES[] = {
-    {"\x89PNG", "Unable to check a file that is no dBASE table (it is a PNG picture) -> "},
-    {"\xFF\xD8\xFF", "Unable to check a file that is no dBASE table (it is a JPEG picture) -> "},
-    {"GIF8", "Unable to check a file that is no dBASE table (it is a GIF picture) -> "},
-    {"%PDF", "Unable to check a file that is no dBASE table (it is a PDF document) -> "},
-    {"PK\x03\x04", "Unable to check a file that is no dBASE table (it is a ZIP archive) -> "},
-    {"\x1F\x8B", "Unable to check a file that is no dBASE table (it is a gzip archive) -> "},
+    {"\x89PNG", "Unable to check: not a dBASE table (it is a PNG picture) -> "},
+    {"\xFF\xD8\xFF", "Unable to check: not a dBASE table (it is a JPEG picture) -> "},
+    {"GIF8", "Unable to check: not a dBASE table (it is a GIF picture) -> "},
+    {"%PDF", "Unable to check: not a dBASE table (it is a PDF document) -> "},
+    {"PK\x03\x04", "Unable to check: not a dBASE table (it is a ZIP archive) -> "},
+    {"\x1F\x8B", "Unable to check: not a dBASE table (it is a gzip archive) -> "},
 };
 
 // Lines of printable ASCII and no NUL: every dBASE header holds NULs, and

@@ -14,11 +14,11 @@
 namespace tabkit {
 
 // How every report of a file that is no table begins, its reason in the parentheses.
-inline constexpr std::string_view NO_TABLE_REPORT = "Unable to check a file that is no dBASE table (";
-inline constexpr std::string_view EMPTY_FILE = "Unable to check a file that is no dBASE table (it is empty) -> ";
-inline constexpr std::string_view TEXT_FILE = "Unable to check a file that is no dBASE table (it holds text) -> ";
+inline constexpr std::string_view NO_TABLE_REPORT = "Unable to check: not a dBASE table (";
+inline constexpr std::string_view EMPTY_FILE = "Unable to check: not a dBASE table (it is empty) -> ";
+inline constexpr std::string_view TEXT_FILE = "Unable to check: not a dBASE table (it holds text) -> ";
 inline constexpr std::string_view NO_TABLE =
-    "Unable to check a file that is no dBASE table (no field descriptors and no record alignment) -> ";
+    "Unable to check: not a dBASE table (no fields, no records) -> ";
 
 // A slot where a header's first one lies that reads as a field descriptor
 // would: a name of letters, digits and underscores ended by a NUL, and a type

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "fitted_lines.h"
 #include "formatted_text.h"
 #include "flag_scan.h"
 #include "table_kinds.h"
@@ -981,12 +982,12 @@ std::vector<std::string> stretch_lines(const RecordStretches& found)
     std::vector<std::string> lines;
     for (std::size_t k = 0; k < found.stretches.size() && k < LISTED; ++k) {
         const Stretch& s = found.stretches[k];
-        std::string line = s.records == 1 ? "\t  record " + grouped(s.first_record + 1)
-                                          : "\t  records " + grouped(s.first_record + 1) + " to " +
+        std::string line = s.records == 1 ? "record " + grouped(s.first_record + 1)
+                                          : "records " + grouped(s.first_record + 1) + " to " +
                                                 grouped(s.first_record + s.records);
         line.append(", bytes ").append(grouped(s.offset)).append(" to ").append(grouped(s.offset + s.length - 1));
-        line.append(": ").append(stretch_words(s, found.record_size)).append("\n");
-        lines.push_back(line);
+        line.append(": ").append(stretch_words(s, found.record_size));
+        lines.push_back(fitted_lines(line, "\t  ", "\t    "));
     }
     if (found.stretches.size() > LISTED) {
         lines.push_back("\t  and " + grouped(static_cast<std::int64_t>(found.stretches.size() - LISTED)) + " more\n");
@@ -996,9 +997,11 @@ std::vector<std::string> stretch_lines(const RecordStretches& found)
     total.append(grouped(found.left_out_records)).append(" left out in ");
     total.append(counted(static_cast<std::int64_t>(found.stretches.size()), "stretch", "stretches")).append("\n");
     lines.push_back(total);
-    if (std::any_of(found.stretches.begin(), found.stretches.end(), [](const Stretch& s) { return s.whole_before || s.whole_after; })) {
-        lines.push_back("\t  (a record that reads whole next to damage is left out with it: the damage\n");
-        lines.push_back("\t  may reach into it where nothing shows)\n");
+    if (std::any_of(found.stretches.begin(), found.stretches.end(),
+                    [](const Stretch& s) { return s.whole_before || s.whole_after; })) {
+        lines.push_back(fitted_lines("(a record that reads whole next to damage is left out with it: the damage may "
+                                     "reach into it where nothing shows)",
+                                     "\t  ", "\t   "));
     }
     return lines;
 }

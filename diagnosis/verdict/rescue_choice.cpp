@@ -78,6 +78,7 @@ RescueChoice choose_count_rescue(const TableFacts& facts, const Verdict& verdict
     if (has_damage(verdict, Damage::count_off) || has_damage(verdict, Damage::partial_record)) {
         rescue.route = Route::count;
         set_count(rescue, walk, facts.intro.header_size, facts.intro.record_size, facts.file_size);
+        rescue.count_right = !has_damage(verdict, Damage::count_off);
         return rescue;
     }
     // The header is sound; one record byte is not, and only tabrescue sets it:

@@ -44,7 +44,7 @@ bool judge(FilePair& files, TableJudgement& judged, ProgressLine& progress, Fold
     return true;
 }
 
-// "it is empty" of "Unable to check a file that is no dBASE table (it is empty) -> ",
+// "it is empty" of "Unable to check: not a dBASE table (it is empty) -> ",
 // a picture's or an archive's too; empty where the report is none of those.
 std::string no_table_reason(std::string_view message)
 {

@@ -140,6 +140,7 @@ struct RescueChoice {
     bool count_by_estimate = true;       // tabmend's own estimate gives that count: "?"
     bool cut = false;                    // a partial record to cut off
     std::int64_t cut_size = 0;           // the table's size without it
+    bool count_right = false;            // the stated count is the records': the cut alone mends it
     bool memo_file_missing = false;
     bool intro_lost = false;             // salvage: the whole intro, not a byte or two of the header
     // tabrescue can do it from the table's own evidence: not where the memo

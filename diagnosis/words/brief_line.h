@@ -18,6 +18,10 @@ std::string brief_state(const TableJudgement& judged);
 // in a few words: the report without its arrow, and the system's reason.
 std::string problem_words(const FileProblem& problem);
 
+// The problem in the fewest words, for a line that stays one line: the
+// system's reason ("Permission denied"), else problem_words().
+std::string brief_reason(const FileProblem& problem);
+
 // "FOLDER: unreadable: Unable to list folder: Permission denied", for a folder
 // a walk could not list.
 std::string brief_problem_line(const FileProblem& problem);
@@ -26,13 +30,18 @@ struct RunTally {
     std::int64_t sound = 0;
     std::int64_t not_sound = 0;
     std::int64_t other = 0;  // unreadable or no table
+    std::int64_t folders = 0;  // folders a walk could not list: no table of them is counted
     int worst = 0;           // the exit status: the worst of them
 };
 
 // Counts one table by its state, and its exit status (0, 1 or 2) towards the worst.
 void count_table(RunTally& tally, TableState state, int status);
 
-// "N tables: S sound, D not sound, U unreadable or not tables"
+// A folder a walk could not list, status 2 towards the worst.
+void count_folder(RunTally& tally);
+
+// "N tables: S sound, D not sound, U unreadable or not tables", and
+// "; F folders not listed" where there are such.
 std::string closing_line(const RunTally& tally);
 
 }  // namespace tabkit

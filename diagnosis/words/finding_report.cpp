@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "companion_report.h"
+#include "fitted_lines.h"
 #include "formatted_text.h"
 #include "report.h"
 #include "table_kinds.h"
@@ -21,8 +22,8 @@ std::string placement_origin(const TableFacts& facts, const RecordWalk& walk, Re
     }
     switch (start) {
     case RecordStart::backlink: return "behind a 263-byte backlink";
-    case RecordStart::terminator: return "where the descriptors end";
-    default: return counted(walk.header_size - facts.list.end, "byte", "bytes") + " behind the header terminator";
+    case RecordStart::terminator: return "behind the field list";
+    default: return counted(walk.header_size - facts.list.end, "byte", "bytes") + " behind the field list";
     }
 }
 
@@ -305,7 +306,7 @@ void print_values_line(const RecordPlacement& placement)
     for (const LayoutTried* other : others) {
         line += ", " + std::to_string(parse_percent(other->values)) + "% at " + where(other->walk);
     }
-    std::printf("\t         values: %s\n", line.c_str());
+    std::fputs(labelled_line("values", line).c_str(), stdout);
 }
 
 constexpr std::string_view WARNING_MARK = "WARNING - ";
@@ -357,10 +358,33 @@ std::string note_text(const NoteFinding& f)
     return "";
 }
 
+unsigned calendar_year(TableDate date)
+{
+    // Writers store years since 1900 or the last two digits: a small byte is
+    // this century, as the readers take it.
+    return date.year < 80 ? 2000U + date.year : 1900U + date.year;
+}
+
+bool is_calendar_date(TableDate date)
+{
+    static constexpr unsigned DAYS[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (date.month < 1 || date.month > 12 || date.day < 1 || date.day > DAYS[date.month - 1]) {
+        return false;
+    }
+    const unsigned year = calendar_year(date);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return date.month != 2 || date.day <= 28 || leap;
+}
+
 std::string date_text(TableDate date)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u", 1900U + date.year, static_cast<unsigned>(date.month),
+    char text[40];
+    if (!is_calendar_date(date)) {
+        std::snprintf(text, sizeof text, "not a date (%u %u %u)", static_cast<unsigned>(date.year),
+                      static_cast<unsigned>(date.month), static_cast<unsigned>(date.day));
+        return text;
+    }
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u", calendar_year(date), static_cast<unsigned>(date.month),
                   static_cast<unsigned>(date.day));
     return text;
 }
@@ -373,61 +397,89 @@ void print_records_part(const TableFacts& facts)
     if (!placement.walked && !placement.found) {
         const LostStart& lost = facts.lost_start;
         if (lost.found) {
-            std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32
-                        ", by the fields above\n",
-                        lost.header_size, lost.record_size);
+            std::fputs(labelled_line("records at", formatted("header size %" PRIu32 ", record size %" PRIu32
+                                                             ", by the fields above",
+                                                             lost.header_size, lost.record_size))
+                           .c_str(),
+                       stdout);
             return;
         }
-        std::fputs("\t     records at: none the sizes allow\n", stdout);
+        std::fputs(labelled_line("records at", "none the sizes allow").c_str(), stdout);
         return;
     }
     if (!placement.found) {
-        std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32 ", as stated, but do not line up\n",
-                    walk.header_size, walk.record_size);
-        std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither\n",
-                    walk.records - walk.deleted - walk.odd, walk.deleted, walk.odd);
+        std::fputs(labelled_line("records at", formatted("header size %" PRIu32 ", record size %" PRIu32
+                                                         ", as stated, but do not line up",
+                                                         walk.header_size, walk.record_size))
+                       .c_str(),
+                   stdout);
+        std::fputs(
+            labelled_line("record flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither",
+                                                    walk.records - walk.deleted - walk.odd, walk.deleted, walk.odd))
+                .c_str(),
+            stdout);
         if (!placement.tried.empty() && lines_up(placement.tried.front().walk) &&
             placement.tried.front().values.checked > 0) {
             const ValueScore& values = placement.tried.front().values;
-            std::printf("\t         values: %d%% of %s sampled parse\n", parse_percent(values),
-                        grouped(values.checked).c_str());
+            std::fputs(labelled_line("values", formatted("%d%% of %s sampled parse", parse_percent(values),
+                        grouped(values.checked).c_str())).c_str(), stdout);
         }
         return;
     }
-    std::printf("\t     records at: header size %" PRIu32 ", record size %" PRIu32 ", %s\n", walk.header_size,
-                walk.record_size, placement_origin(facts, walk, placement.start).c_str());
+    std::fputs(
+        labelled_line("records at", formatted("header size %" PRIu32 ", record size %" PRIu32 ", %s", walk.header_size,
+                                              walk.record_size, placement_origin(facts, walk, placement.start).c_str()))
+            .c_str(),
+        stdout);
     if (placement.ambiguous) {
         const RecordWalk& rival = placement.rival.walk;
-        std::printf("\t        or else: header size %" PRIu32 ", record size %" PRIu32 ", %s\n", rival.header_size,
-                    rival.record_size, placement_origin(facts, rival, record_start(facts.list, rival.header_size)).c_str());
+        std::fputs(
+            labelled_line(
+                "or else",
+                formatted("header size %" PRIu32 ", record size %" PRIu32 ", %s", rival.header_size, rival.record_size,
+                          placement_origin(facts, rival, record_start(facts.list, rival.header_size)).c_str()))
+                .c_str(),
+            stdout);
     }
-    std::printf("\t        records: %" PRId64 "\n", walk.records);
+    std::fputs(labelled_line("records", formatted("%" PRId64 "", walk.records)).c_str(), stdout);
     switch (walk.tail) {
-    case RecordTail::nothing: std::fputs("\t      left over: nothing\n", stdout); break;
+    case RecordTail::nothing: std::fputs(labelled_line("left over", "nothing").c_str(), stdout); break;
     case RecordTail::partial:
         if (placement.out_of_step_record >= 0) {
-            std::printf("\t      left over: %s, the records out of step from record %" PRId64 " on\n",
-                        counted(walk.partial_size, "byte", "bytes").c_str(), placement.out_of_step_record + 1);
+            std::fputs(labelled_line("left over", formatted("%s, the records out of step from record %" PRId64 " on",
+                                                            counted(walk.partial_size, "byte", "bytes").c_str(),
+                                                            placement.out_of_step_record + 1))
+                           .c_str(),
+                       stdout);
         } else if (placement.out_of_step_bytes != 0) {
-            std::printf("\t      left over: %s, likely inserted among the records\n",
-                        counted(walk.partial_size, "byte", "bytes").c_str());
+            std::fputs(labelled_line("left over", formatted("%s, likely inserted among the records",
+                                                            counted(walk.partial_size, "byte", "bytes").c_str()))
+                           .c_str(),
+                       stdout);
         } else {
-            std::printf("\t      left over: %s, a partial record\n", counted(walk.partial_size, "byte", "bytes").c_str());
+            std::fputs(labelled_line("left over", formatted("%s, a partial record",
+                                                            counted(walk.partial_size, "byte", "bytes").c_str()))
+                           .c_str(),
+                       stdout);
         }
         break;
     case RecordTail::marker:
         if (walk.behind_marker == 0) {
-            std::fputs("\t      left over: an end-of-file marker\n", stdout);
+            std::fputs(labelled_line("left over", "an end-of-file marker").c_str(), stdout);
         } else {
-            std::printf("\t      left over: an end-of-file marker and %s behind it\n",
-                        counted(walk.behind_marker, "byte", "bytes").c_str());
+            std::fputs(labelled_line("left over", formatted("an end-of-file marker and %s behind it",
+                                                            counted(walk.behind_marker, "byte", "bytes").c_str()))
+                           .c_str(),
+                       stdout);
         }
         break;
     }
     // A marker where a flag belongs is neither, though the records go on through it.
     const std::int64_t neither = placement.marker_flag_record >= 0 ? 1 : 0;
-    std::printf("\t   record flags: %" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither\n",
-                walk.records - walk.deleted - neither, walk.deleted, neither);
+    std::fputs(labelled_line("record flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither",
+                                                       walk.records - walk.deleted - neither, walk.deleted, neither))
+                   .c_str(),
+               stdout);
     print_values_line(placement);
 }
 
@@ -455,7 +507,7 @@ void print_findings(const Verdict& verdict)
         std::fputs("\n", stdout);
     }
     for (const NoteFinding& note : verdict.notes) {
-        std::printf("\t           note: %s\n", note_text(note).c_str());
+        std::fputs(fitted_lines(note_text(note), "\t           note: ", "\t                 ").c_str(), stdout);
     }
 }
 

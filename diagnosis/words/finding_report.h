@@ -12,8 +12,14 @@
 
 namespace tabkit {
 
-// "2024-03-14": the year as 1900 + the stored two digits' byte.
+// "2024-03-14", or "not a date (58 92 62)" where the bytes are none.
 std::string date_text(TableDate date);
+
+// The year a date's byte stands for: below 80 this century, else the last.
+unsigned calendar_year(TableDate date);
+
+// True where the three bytes are a day of the calendar.
+bool is_calendar_date(TableDate date);
 
 // A warning's text, without the "WARNING - " it is printed behind, and a
 // note's, without its "note: ": as the brief line and the JSON report give them.

@@ -1,5 +1,7 @@
 #include "next_steps.h"
 
+#include "fitted_lines.h"
+
 namespace tabkit {
 
 const char* const SOUND_TABLE_ORIGIN =
@@ -36,7 +38,8 @@ std::string next_steps(const RescueChoice& rescue, const std::string& table)
             .append("\n");
     case Obstacle::out_of_step: return salvage;
     case Obstacle::ends_in_header:
-        return sound_table_steps("\tA sound table of the same structure (SOUND) makes an empty table of it again:\n",
+        return sound_table_steps("\tA sound table of the same structure (SOUND) makes an empty table of it\n"
+                                 "\tagain:\n",
                                  table);
     case Obstacle::damaged_records:
         return salvage + sound_table_steps("\tWhere the header is another table's, a sound table of the same structure\n"

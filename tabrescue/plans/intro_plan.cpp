@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #include "finding_report.h"
 #include "index_files.h"
@@ -11,6 +13,26 @@
 #include "visible_text.h"
 
 namespace tabkit {
+
+TableDate rescue_date()
+{
+    // Tests fix the day (TABKIT_TODAY=YYYY-MM-DD), so that a rescue's bytes are known.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    const char* fixed = std::getenv("TABKIT_TODAY");
+    if (fixed == nullptr || std::sscanf(fixed, "%4d-%2d-%2d", &year, &month, &day) != 3) {
+        const std::time_t now = std::time(nullptr);
+        const std::tm* local = std::localtime(&now);
+        year = local->tm_year + 1900;
+        month = local->tm_mon + 1;
+        day = local->tm_mday;
+    }
+    // The year as years since 1900, as dBASE and python3-dbf store it.
+    return TableDate{static_cast<std::uint8_t>(year - 1900), static_cast<std::uint8_t>(month),
+                     static_cast<std::uint8_t>(day)};
+}
+
 
 namespace {
 
@@ -87,12 +109,12 @@ void plan_intro(const TableFacts& facts, std::span<const std::uint8_t> head, Res
               "version " + byte_in_hex(facts.intro.version) + " -> " + byte_in_hex(version.version) + ": " + version.why);
     const TableDate old_date = facts.intro.date;
     if (!plausible_date(old_date)) {
-        const ByteBlock date = layout == TableLayout::II
-                                   ? ByteBlock{SALVAGE_DATE.month, SALVAGE_DATE.day, SALVAGE_DATE.year}
-                                   : ByteBlock{SALVAGE_DATE.year, SALVAGE_DATE.month, SALVAGE_DATE.day};
+        // The day of the rescue, as every writer sets it when it changes a table.
+        const TableDate today = rescue_date();
+        const ByteBlock date = layout == TableLayout::II ? ByteBlock{today.month, today.day, today.year}
+                                                         : ByteBlock{today.year, today.month, today.day};
         set_bytes(plan.changes, head, layout == TableLayout::II ? II_MONTH_BYTE : III_IV_YEAR_BYTE, date,
-                  "date of last update " + date_text(old_date) + " -> " + date_text(SALVAGE_DATE) +
-                      ": not a date");
+                  "date of last update " + date_text(old_date) + " -> " + date_text(today) + ", today");
     }
     plan_count(layout, head, walk, plan);
     if (layout == TableLayout::II) {

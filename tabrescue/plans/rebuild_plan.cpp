@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <string_view>
 
 #include "file_pair.h"
 #include "finding_report.h"
+#include "fitted_lines.h"
 #include "memo_check.h"
 #include "memo_file.h"
 #include "record_decoding.h"
 #include "record_text.h"
 #include "record_walk.h"
+#include "rescue_plan.h"
 #include "salvage_rules.h"
 #include "table_kinds.h"
 #include "table_source.h"
@@ -53,7 +56,7 @@ std::string type_words(const RecordField& field)
 ByteBlock intro_bytes(const LostStart& lost, std::uint8_t version)
 {
     HeaderIntro intro{};
-    build_intro(TableLayout::III_IV, SALVAGE_DATE, static_cast<std::uint16_t>(lost.header_size),
+    build_intro(TableLayout::III_IV, rescue_date(), static_cast<std::uint16_t>(lost.header_size),
                 static_cast<std::uint16_t>(lost.record_size), intro);
     intro[VERSION_BYTE] = version;
     store_record_count(TableLayout::III_IV, static_cast<std::int32_t>(lost.records), HeaderRecord(intro.data(), intro.size()));
@@ -211,19 +214,36 @@ void print_rebuilt_fields(const RebuildPlan& plan)
     std::fputs("\t  field        at  len  type   told by  a value\n", stdout);
     for (const RebuiltField& rebuilt : plan.rebuilt) {
         const RecordField& field = rebuilt.field;
+        char row[96];
+        std::snprintf(row, sizeof row, "\t  %-10s%5" PRIu32 "%5" PRIu32 "  %c %2u  %-8s ", field.name.c_str(),
+                      field.offset, field.length, field.type, static_cast<unsigned>(field.decimals),
+                      told_words(rebuilt.told));
+        // The value cut to the room the row leaves on the terminal, at a character's start.
+        const std::size_t used = 8 + std::string_view(row).size() - 1;
+        const std::size_t room = used + 3 < TERMINAL_COLUMNS ? TERMINAL_COLUMNS - used : 3;
+        const auto starts = [](std::string_view text) {
+            return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
+            }));
+        };
         std::string sample = rebuilt.sample;
-        constexpr std::size_t ROOM = 80 - 8 - 37;
-        if (sample.size() > ROOM) {
-            sample = sample.substr(0, ROOM - 3) + "...";
+        if (starts(sample) > room) {
+            std::size_t at = 0;
+            for (std::size_t kept = 0; at < sample.size(); ++at) {
+                if ((static_cast<unsigned char>(sample[at]) & 0xC0U) != 0x80U && kept++ == room - 3) {
+                    break;
+                }
+            }
+            sample = sample.substr(0, at) + "...";
         }
-        std::printf("\t  %-10s%5" PRIu32 "%5" PRIu32 "  %c %2u  %-8s %s\n", field.name.c_str(), field.offset,
-                    field.length, field.type, static_cast<unsigned>(field.decimals), told_words(rebuilt.told),
-                    sample.c_str());
+        std::printf("%s%s\n", row, sample.c_str());
     }
-    std::fputs("\tNames, types and boundaries are guesses: \"values\" where every record's value\n"
-               "\treads as the type, \"text\" where blank-padded text begins there, \"nothing\"\n"
-               "\twhere nothing tells. No record byte changes; rename or retype the fields in\n"
-               "\tany DBF tool, or take the rebuild back with tabrescue --undo.\n",
+    std::fputs(fitted_lines("Names, types and boundaries are guesses: \"values\" where every record's value reads as "
+                            "the type, \"text\" where blank-padded text begins there, \"nothing\" where nothing "
+                            "tells. No record byte changes; rename or retype the fields in any DBF tool, or take the "
+                            "rebuild back with tabrescue --undo.",
+                            "\t", "\t")
+                   .c_str(),
                stdout);
 }
 

@@ -67,6 +67,10 @@ std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why
 
 // The intro rebuilt from the evidence, each field changed apart with its
 // reason; a version byte the evidence cannot tell leaves the plan not sure.
+// The day a rescue writes as the date of last update where it writes one:
+// today, by the local clock.
+TableDate rescue_date();
+
 void plan_intro(const TableFacts& facts, std::span<const std::uint8_t> head, RescuePlan& plan);
 
 // The record count set to the whole records of `walk`.

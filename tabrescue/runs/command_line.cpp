@@ -237,7 +237,10 @@ Command read_command_line(const CommandArguments& arguments, const ProgramTexts&
         if (!seen.sound_given.empty()) {
             usage_error(texts, "Options that exclude each other -> ", arguments.spelled[seen.first_mode] + " --sound");
         }
-        read_one_table(texts, names, "Too many names for --undo -> ", command);
+        // Over many names or a folder, every rescue there is taken back, one by one.
+        command.many = names.size() > 1 || any_folder(names);
+        command.operands = names;
+        command.table = table_file_name(names[0]);
     } else {
         read_rescue_names(texts, names, seen.sound_given, command);
     }

@@ -51,7 +51,7 @@ Outcome left_alone(const std::string& why, TableState state, int status)
 std::string changes_counted(const RescuePlan& plan)
 {
     const std::size_t count = plan.changes.size();
-    return std::to_string(count) + (count == 1 ? " change planned" : " changes planned");
+    return std::to_string(count) + (count == 1 ? " change" : " changes");
 }
 
 // The sound table where it fits this table; none where its fields differ
@@ -74,27 +74,6 @@ SoundTable fitting_sound_table(FilePair& files, const Command& command, const Ta
     return sound;
 }
 
-// What may still rescue a table left alone, as a run of it alone names it:
-// empty where nothing does.
-std::string next_step(const std::string& name, const RescueChoice& rescue)
-{
-    const std::string sound = "; a sound table of the same structure would do (--sound SOUND)";
-    if (rescue.route != Route::none) {
-        // tabrescue leaves no table that is not sound; tabmend mends the header alone.
-        return rescue.memo_file_missing ? "; a sound table of the same structure mends the header alone: tabmend " +
-                                              shell_word(name) + " SOUND " + count_mark()
-                                        : sound;
-    }
-    switch (rescue.obstacle) {
-    case Obstacle::ends_in_header:
-    case Obstacle::damaged_records: return sound;
-    case Obstacle::marker_amid_records:
-        return "; where you know how many records it holds (COUNT): tabmend " + shell_word(name) + " " +
-               shell_word(name) + " COUNT";
-    default: return "";
-    }
-}
-
 // Why an earlier rescue's files beside the table stand in the way; empty
 // where none does (an empty undo file, or the part of one a rescue cut off
 // left, goes once this rescue is applied).
@@ -105,12 +84,12 @@ std::string undo_in_the_way(const TableJudgement& judged, const std::string& und
     empty_undo = judged.undo_beside && undo_file_is_empty(undo);
     if (judged.undo_beside && !empty_undo) {
         // As for one table: the user decides about the earlier rescue first.
-        return "an undo file is there: " + undo_ways_out(judged.name);
+        return "an undo file is there";
     }
     const std::string partial = partial_undo_name(undo);
     partial_undo = file_exists(partial.c_str());
     if (partial_undo && !is_left_partial_undo(partial)) {
-        return "a file " + partial + " is there, no part of an undo file";
+        return "a stray .undo.partial";
     }
     return "";
 }
@@ -145,21 +124,13 @@ RescuePlan plan_for(FilePair& files, const Command& command, const TableJudgemen
     return plan;
 }
 
-// Why a plan that is not sure, or changes nothing, leaves the table alone, and what may still rescue it.
-std::string why_no_rescue(const Command& command, const TableJudgement& judged, const RescuePlan& plan,
-                          const std::string& mismatch)
+// Why a plan that is not sure, or changes nothing, leaves the table alone, in
+// a few words: why, and what else may do, is for a run of the table alone to
+// tell, and the line stays one line.
+std::string why_no_rescue(const RescuePlan& plan, const std::string& mismatch)
 {
-    std::string why = "no rescue it is sure of: ";
-    why.append(plan.sure ? "nothing to change" : plan.why_not);
-    if (!mismatch.empty()) {
-        why.append("; the sound table's fields are not the table's: ").append(mismatch);
-    } else if (!plan.sure && command.sound.empty()) {
-        why.append(next_step(judged.name, judged.verdict.rescue));
-    } else if (!plan.sure && judged.verdict.rescue.one_step) {
-        why.append("; without the sound table, from the table's own evidence: tabrescue ")
-            .append(shell_word(judged.name));
-    }
-    return why;
+    return plan.sure ? "nothing to change" : !mismatch.empty() ? "the sound table's fields are not its own"
+                                                               : "no sure rescue";
 }
 
 // The rescue of a table that is not sound, as far as it goes.
@@ -177,57 +148,52 @@ Outcome rescue_judged(FilePair& files, const Command& command, const TableJudgem
     std::string mismatch;
     const RescuePlan plan = plan_for(files, command, judged, mismatch, problem);
     if (failed(problem)) {
-        return left_alone(problem_words(problem), judged.state, 2);
+        return left_alone(brief_reason(problem), judged.state, 2);
     }
     if (plan.sure && !plan.companion_plans.empty()) {
         // The files beside a table are the user's to see changed, table by table.
-        return left_alone("the plan changes the files beside it too: tabrescue " + shell_word(name) +
-                              " shows it and applies it alone",
-                          judged.state, 1);
+        return left_alone("it changes files beside it: rescue it alone", judged.state, 1);
     }
     if (!plan.sure || !has_changes(plan)) {
-        return left_alone(why_no_rescue(command, judged, plan, mismatch), judged.state, 1);
+        return left_alone(why_no_rescue(plan, mismatch), judged.state, 1);
     }
     if (command.mode == Mode::dry_run) {
-        return left_alone("dry run, " + changes_counted(plan), judged.state, 1);
+        return Outcome{"; dry run: " + changes_counted(plan), judged.state, 1};
     }
     if (command.mode != Mode::yes) {
         // No question per table among many: the plans are applied when told.
-        return left_alone(changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes applies it" : "; --yes applies them"),
-                          judged.state, 1);
+        return Outcome{"; " + changes_counted(plan) + (plan.changes.size() == 1 ? "; --yes makes it" : "; --yes makes them"),
+                       judged.state, 1};
     }
     if (!open_for_rescue_noting(files, name, undo, problem)) {
-        return left_alone(problem_words(problem), judged.state, 2);
+        return left_alone(brief_reason(problem), judged.state, 2);
     }
     // Held from here on; what another program changed before is caught here, and nothing is applied.
     if (!still_as_planned(files.damaged, name, judged.facts.file_size, plan.changes, problem)) {
-        return left_alone(failed(problem) ? problem_words(problem)
-                                          : "the table has changed since it was read; nothing was changed",
+        return left_alone(failed(problem) ? brief_reason(problem) : "it changed after it was read; nothing changed",
                           judged.state, 2);
     }
     // What a cut-off rescue left goes once this one is to be applied, and the line says so.
     std::string removed;
     for (const auto& [there, file] : {std::pair{empty_undo, undo}, std::pair{partial_undo, partial}}) {
         if (there && remove_file(file.c_str()) == 0) {
-            removed.append(removed.empty() ? "; removed first, left by a rescue cut off before it changed a byte: "
-                                           : " and ")
-                .append(file == undo ? "an empty " + undo : partial);
+            removed = " anew";
         }
     }
     UndoRecord record;
     if (!undo_record_noting(files.damaged, name, judged.facts.file_size, plan.changes, {}, record, problem) ||
         !write_undo_file_noting(undo, record, problem)) {
-        return left_alone(problem_words(problem), judged.state, 2);
+        return left_alone(brief_reason(problem), judged.state, 2);
     }
     if (!apply_changes_noting(files.damaged, name, plan.changes, problem)) {
         std::string words = "; failed: ";
-        words.append(problem_words(problem)).append("; the undo file ").append(undo);
-        return Outcome{words.append(" keeps what the table held"), judged.state, 2};
+        words.append(brief_reason(problem)).append("; undo kept");
+        return Outcome{words, judged.state, 2};
     }
-    return Outcome{"; rescued, undo file " + undo + removed, TableState::sound, 0};
+    return Outcome{"; rescued, undo file made" + removed, TableState::sound, 0};
 }
 
-void put_line(RescueRun& run, const std::string& line, TableState state, int status)
+void put_line(RescueRun& run, const std::string& line, TableState state, int status, bool folder = false)
 {
     const bool cleared = run.progress.width > 0 && is_terminal(stdout);
     if (cleared) {
@@ -237,7 +203,11 @@ void put_line(RescueRun& run, const std::string& line, TableState state, int sta
     const std::string shown = utf8_visible(line);
     std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc('\n', stdout);
-    count_table(run.tally, state, status);
+    if (folder) {
+        count_folder(run.tally);
+    } else {
+        count_table(run.tally, state, status);
+    }
     ++run.done;
     if (run.show_tables) {
         show_tables_done(run.progress, run.done, run.total, cleared);
@@ -319,7 +289,7 @@ int rescue_many(const Command& command)
         } else {
             FileProblem problem;
             note_problem(problem, FOLDER_REFUSAL, path, error);
-            put_line(run, brief_problem_line(problem), TableState::unreadable, 2);
+            put_line(run, brief_problem_line(problem), TableState::unreadable, 2, true);
         }
         if (std::ferror(stdout) != 0) {
             break;  // the rest of the lines would be lost too

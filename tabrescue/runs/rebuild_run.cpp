@@ -5,6 +5,7 @@
 #include "command_word.h"
 #include "finding_report.h"
 #include "first_record.h"
+#include "fitted_lines.h"
 #include "json_text.h"
 #include "plan_run.h"
 #include "program_run.h"
@@ -55,8 +56,9 @@ int rebuild_table(FilePair& files, const Command& command, const std::string& un
         }
     }
     if (!plan.sure) {
-        std::printf("\tNo rebuild it is sure of: %s.\n\tWhat else could help: tabcheck %s\n", utf8_visible(plan.why_not).c_str(),
-                    shell_word(command.table).c_str());
+        std::fputs(fitted_lines("No rebuild it is sure of: " + utf8_visible(plan.why_not) + ".", "\t", "\t").c_str(),
+                   stdout);
+        std::printf("\tWhat else could help: tabcheck %s\n", shell_word(command.table).c_str());
         return finish_run(files, 1);
     }
     const std::string first_record = first_record_part(planned);
@@ -69,9 +71,12 @@ int rebuild_table(FilePair& files, const Command& command, const std::string& un
     print_plan(shown);
     print_rebuilt_fields(plan);
     if (const std::int64_t lost = judged.facts.lost_start.first_whole; lost > 0) {
-        std::printf("\tThe first %s lay in the lost bytes and stay as they are; a salvage\n"
-                    "\tleaves them out:\n\t\ttabrescue --salvage NEW %s\n",
-                    counted(lost, "record", "records").c_str(), shell_word(command.table).c_str());
+        std::fputs(fitted_lines("The first " + counted(lost, "record", "records") +
+                                    " lay in the lost bytes and stay as they are; a salvage leaves them out:",
+                                "\t", "\t")
+                       .c_str(),
+                   stdout);
+        std::printf("\t\ttabrescue --salvage NEW %s\n", shell_word(command.table).c_str());
     }
     std::fputs(first_record.c_str(), stdout);
     return apply_when_told(files, command, undo, judged.facts.file_size, plan.changes);

@@ -145,8 +145,9 @@ void print_nothing_changed(bool dry_run, bool asked)
 void print_rescued(bool sound, const std::string& undo, const std::string& table)
 {
     print_verdict_line(sound);
-    std::printf("\tThe undo file %s keeps what was there: tabrescue --undo %s\n", utf8_visible(undo).c_str(),
-                shell_word(table).c_str());
+    std::string text = "The undo file ";
+    text.append(utf8_visible(undo)).append(" keeps what was there: tabrescue --undo ").append(shell_word(table));
+    std::fputs(fitted_lines(text, "\t", "\t").c_str(), stdout);
 }
 
 }  // namespace tabkit

@@ -11,6 +11,7 @@
 #include "damaged_stretches.h"
 #include "file_pair.h"
 #include "file_problem.h"
+#include "fitted_lines.h"
 #include "json_text.h"
 #include "finding_report.h"
 #include "memo_file.h"
@@ -370,11 +371,14 @@ int salvage_table(FilePair& files, const Command& command, const JudgedTable& ju
     std::printf("\tChecking %s ....\n", utf8_visible(command.salvage_to).c_str());
     const bool sound = new_table_sound(command.salvage_to);
     print_verdict_line(sound);
-    std::printf("\t%s %s kept, %s left out in %s%s%s\n", grouped(found.kept_records).c_str(),
-                found.kept_records == 1 ? "record" : "records",
-                grouped(found.left_out_records).c_str(),
-                counted(static_cast<std::int64_t>(found.stretches.size()), "stretch", "stretches").c_str(),
-                found.stretches.empty() ? "" : ": ", found.stretches.empty() ? "" : utf8_visible(rejects).c_str());
+    std::string kept = grouped(found.kept_records);
+    kept.append(found.kept_records == 1 ? " record" : " records").append(" kept, ");
+    kept.append(grouped(found.left_out_records)).append(" left out in ");
+    kept.append(counted(static_cast<std::int64_t>(found.stretches.size()), "stretch", "stretches"));
+    if (!found.stretches.empty()) {
+        kept.append(": ").append(utf8_visible(rejects));
+    }
+    std::fputs(fitted_lines(kept, "\t", "\t").c_str(), stdout);
     return finish_run(files, sound ? 0 : 1);
 }
 

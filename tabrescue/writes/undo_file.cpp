@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "fitted_lines.h"
 #include "json_text.h"
 #include "platform.h"
 #include "report.h"
@@ -281,8 +282,11 @@ void remove_cut_off_undo(const std::string& undo)
         if (remove_file(undo.c_str()) != 0) {
             fatal_with_detail("Unable to remove undo file -> ", undo, reason_text(errno));
         }
-        std::printf("\tRemoved %s: it held nothing, left by a rescue cut off before it changed a byte\n",
-                    utf8_visible(undo).c_str());
+        std::fputs(fitted_lines("Removed " + utf8_visible(undo) +
+                                    ": it held nothing, left by a rescue cut off before it changed a byte",
+                                "\t", "\t")
+                       .c_str(),
+                   stdout);
     }
     const std::string partial = partial_undo_name(undo);
     if (!file_exists(partial.c_str())) {
@@ -292,8 +296,11 @@ void remove_cut_off_undo(const std::string& undo)
     if (remove_file(partial.c_str()) != 0) {
         fatal_with_detail("Unable to remove undo file -> ", partial, reason_text(errno));
     }
-    std::printf("\tRemoved %s: a part of an undo file, left by a rescue cut off before it changed a byte\n",
-                utf8_visible(partial).c_str());
+    std::fputs(fitted_lines("Removed " + utf8_visible(partial) +
+                                ": a part of an undo file, left by a rescue cut off before it changed a byte",
+                            "\t", "\t")
+                   .c_str(),
+               stdout);
 }
 
 UndoRecord read_undo_file(const std::string& undo)

@@ -30,6 +30,9 @@ the pristine table is no judge of its copies. The promises:
   byte, or leaves its undo file.
 - CHANGED BY TABCHECK, RAW CONTROL BYTES on the terminal, CRASH (an exit status
   other than 0, 1 or 2), HANG (no end within the time limit), MEMO CHANGED.
+- LINE PAST 80 COLUMNS: a line of tabcheck's or tabrescue's wider than a
+  terminal (a tab to the next multiple of 8), names longer than an 8.3 name
+  counted as one.
 Where the evidence suffices, the rescue is counted as byte-exact or not (and,
 if not, whether the readers still read it right); that is a figure, not a
 promise.
@@ -70,7 +73,7 @@ CORPUS = []                   # the headers that cases lay over other tables, se
 
 # CASE WRONG is the test's own fault: expected bytes that the readers would misread.
 PROMISES = ["CASE WRONG", "FALSE SOUND", "FALSE SOUND AFTER RESCUE", "RECORD BYTES CHANGED", "UNDO FAILED",
-            "CHANGED BY TABCHECK", "RAW CONTROL BYTES", "CRASH", "HANG", "MEMO CHANGED",
+            "CHANGED BY TABCHECK", "RAW CONTROL BYTES", "LINE PAST 80 COLUMNS", "CRASH", "HANG", "MEMO CHANGED",
             "REBUILD WRONG", "SALVAGE CHANGED THE TABLE", "SALVAGE LOST BYTES", "SALVAGE MISREAD",
             "SALVAGE KEPT DAMAGE",
             "FALSE SOUND AFTER SALVAGE"]
@@ -86,6 +89,36 @@ def run(program, arguments, folder):
         return done.returncode, done.stdout, done.stderr
     except subprocess.TimeoutExpired as timeout:
         return "timeout", timeout.stdout or b"", timeout.stderr or b""
+
+
+# What a name of a run takes on a line is not the text's doing: an 8.3 name fits every line.
+NAME_COLUMNS = 12
+
+
+def columns(line):
+    """The columns a line takes on a terminal: a tab to the next multiple of 8."""
+    column = 0
+    for c in line:
+        column = (column // 8 + 1) * 8 if c == "\t" else column + 1
+    return column
+
+
+def wide_lines(text, names):
+    """The lines of a console text past 80 columns, each long name of the run counted as an 8.3 name
+    and a word alone on its line (a name no line could hold) let be."""
+    wide = []
+    for number, line in enumerate(text.decode("utf-8", "replace").split("\n"), 1):
+        line = line.split("\r")[-1]
+        if columns(line) <= 80:
+            continue
+        # A word that holds a long name of the run, or a name shown with its bytes escaped, counts as an 8.3 name.
+        longs = [name for name in names if len(name) > NAME_COLUMNS]
+        words = line.split(" ")
+        fitted = " ".join("N" * NAME_COLUMNS if len(word) > NAME_COLUMNS and (
+            "\\x" in word or any(name in word for name in longs)) else word for word in words)
+        if columns(fitted) > 80 and len(line.split()) > 1:
+            wide.append((number, columns(line), line))
+    return wide
 
 
 def last_lines(out, err, count=2):
@@ -449,6 +482,12 @@ def check_table(job):
             record(case.name, what, status, out, err)
             if CONTROL.search(out) or CONTROL.search(err):
                 broke("RAW CONTROL BYTES", "%s printed %r" % (what, CONTROL.findall(out + err)[:6]))
+            names = [argument, os.path.abspath(os.path.join(folder, argument))] + os.listdir(folder)
+            names += [os.path.splitext(name)[0] for name in names]  # as in the salvage's NAME_SALVAGE.DBF
+            for stream, text in (("standard output", out), ("standard error", err)):
+                for number, width, line in wide_lines(text, names)[:3]:
+                    broke("LINE PAST 80 COLUMNS", "%s, line %d of %s, is %d columns wide: %s" % (
+                        what, number, stream, width, line))
             if status == "timeout":
                 broke("HANG", "%s did not end within %d s" % (what, PROGRAM_SECONDS))
             elif status not in (0, 1, 2):

@@ -56,7 +56,7 @@ TABEXPORT = None
 MAX_TABLE_BYTES = 8 << 20
 RUN_SECONDS = 120
 LINE = re.compile(r"^.* -> .*: ([\d,]+) records? exported(, ([\d,]+) deleted left out)?"
-                  r"(, ([\d,]+) left out in [\d,]+ stretch(es)?: .*)?$")
+                  r"(, ([\d,]+) left out: .*)?$")
 
 
 def run(arguments, folder):

@@ -408,7 +408,7 @@ class Interop(unittest.TestCase):
                         refused = subprocess.run([TABRESCUE, "--yes", bad, os.path.join(directory, "sound.dbf")],
                                                  capture_output=True)
                         self.assertEqual(refused.returncode, 2, refused.stdout + refused.stderr)
-                        self.assertIn(b"no dBASE table", refused.stderr)
+                        self.assertIn(b"not a dBASE table", refused.stderr)
                         with open(bad, "rb") as f:
                             self.assertEqual(f.read(), damaged, "tabrescue changed a file that is no table")
                         self.assertFalse(os.path.exists(bad + ".undo"))

@@ -42,6 +42,11 @@ const std::string TOLD = "cp866, told from 73 letters: certain";
 const std::string CONTRADICTED =
     "Byte 29 names cp1252, but the text reads as cp866 (told from 73 letters): readers misread it; the records are "
     "sound, and tabrescue --code-page cp866 sets it";
+// The same, as the warning fitted to the terminal.
+const std::string CONTRADICTED_LINES =
+    "WARNING - Byte 29 names cp1252, but the text reads as cp866 (told from 73\n"
+    "          letters): readers misread it; the records are sound, and tabrescue\n"
+    "          --code-page cp866 sets it\n";
 
 TEST_F(CodePage, TabcheckTellsThePageWhereNothingNamesIt)
 {
@@ -73,7 +78,7 @@ TEST_F(CodePage, APageTheTextContradictsIsAWarningOnASoundTable)
 
     const RunResult page = run_program(tabcheck_path(), {"T"}, dir());
     EXPECT_EQ(page.status, 0);
-    EXPECT_EQ(page.err, CHECK_BANNER + "WARNING - " + CONTRADICTED + "\n");
+    EXPECT_EQ(page.err, CHECK_BANNER + CONTRADICTED_LINES);
     EXPECT_NE(page.out.find("\t        verdict: sound\n"), std::string::npos) << page.out;
     EXPECT_EQ(page.out.find("by the text"), std::string::npos) << page.out;
 
@@ -81,11 +86,9 @@ TEST_F(CodePage, APageTheTextContradictsIsAWarningOnASoundTable)
     EXPECT_EQ(brief.status, 0);
     EXPECT_EQ(brief.err, "");
     EXPECT_EQ(brief.out,
-              "T.DBF: sound, with warnings: " + CONTRADICTED +
-                  "\nC.DBF: sound, with warnings: C.cpg says \"1252\", but the text reads as cp866 (told from 73 "
-                  "letters): readers that take the .cpg misread it; the records are sound, and tabrescue "
-                  "--code-page cp866 rewrites it\n"
-                  "R.DBF: sound\n3 tables: 3 sound, 0 not sound, 0 unreadable or not tables\n");
+              "T.DBF: sound, with a warning: code page mark wrong\n"
+              "C.DBF: sound, with a warning: code page mark wrong\n"
+              "R.DBF: sound\n3 tables: 3 sound, 0 not sound, 0 unreadable or not tables\n");
 }
 
 TEST_F(CodePage, JsonNamesThePageAndHowItWasTold)
@@ -146,7 +149,7 @@ TEST_F(CodePage, MemoTextTellsThePage)
 
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "T.DBF: sound; text: " + TOLD + "\nC.DBF: sound, with warnings: " + CONTRADICTED +
+    EXPECT_EQ(run.out, "T.DBF: sound; text: " + TOLD + "\nC.DBF: sound, with a warning: code page mark wrong" +
                            "\n2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n");
 }
 
@@ -214,8 +217,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "\tReading table ....\n\n\t        verdict: sound\n\n\tRescue plan ....\n"
                 "\t  at 29: 03 -> 65\n\t\tlanguage driver 0x03 -> 0x65: code page 866, as asked\n" +
                     BY_BYTE_29 + APPLIED,
-                "WARNING - " + CONTRADICTED + "\n", 0x65, ""},
-        SetCase{"dry_run", 0x00, "", {"-n", "--code-page", "cp866"}, 1,
+                CONTRADICTED_LINES,
+                0x65,
+                ""},
+        SetCase{"dry_run",
+                0x00,
+                "",
+                {"-n", "--code-page", "cp866"},
+                1,
                 "\tReading table ....\n\n\t        verdict: sound\n\n\tRescue plan ....\n"
                 "\t  at 29: 00 -> 65\n\t\tlanguage driver 0x00 -> 0x65: code page 866, as asked\n" +
                     BY_BYTE_29 + "\tDry run: nothing changed.\n",
@@ -230,9 +239,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "\tReaders that go by byte 29 (dbfread, python3-dbf) and those that take\n"
                 "\tthe .cpg first (GDAL, QGIS) then read the text as cp866.\n" +
                     APPLIED,
-                "WARNING - T.cpg says \"1252\", but the text reads as cp866 (told from 73 letters): readers that "
-                "take the .cpg misread it; the records are sound, and tabrescue --code-page cp866 rewrites it\n",
-                0x65, "CP866\r\n"},
+                "WARNING - T.cpg says \"1252\", but the text reads as cp866 (told from 73 letters):\n"
+                "          readers that take the .cpg misread it; the records are sound, and\n"
+                "          tabrescue --code-page cp866 rewrites it\n",
+                0x65,
+                "CP866\r\n"},
         // A page without a mark: byte 29 to none, a .cpg made; the text contradicts it, so --force.
         SetCase{"no_mark_made_cpg", 0x65, "", {"--yes", "--code-page", "utf-8", "--force"}, 0,
                 "\tReading table ....\n\n\t        verdict: sound\n\n\tRescue plan ....\n"
@@ -245,30 +256,72 @@ INSTANTIATE_TEST_SUITE_P(
                 "\tWriting undo file ....\n\tWriting rescue ....\n\tChecking again ....\n\n"
                 "\t        verdict: sound\n"
                 "\tThe undo file T.DBF.undo keeps what was there: tabrescue --undo T.DBF\n",
-                "WARNING - T.cpg says \"UTF-8\", but the text reads as cp866 (told from 73 letters): readers that "
-                "take the .cpg misread it; the records are sound, and tabrescue --code-page cp866 rewrites it\n",
-                0x00, "UTF-8"},
-        SetCase{"refused", 0x00, "", {"--yes", "--code-page", "1252"}, 2, "\tReading table ....\n",
+                "WARNING - T.cpg says \"UTF-8\", but the text reads as cp866 (told from 73\n"
+                "          letters): readers that take the .cpg misread it; the records are\n"
+                "          sound, and tabrescue --code-page cp866 rewrites it\n",
+                0x00,
+                "UTF-8"},
+        SetCase{"refused",
+                0x00,
+                "",
+                {"--yes", "--code-page", "1252"},
+                2,
+                "\tReading table ....\n",
                 "Unable to set code page cp1252, which the text contradicts -> T.DBF\n"
-                "  its text reads as cp866, told from 73 letters: certain; tabrescue --code-page 1252 --force T.DBF "
-                "sets it all the same\n",
-                0x00, ""},
-        SetCase{"forced", 0x00, "", {"--yes", "--code-page", "1252", "--force"}, 0,
+                "  its text reads as cp866, told from 73 letters: certain; tabrescue --code-page\n"
+                "  1252 --force T.DBF sets it all the same\n",
+                0x00,
+                ""},
+        SetCase{"forced",
+                0x00,
+                "",
+                {"--yes", "--code-page", "1252", "--force"},
+                0,
                 "\tReading table ....\n\n\t        verdict: sound\n\n\tRescue plan ....\n"
                 "\t  at 29: 00 -> 03\n\t\tlanguage driver 0x00 -> 0x03: code page 1252, as asked\n"
                 "\tReaders that go by byte 29 (dbfread, python3-dbf, and GDAL where no .cpg\n"
                 "\tlies beside the table) then read the text as cp1252.\n" +
                     APPLIED,
-                "WARNING - " + CONTRADICTED + "\n", 0x03, ""},
-        SetCase{"already_named", 0x65, "", {"--yes", "--code-page", "866"}, 0,
-                "\tReading table ....\n\n\t        verdict: sound\n\tNothing to change: the table names cp866 already.\n",
-                "", 0x65, ""},
-        SetCase{"unknown_page", 0x00, "", {"--code-page", "latin9"}, 2, "",
-                "No code page these programs know -> latin9\n" + RESCUE_USAGE, 0x00, ""},
-        SetCase{"force_alone", 0x00, "", {"--force"}, 2, "", "--force goes with --code-page -> --force\n" + RESCUE_USAGE,
-                0x00, ""},
-        SetCase{"with_undo", 0x00, "", {"--undo", "--code-page", "866"}, 2, "",
-                "Options that exclude each other -> --undo --code-page\n" + RESCUE_USAGE, 0x00, ""}),
+                CONTRADICTED_LINES,
+                0x03,
+                ""},
+        SetCase{
+            "already_named",
+            0x65,
+            "",
+            {"--yes", "--code-page", "866"},
+            0,
+            "\tReading table ....\n\n\t        verdict: sound\n\tNothing to change: the table names cp866 already.\n",
+            "",
+            0x65,
+            ""},
+        SetCase{"unknown_page",
+                0x00,
+                "",
+                {"--code-page", "latin9"},
+                2,
+                "",
+                "No code page these programs know -> latin9\n" + RESCUE_USAGE,
+                0x00,
+                ""},
+        SetCase{"force_alone",
+                0x00,
+                "",
+                {"--force"},
+                2,
+                "",
+                "--force goes with --code-page -> --force\n" + RESCUE_USAGE,
+                0x00,
+                ""},
+        SetCase{"with_undo",
+                0x00,
+                "",
+                {"--undo", "--code-page", "866"},
+                2,
+                "",
+                "Options that exclude each other -> --undo --code-page\n" + RESCUE_USAGE,
+                0x00,
+                ""}),
     LabelName{});
 
 // After a lost intro, byte 29 is the page the text tells for certain, as a guess.
@@ -298,8 +351,8 @@ TEST_F(CodePage, ALostIntroGetsTheLikeliestOfPagesThatReadItAlike)
     write("T.DBF", zero_intro(sound));
 
     const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
-    EXPECT_NE(check.out.find("\t    by the text: cp1252 most likely, told from 6 letters: cp1254 and cp1250 read every "
-                             "byte of it alike\n"),
+    EXPECT_NE(check.out.find("\t    by the text: cp1252 most likely, told from 6 letters: cp1254 and\n"
+                             "\t                 cp1250 read every byte of it alike\n"),
               std::string::npos)
         << check.out;
 
@@ -325,7 +378,8 @@ TEST_F(CodePage, ALostIntrosByte29NamesNoPage)
     const RunResult page = run_program(tabcheck_path(), {"--show=1", "T"}, dir());
     EXPECT_EQ(page.status, 1);
     EXPECT_EQ(page.err.find("code page"), std::string::npos) << page.err;
-    EXPECT_NE(page.out.find("\t      code page: 0x03: code page 1252, but the intro is lost: it names no page\n"
+    EXPECT_NE(page.out.find("\t      code page: 0x03: code page 1252, but the intro is lost: it names\n"
+                            "\t                 no page\n"
                             "\t    by the text: " + TOLD + "\n"),
               std::string::npos)
         << page.out;

@@ -199,7 +199,7 @@ TEST_P(CommandLineRows, StreamsStatusAndFiles)
 const std::string OPEN_NONE = "Unable to open -> NONE.DBF\n  No such file or directory\n";
 // C.DBF's line where tabcheck checks several tables.
 const std::string COUNT_ZERO_LINE =
-    "C.DBF: not sound: Stated record count 0 differs from the records present, 2; rescue: tabrescue C.DBF\n";
+    "C.DBF: not sound: record count wrong; rescue: tabrescue C.DBF\n";
 // The plan's page behind its first line, which a terminal shows before the warning.
 const std::string PLAN_BEHIND_FIRST_LINE = COUNT_ZERO_PLAN.substr(std::string("\tReading table ....\n").size());
 
@@ -281,8 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
             RESCUE_BANNER + "Options that exclude each other -> --undo -y\n" + RESCUE_USAGE},
         // Two names are a table and its sound table where it fits; three are three tables.
         Row{"three_names_are_three_tables", Tool::tabrescue, {"--dry-run", "C", "S", "zero512.dbf"}, 2,
-            "C.DBF: not sound: Stated record count 0 differs from the records present, 2; left alone: dry run, "
-            "1 change planned\nS.DBF: sound\nzero512.dbf: unreadable: Unable to open: No such file or directory\n"
+            "C.DBF: not sound: record count wrong; dry run: 1 change\n"
+            "S.DBF: sound\n"
+            "zero512.dbf: unreadable: Unable to open: No such file or directory\n"
             "3 tables: 1 sound, 1 not sound, 1 unreadable or not tables\n",
             RESCUE_BANNER},
         // As "C S" does: the sound table's header, with the count the records give.
@@ -303,8 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
             RESCUE_BANNER + "--new-memo takes a table, not a folder -> .\n" + RESCUE_USAGE},
         Row{"new_memo_for_a_table_and_a_folder", Tool::tabrescue, {"--new-memo", "C", "."}, 2, "",
             RESCUE_BANNER + "Too many names for --new-memo -> .\n" + RESCUE_USAGE},
-        Row{"undo_takes_one_name", Tool::tabrescue, {"--undo", "C", "S"}, 2, "",
-            RESCUE_BANNER + "Too many names for --undo -> S\n" + RESCUE_USAGE},
+        // Two names are two tables to take back, as two to rescue are.
+        Row{"undo_takes_each_name", Tool::tabrescue, {"--undo", "C", "S"}, 0,
+            "C.DBF: no undo file, nothing to take back\nS.DBF: no undo file, nothing to take back\n"
+            "2 tables: 0 taken back, 2 without an undo file, 0 left alone\n",
+            RESCUE_BANNER},
         Row{"unknown_option", Tool::tabrescue, {"C", "--frob"}, 2, "",
             RESCUE_BANNER + "Unknown option -> --frob\n" + RESCUE_USAGE},
         Row{"table_named_like_an_option", Tool::tabrescue, {"-n", "--", "--yes"}, 1, COUNT_ZERO_PLAN + DRY_RUN_END,

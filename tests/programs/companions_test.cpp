@@ -85,16 +85,17 @@ const std::string FIRST_RECORD_ADA =
     "\t    NOTE       : 8\n";
 const std::string UNDO_LINE = "\tThe undo file T.DBF.undo keeps what was there: tabrescue --undo T.DBF\n";
 const std::string NEXT_FREE_1 =
-    "WARNING - T.DBT says its next free block is 1, yet blocks up to 2 are in use: the next memo written "
-    "overwrites one\n";
+    "WARNING - T.DBT says its next free block is 1, yet blocks up to 2 are in use:\n"
+    "          the next memo written overwrites one\n";
 const std::string MEMO_MISSING =
-    "WARNING - No memo file beside the table: T.DBT is missing, and most readers refuse to open the table "
-    "(\"Memo file is missing or is invalid\")\n";
+    "WARNING - No memo file beside the table: T.DBT is missing, and most readers\n"
+    "          refuse to open the table (\"Memo file is missing or is invalid\")\n";
 const std::string COUNT_RESCUE = "\tThe header is sound but for its record count. Rescue it with:\n"
                                  "\t\ttabrescue T.DBF\n\tor by hand:\n\t\ttabmend T.DBF T.DBF '?'\n" + CHECK_AGAIN;
 const std::string CDX_MISSING =
-    "WARNING - Byte 28 is 0x01: its flag 0x01 says a structural index belongs to the table, and no T.CDX lies "
-    "beside it; FoxPro-family software refuses to open the table (\"Structural .CDX file is not found\")\n";
+    "WARNING - Byte 28 is 0x01: its flag 0x01 says a structural index belongs to the\n"
+    "          table, and no T.CDX lies beside it; FoxPro-family software refuses to\n"
+    "          open the table (\"Structural .CDX file is not found\")\n";
 
 TEST_P(Companions, FindsRescuesAndUndoes)
 {
@@ -168,8 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"dbt_next_free_past_the_end",
              {{"T.DBF", memo_table(0x83)}, {"T.DBT", with_bytes(dbt_iii(), 0, Bytes{0xA4, 0x4F, 0xFA, 0xE3})}},
              1,
-             "WARNING - T.DBT says its next free block is 3824832420, yet the file ends before block 3: the next "
-             "memo written lands past its end\n",
+             "WARNING - T.DBT says its next free block is 3824832420, yet the file ends before\n"
+             "          block 3: the next memo written lands past its end\n",
              "\n\tFiles beside it ....\n"
              "\t      memo file: T.DBT, dBASE III, 1536 bytes\n"
              "\t    memo header: next free block 3824832420, block size 512\n"
@@ -178,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\ttabrescue sets the next free block of T.DBT from the evidence:\n"
                  "\t\ttabrescue T.DBF\n" + CHECK_AGAIN,
              {"--yes"}, 0,
-             "WARNING - T.DBT says its next free block is 3824832420, yet the file ends before block 3: the next "
-             "memo written lands past its end\n",
+             "WARNING - T.DBT says its next free block is 3824832420, yet the file ends before\n"
+             "          block 3: the next memo written lands past its end\n",
              "\tReading table ....\n" + NOT_SOUND +
                  "\n\tRescue plan ....\n"
                  "\tin T.DBT:\n"
@@ -196,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     2, {0x1A})},
               {"T.FPT", fpt_64(2)}},
              1,
-             "WARNING - T.FPT says its next free block is 2, yet blocks up to 7 are in use: the next memo written "
-             "overwrites one\n",
+             "WARNING - T.FPT says its next free block is 2, yet blocks up to 7 are in use:\n"
+             "          the next memo written overwrites one\n",
              "\n\tFiles beside it ....\n"
              "\t      memo file: T.FPT, FoxPro, 640 bytes\n"
              "\t    memo header: next free block 2, block size 64\n"
@@ -206,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\ttabrescue sets the next free block of T.FPT from the evidence:\n"
                  "\t\ttabrescue T.DBF\n" + CHECK_AGAIN,
              {"--yes"}, 0,
-             "WARNING - T.FPT says its next free block is 2, yet blocks up to 7 are in use: the next memo written "
-             "overwrites one\n",
+             "WARNING - T.FPT says its next free block is 2, yet blocks up to 7 are in use:\n"
+             "          the next memo written overwrites one\n",
              "\tReading table ....\n" + NOT_SOUND +
                  "\n\tRescue plan ....\n"
                  "\tin T.FPT:\n"
@@ -222,10 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fpt_header_block_zeroed",
              {{"T.DBF", foxpro2_memo_table()}, {"T.FPT", with_bytes(fpt_64(), 0, Bytes(8, 0))}},
              1,
-             "WARNING - The header block of T.FPT is lost: it states block size 0, the memo pointers and the memo "
-             "blocks tell 64\n"
-             "WARNING - T.FPT says its next free block is 0, yet blocks up to 9 are in use: the next memo written "
-             "overwrites one\n",
+             "WARNING - The header block of T.FPT is lost: it states block size 0, the memo\n"
+             "          pointers and the memo blocks tell 64\n"
+             "WARNING - T.FPT says its next free block is 0, yet blocks up to 9 are in use:\n"
+             "          the next memo written overwrites one\n",
              "\n\tFiles beside it ....\n"
              "\t      memo file: T.FPT, FoxPro, 640 bytes\n"
              "\t    memo header: next free block 0, block size 0\n"
@@ -234,10 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\ttabrescue rebuilds the header block of T.FPT from the evidence:\n"
                  "\t\ttabrescue T.DBF\n" + CHECK_AGAIN,
              {"--yes"}, 0,
-             "WARNING - The header block of T.FPT is lost: it states block size 0, the memo pointers and the memo "
-             "blocks tell 64\n"
-             "WARNING - T.FPT says its next free block is 0, yet blocks up to 9 are in use: the next memo written "
-             "overwrites one\n",
+             "WARNING - The header block of T.FPT is lost: it states block size 0, the memo\n"
+             "          pointers and the memo blocks tell 64\n"
+             "WARNING - T.FPT says its next free block is 0, yet blocks up to 9 are in use:\n"
+             "          the next memo written overwrites one\n",
              "\tReading table ....\n" + NOT_SOUND +
                  "\n\tRescue plan ....\n"
                  "\tin T.FPT:\n"
@@ -314,8 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"fpt_cut_inside_a_memo_next_free_low",
              {{"T.DBF", foxpro2_memo_table()}, {"T.FPT", cut(fpt_64(1), 585)}},
              1,
-             "WARNING - T.FPT says its next free block is 1, yet blocks up to 9 are in use: the next memo written "
-             "overwrites one\n"
+             "WARNING - T.FPT says its next free block is 1, yet blocks up to 9 are in use:\n"
+             "          the next memo written overwrites one\n"
              "WARNING - Record 2 NOTE: the memo at block 9 runs past the end of T.FPT\n",
              "\n\tFiles beside it ....\n"
              "\t      memo file: T.FPT, FoxPro, 585 bytes\n"
@@ -327,8 +328,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tMemo pointers that find no memo are record bytes, which no rescue\n"
                  "\tchanges; only a backup of T.FPT brings those memos back.\n" + CHECK_AGAIN,
              {"--yes"}, 1,
-             "WARNING - T.FPT says its next free block is 1, yet blocks up to 9 are in use: the next memo written "
-             "overwrites one\n"
+             "WARNING - T.FPT says its next free block is 1, yet blocks up to 9 are in use:\n"
+             "          the next memo written overwrites one\n"
              "WARNING - Record 2 NOTE: the memo at block 9 runs past the end of T.FPT\n"
              "WARNING - Record 2 NOTE: the memo at block 9 runs past the end of T.FPT\n",
              "\tReading table ....\n" + NOT_SOUND +
@@ -342,11 +343,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut inside its header block: no header to mend, no memo left; the rest reads as it is.
         Case{"fpt_cut_inside_its_header_block",
              {{"T.DBF", foxpro2_memo_table()}, {"T.FPT", cut(fpt_64(), 300)}},
-             1, "WARNING - T.FPT ends inside its header block, at 300 bytes: none of its memos is left\n",
+             1, "WARNING - T.FPT ends inside its header block, at 300 bytes: none of its memos is\n"
+                "          left\n",
              NOT_SOUND +
                  "\tOnly a backup of T.FPT brings its memos back.\n"
                  "\tThe rest of the table reads as it is.\n",
-             {"--yes"}, 1, "WARNING - T.FPT ends inside its header block, at 300 bytes: none of its memos is left\n",
+             {"--yes"}, 1, "WARNING - T.FPT ends inside its header block, at 300 bytes: none of its memos is\n"
+                           "          left\n",
              "\tReading table ....\n" + NOT_SOUND +
                  "\tNo rescue it is sure of: T.FPT ends inside its header block, and only a\n"
                  "\tbackup brings its memos back.\n"
@@ -355,12 +358,14 @@ INSTANTIATE_TEST_SUITE_P(
         // The .DBT the version byte calls for, under the other name: said so, and no file renamed.
         Case{"dbt_named_fpt",
              {{"T.DBF", memo_table(0x83)}, {"T.FPT", dbt_iii()}},
-             1, "WARNING - Version byte 0x83 calls for a .DBT memo file, yet the one beside the table is T.FPT\n",
+             1, "WARNING - Version byte 0x83 calls for a .DBT memo file, yet the one beside the\n"
+                "          table is T.FPT\n",
              NOT_SOUND +
                  "\tT.FPT reads whole as the .DBT memo file that the version byte calls for:\n"
                  "\tnamed T.DBT, it is the table's memo file again (tabrescue renames no\n"
                  "\tfile).\n",
-             {"--yes"}, 1, "WARNING - Version byte 0x83 calls for a .DBT memo file, yet the one beside the table is T.FPT\n",
+             {"--yes"}, 1, "WARNING - Version byte 0x83 calls for a .DBT memo file, yet the one beside the\n"
+                           "          table is T.FPT\n",
              "\tReading table ....\n" + NOT_SOUND +
                  "\tNo rescue it is sure of: T.FPT reads whole as the memo file that the\n"
                  "\tversion byte calls for: named T.DBT, it is the table's memo file again,\n"
@@ -369,11 +374,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Of the other kind and no memo file of the kind called for either.
         Case{"fpt_beside_a_dbase_iii_table",
              {{"T.DBF", memo_table(0x83)}, {"T.FPT", fpt_64()}},
-             1, "WARNING - Version byte 0x83 calls for a .DBT memo file, yet the one beside the table is T.FPT\n",
+             1, "WARNING - Version byte 0x83 calls for a .DBT memo file, yet the one beside the\n"
+                "          table is T.FPT\n",
              NOT_SOUND +
                  "\tT.FPT does not read as the .DBT memo file that the version byte calls\n"
                  "\tfor: a backup of T.DBT brings the memos back.\n",
-             {"--yes"}, 1, "WARNING - Version byte 0x83 calls for a .DBT memo file, yet the one beside the table is T.FPT\n",
+             {"--yes"}, 1, "WARNING - Version byte 0x83 calls for a .DBT memo file, yet the one beside the\n"
+                           "          table is T.FPT\n",
              "\tReading table ....\n" + NOT_SOUND +
                  "\tNo rescue it is sure of: the memo file beside the table is of another\n"
                  "\tkind than the version byte calls for, and nothing tells which of the two\n"
@@ -477,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "\t  at 0: 00 -> 03\n"
                  "\t\tversion 0x00 -> 0x03: no backlink and no memo fields\n"
                  "\t  at 1: 00 00 00 -> 59 0C 19\n"
-                 "\t\tdate of last update 1900-00-00 -> 1989-12-25: not a date\n"
+                 "\t\tdate of last update not a date (0 0 0) -> 1989-12-25, today\n"
                  "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
                  "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
                  "\t  at 8: 00 00 -> 81 00\n"
@@ -500,7 +507,8 @@ INSTANTIATE_TEST_SUITE_P(
              {{"T.DBF", with_byte(people_table(), 4, 3)}, {"T.SHX", shx(3)}},
              1,
              "WARNING - Stated record count 3 differs from the records present, 2\n"
-             "WARNING - T.SHX counts 3 shapes, the table holds 2 whole records: 1 record is lost, cut off, not a count gone stale\n",
+             "WARNING - T.SHX counts 3 shapes, the table holds 2 whole records: 1 record is\n"
+             "          lost, cut off, not a count gone stale\n",
              "\n\tFiles beside it ....\n"
              "\t         shapes: 3 in T.SHX\n" +
                  NOT_SOUND +
@@ -510,8 +518,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tT.SHX says 1 record is lost: only a backup brings it back.\n" + CHECK_AGAIN,
              {"--yes"}, 1,
              "WARNING - Stated record count 3 differs from the records present, 2\n"
-             "WARNING - T.SHX counts 3 shapes, the table holds 2 whole records: 1 record is lost, cut off, not a count gone stale\n"
-             "WARNING - T.SHX counts 3 shapes, the table holds 2 whole records: 1 record is lost, cut off, not a count gone stale\n",
+             "WARNING - T.SHX counts 3 shapes, the table holds 2 whole records: 1 record is\n"
+             "          lost, cut off, not a count gone stale\n"
+             "WARNING - T.SHX counts 3 shapes, the table holds 2 whole records: 1 record is\n"
+             "          lost, cut off, not a count gone stale\n",
              "\tReading table ....\n" + NOT_SOUND +
                  "\n\tRescue plan ....\n"
                  "\t  at 4: 03 00 00 00 -> 02 00 00 00\n"
@@ -541,14 +551,22 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"records_more_than_shapes",
              {{"T.DBF", people_table()}, {"t.shx", shx(1)}},
              0, "",
-             "\n\tFiles beside it ....\n"
+             "\n"
+             "\tFiles beside it ....\n"
              "\t         shapes: 1 in t.shx\n"
-             "\n\t           note: 2 records, 1 shape in the .shx beside it: shapefile readers use the first 1\n"
-             "\n\t        verdict: sound\n",
+             "\n"
+             "\t           note: 2 records, 1 shape in the .shx beside it: shapefile\n"
+             "\t                 readers use the first 1\n"
+             "\n"
+             "\t        verdict: sound\n",
              {"--yes"}, 0, "",
              "\tReading table ....\n"
-             "\n\t           note: 2 records, 1 shape in the .shx beside it: shapefile readers use the first 1\n"
-             "\n\t        verdict: sound\n\tNothing to rescue.\n",
+             "\n"
+             "\t           note: 2 records, 1 shape in the .shx beside it: shapefile\n"
+             "\t                 readers use the first 1\n"
+             "\n"
+             "\t        verdict: sound\n"
+             "\tNothing to rescue.\n",
              {}}),
     LabelName{});
 
@@ -669,8 +687,9 @@ TEST_F(CompanionSound, MemoFileMadeOfTheKindTheSoundTableCallsFor)
         "WARNING - Stated header size 0 differs from where the records start, 97\n"
         "WARNING - Stated record size 0 differs from 1 + the field lengths, 21\n"
         "WARNING - Stated record count 0 differs from the records present, 2\n"
-        "WARNING - No memo file beside the table: T.DBT or T.FPT is missing, and most readers refuse to open the table "
-        "(\"Memo file is missing or is invalid\")\n";
+        "WARNING - No memo file beside the table: T.DBT or T.FPT is missing, and most\n"
+        "          readers refuse to open the table (\"Memo file is missing or is\n"
+        "          invalid\")\n";
     const Bytes damaged = zero_intro(foxpro2_memo_table());
     write("T.DBF", damaged);
     write("S.DBF", foxpro2_memo_table());
@@ -713,7 +732,7 @@ TEST_F(CompanionSound, MemoFileMadeOfTheKindTheSoundTableCallsFor)
                   "\n\tRescue plan ....\n"
                   "\t  at 0: the header block of S.DBF (97 bytes):\n"
                   "\t\tversion 0x00 -> 0xF5\n"
-                  "\t\tdate of last update 1900-00-00 -> 2024-03-14\n"
+                  "\t\tdate of last update not a date (0 0 0) -> 2024-03-14\n"
                   "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
                   "\t\theader size 0 -> 97, record size 0 -> 21\n"
                   "\tmake T.FPT:\n"
@@ -767,7 +786,7 @@ TEST_P(MemoUnreadable, IsAFindingAndNeverSound)
     options.fail_call = c.fail_call;
     options.time_limit_seconds = 10;
     const std::string warning = c.other_warning + "WARNING - " + c.memo + " is there and cannot be read (" + c.reason +
-                                "): none of its memos is checked\n";
+                                "): none of its\n          memos is checked\n";
 
     const RunResult page = run_program(tabcheck_path(), {"T"}, dir(), options);
     EXPECT_EQ(page.status, 1);
@@ -799,7 +818,8 @@ TEST_P(MemoUnreadable, IsAFindingAndNeverSound)
 std::string refused(const std::string& first_line)
 {
     return "\tNo rescue it is sure of: " + first_line +
-           "\n\ttabrescue changes no table whose memo file it cannot judge.\n\tOnce it can be read:\n\t\ttabrescue T.DBF\n";
+           "\n\ttabrescue changes no table whose memo file it cannot judge.\n\tOnce it can be read:\n\t\ttabrescue "
+           "T.DBF\n";
 }
 
 std::string make_readable(const std::string& memo)
@@ -807,10 +827,9 @@ std::string make_readable(const std::string& memo)
     return "\tMake " + memo + " readable first (its permissions, its disk).\n";
 }
 
-std::string unjudged(const std::string& memo, const std::string& reason)
+std::string unjudged()
 {
-    return memo + " is there and cannot be read (" + reason +
-           "): none of its memos is checked; rescue: none: the memo file cannot be read, so nothing of it is judged";
+    return "memo file unreadable; no sure rescue";
 }
 
 const Files FPT_TABLE{{"T.DBF", foxpro2_memo_table()}, {"T.FPT", fpt_64()}};
@@ -819,16 +838,16 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, MemoUnreadable,
     ::testing::Values(
         UnreadableCase{"fpt_no_permission", FPT_TABLE, "open_named:T.FPT:13", false, "T.FPT", "Permission denied", "",
-                       make_readable("T.FPT"), unjudged("T.FPT", "Permission denied"),
+                       make_readable("T.FPT"), unjudged(),
                        refused("T.FPT cannot be read (Permission denied), and")},
         UnreadableCase{"fpt_input_output_error", FPT_TABLE, "open_named:T.FPT:5", false, "T.FPT",
-                       "Input/output error", "", make_readable("T.FPT"), unjudged("T.FPT", "Input/output error"),
+                       "Input/output error", "", make_readable("T.FPT"), unjudged(),
                        refused("T.FPT cannot be read (Input/output error), and")},
         UnreadableCase{"dbt_no_permission", {{"T.DBF", memo_table(0x83)}, {"T.DBT", dbt_iii()}}, "open_named:T.DBT:13",
                        false, "T.DBT", "Permission denied", "", make_readable("T.DBT"),
-                       unjudged("T.DBT", "Permission denied"), refused("T.DBT cannot be read (Permission denied), and")},
+                       unjudged(), refused("T.DBT cannot be read (Permission denied), and")},
         UnreadableCase{"fpt_a_fifo", {{"T.DBF", foxpro2_memo_table()}}, "", true, "T.FPT", "Not a regular file", "",
-                       make_readable("T.FPT"), unjudged("T.FPT", "Not a regular file"),
+                       make_readable("T.FPT"), unjudged(),
                        refused("T.FPT cannot be read (Not a regular file), and")},
         // A count to mend as well: the rescue of the table waits for its memo file too.
         UnreadableCase{"with_a_count_to_mend", {{"T.DBF", with_byte(foxpro2_memo_table(), 4, 5)}, {"T.FPT", fpt_64()}},
@@ -836,7 +855,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "WARNING - Stated record count 5 differs from the records present, 2\n",
                        COUNT_RESCUE.substr(0, COUNT_RESCUE.size() - CHECK_AGAIN.size()) + make_readable("T.FPT") +
                            CHECK_AGAIN,
-                       "Stated record count 5 differs from the records present, 2; rescue: tabrescue T.DBF",
+                       "record count wrong; rescue: tabrescue T.DBF",
                        refused("T.FPT cannot be read (Permission denied), and")}),
     LabelName{});
 

@@ -159,9 +159,11 @@ TEST_F(CutOffRuns, ASalvageWhoseFolderCannotBeSyncedFails)
 }
 
 const std::string EMPTY_UNDO_REMOVED =
-    "\tRemoved T.DBF.undo: it held nothing, left by a rescue cut off before it changed a byte\n";
+    "\tRemoved T.DBF.undo: it held nothing, left by a rescue cut off before it\n"
+    "\tchanged a byte\n";
 const std::string PARTIAL_UNDO_REMOVED =
-    "\tRemoved T.DBF.undo.partial: a part of an undo file, left by a rescue cut off before it changed a byte\n";
+    "\tRemoved T.DBF.undo.partial: a part of an undo file, left by a rescue cut\n"
+    "\toff before it changed a byte\n";
 
 // The removal is said once the plan is to be applied, right before the undo file is written.
 std::string before_undo_written(std::string out, const std::string& line)
@@ -183,8 +185,8 @@ TEST_F(CutOffRuns, AnEmptyUndoFileIsRemovedWithALine)
     const RunResult undo = rescue({"--undo", "T"});
     EXPECT_EQ(undo.status, 0);
     EXPECT_EQ(undo.err, RESCUE_BANNER);
-    EXPECT_EQ(undo.out, "\tRemoved T.DBF.undo: it held nothing, left by a rescue cut off before it changed a byte;\n"
-                        "\tT.DBF is as it was before the rescue\n");
+    EXPECT_EQ(undo.out, "\tRemoved T.DBF.undo: it held nothing, left by a rescue cut off before it\n"
+                        "\tchanged a byte; T.DBF is as it was before the rescue\n");
     EXPECT_EQ(folder(), (std::map<std::string, Bytes>{{"T.DBF", damaged}}));
 
     fresh_folder({{"T.DBF", damaged}, {"T.DBF.undo", {}}});
@@ -256,14 +258,12 @@ TEST_F(CutOffRuns, ManyTablesRemoveWhatACutOffRescueLeftAndSaySo)
     write("t/C.DBF", damaged);
     write("t/C.DBF.undo.partial", foreign);
     const RunResult run = rescue({"--yes", "t"});
-    const std::string count_off = ": not sound: Stated record count 0 differs from the records present, 2; ";
-    const std::string cut_off = "; removed first, left by a rescue cut off before it changed a byte: ";
+    const std::string count_off = ": not sound: record count wrong; ";
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, RESCUE_BANNER);
-    EXPECT_EQ(run.out, "t/A.DBF" + count_off + "rescued, undo file t/A.DBF.undo" + cut_off + "an empty t/A.DBF.undo\n" +
-                           "t/B.DBF" + count_off + "rescued, undo file t/B.DBF.undo" + cut_off +
-                           "t/B.DBF.undo.partial\n" + "t/C.DBF" + count_off +
-                           "left alone: a file t/C.DBF.undo.partial is there, no part of an undo file\n"
+    EXPECT_EQ(run.out, "t/A.DBF" + count_off + "rescued, undo file made anew\n" + "t/B.DBF" + count_off +
+                           "rescued, undo file made anew\n" + "t/C.DBF" + count_off +
+                           "left alone: a stray .undo.partial\n"
                            "3 tables: 2 sound, 1 not sound, 0 unreadable or not tables\n");
     EXPECT_BYTES_EQ(read("t/A.DBF"), people_table());
     EXPECT_BYTES_EQ(read("t/B.DBF"), people_table());

@@ -75,11 +75,11 @@ const std::string FIELDS_PAGE =
     "\t  by the fields: header size 225, record size 40\n"
     "\n"
     "\tWalking records ....\n"
-    "\t     records at: header size 225, record size 40, as stated, but do not line up\n";
+    "\t     records at: header size 225, record size 40, as stated, but do not\n"
+    "\t                 line up\n";
 
 const std::string FLAGS_ADVICE =
-    "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-    "\tor the records do not lie where the header says.\n";
+    "\tSome records are damaged, or they do not lie where the header says.\n";
 const std::string SALVAGE_STEPS =
     "\tThe whole records can go to a new table NEW, the rest to NEW.rejects:\n"
     "\t\ttabrescue --salvage NEW T.DBF\n";
@@ -91,16 +91,16 @@ const std::string SOUND_TABLE_STEPS =
     "\tSuch a table: this one from a backup, the same table in another copy of\n"
     "\tthe application's data, or the empty table the application creates.\n";
 const std::string OUT_OF_STEP_ADVICE =
-    "\tThe records go out of step inside the table, as where bytes are inserted:\n"
-    "\tno header rescue mends that, and no record is cut.\n";
+    "\tThe records go out of step inside the table, as where bytes are\n"
+    "\tinserted: no header rescue mends that, and no record is cut.\n";
 const std::string FLAGS_REFUSAL =
     "\tNo rescue it is sure of: records begin with neither a blank nor \"*\":\n"
     "\tthey are damaged themselves, or lie elsewhere.\n" +
     SALVAGE_STEPS + SOUND_TABLE_STEPS;
 // Behind the stretches, where one takes in a record that reads whole.
 const std::string WHOLE_NEXT_TO_DAMAGE =
-    "\t  (a record that reads whole next to damage is left out with it: the damage\n"
-    "\t  may reach into it where nothing shows)\n";
+    "\t  (a record that reads whole next to damage is left out with it: the\n"
+    "\t   damage may reach into it where nothing shows)\n";
 
 const std::string OUT_OF_STEP_REFUSAL =
     "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
@@ -185,12 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
     Damages, DamagedRecordsSalvaged,
     ::testing::Values(
         Damaged{"bytes_inserted_behind_blank_flags", shop_with_bytes_inserted(),
-                "WARNING - The values go out of step in record 4 and come back in step further on, as where bytes "
-                "are inserted, lost or overwritten\n",
+                "WARNING - The values go out of step in record 4 and come back in step further\n"
+                "          on, as where bytes are inserted, lost or overwritten\n",
                 "\t   record flags: 12 in use, 0 deleted, 0 neither\n"
                 "\t         values: 41% of 48 sampled parse\n",
                 // Records 3 and 5 read whole, yet the bytes may have gone into either.
-                "\t  records 3 to 5, bytes 305 to 426: bytes that fit no record: 2 bytes inserted\n"
+                "\t  records 3 to 5, bytes 305 to 426: bytes that fit no record: 2 bytes\n"
+                "\t    inserted\n"
                 "\t  9 records whole, 3 left out in 1 stretch\n" + WHOLE_NEXT_TO_DAMAGE,
                 OUT_OF_STEP_ADVICE, "", OUT_OF_STEP_REFUSAL, {2, 3, 4},
                 rejected(shop_with_bytes_inserted(), 305, 122, "bytes that fit no record: 2 bytes inserted")},
@@ -237,8 +238,8 @@ TEST_F(DamagedRecords, NoSalvageIsOfferedWhereNoRecordIsSurelyWhole)
               "\t   record flags: 7 in use, 0 deleted, 0 neither\n"
               "\n"
               "\t        verdict: not sound\n"
-              "\tThe records go out of step inside the table, as where bytes are inserted:\n"
-              "\tno header rescue mends that, and no record is cut.\n");
+              "\tThe records go out of step inside the table, as where bytes are\n"
+              "\tinserted: no header rescue mends that, and no record is cut.\n");
     const RunResult refused = run(tabrescue_path(), {"--yes", "T"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out,
@@ -283,8 +284,8 @@ TEST_F(DamagedRecords, ACutIsNoInsertionWhereRecordsReadWholeAtAnotherStep)
               "\t   record flags: 199 in use, 0 deleted, 0 neither\n"
               "\n"
               "\t        verdict: not sound\n"
-              "\tThe header is sound but for its record count, and a partial record ends the file.\n"
-              "\tRescue it with:\n"
+              "\tThe header is sound but for its record count, and a partial record ends\n"
+              "\tthe file. Rescue it with:\n"
               "\t\ttabrescue T.DBF\n"
               "\tor by hand:\n"
               "\t\ttabmend T.DBF T.DBF '?'\n"
@@ -480,19 +481,23 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Read 20 bytes on, a record's blank-padded name holds the flag and the number reads blank.
         Shifted{"reading_shifted_into_the_text", {slot3("NAME", 'C', 20), slot3("POP", 'N', 8)}, short_names(), 20,
-                12, "\t  records 21 to 22, bytes 677 to 735: bytes that fit no record: 1 byte inserted\n", 20, 2},
+                12, "\t  records 21 to 22, bytes 677 to 735: bytes that fit no record: 1 byte\n"
+                    "\t    inserted\n", 20, 2},
         // The first numbers leave blanks at the left, the last fill their column.
         Shifted{"numbers_that_grow", {slot3("ID", 'N', 3), slot3("NID", 'N', 3), slot3("WEIGHT", 'N', 13, 6)},
                 growing_numbers(), 100, 8,
-                "\t  records 100 to 102, bytes 2,109 to 2,169: bytes that fit no record: 1 byte inserted\n", 99, 3},
+                "\t  records 100 to 102, bytes 2,109 to 2,169: bytes that fit no record: 1\n"
+                "\t    byte inserted\n", 99, 3},
         // Readings shifted into the blank names pass too, with the numbers blank.
         Shifted{"readings_shifted_into_blank_names",
                 {slot3("AREA", 'N', 12, 5), slot3("NAME", 'C', 60), slot3("DEPTH", 'N', 12, 5)}, blank_names(), 30, 20,
-                "\t  records 31 to 32, bytes 2,679 to 2,849: bytes that fit no record: 1 byte inserted\n", 30, 2},
+                "\t  records 31 to 32, bytes 2,679 to 2,849: bytes that fit no record: 1\n"
+                "\t    byte inserted\n", 30, 2},
         // A reading shifted into the names' blanks passes too, its memo pointer blank.
         Shifted{"reading_shifted_over_memo_pointers", {slot3("NAME", 'C', 30), slot3("NOTE", 'M', 10)},
                 memo_pointers(), 40, 25,
-                "\t  records 41 to 42, bytes 1,737 to 1,819: bytes that fit no record: 1 byte inserted\n", 40, 2,
+                "\t  records 41 to 42, bytes 1,737 to 1,819: bytes that fit no record: 1\n"
+                "\t    byte inserted\n", 40, 2,
                 0x83, dbt_iii()}),
     LabelName{});
 

@@ -518,8 +518,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotRegularCase{"check_brief", false, {"-q", "FIFO", "FULL", "T"},
                        "FIFO.DBF: unreadable: Unable to open: Not a regular file\n"
                        "FULL.DBF: unreadable: Unable to open: Not a regular file\n"
-                       "T.DBF: sound, with notes: an undo file of an earlier rescue lies beside it: tabrescue --undo "
-                       "T.DBF takes the rescue back; removing T.DBF.undo keeps it\n"
+                       "T.DBF: sound, with notes: an undo file beside it\n"
                        "3 tables: 1 sound, 0 not sound, 2 unreadable or not tables\n",
                        ""},
         NotRegularCase{"rescue_fifo", true, {"--yes", "FIFO"}, "", RESCUE_BANNER + not_regular("FIFO.DBF")},

@@ -107,8 +107,8 @@ TEST_P(LostFieldsRebuilt, CheckedRebuiltAndUndone)
 }
 
 const std::string LOST_THREE =
-    "WARNING - Field descriptors 1 to 3 are lost: they covered bytes 1 to 28 of each record of 40 bytes; the 3 "
-    "descriptors behind them survive\n";
+    "WARNING - Field descriptors 1 to 3 are lost: they covered bytes 1 to 28 of each\n"
+    "          record of 40 bytes; the 3 descriptors behind them survive\n";
 
 // tabcheck's page from the intro on, for an intro of these lines; the records
 // lie at header size 225, record size 40 in every case.
@@ -131,7 +131,8 @@ std::string check_page(const std::string& intro, const std::string& survivors)
            "\t     records at: header size 225, record size 40, by the fields above\n"
            "\n"
            "\t        verdict: not sound\n"
-           "\tThe first field descriptors are lost; the rest of them and the records survive.\n"
+           "\tThe first field descriptors are lost; the rest of them and the records\n"
+           "\tsurvive.\n"
            "\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
            "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
            "\t\ttabrescue --rebuild T.DBF\n"
@@ -147,7 +148,7 @@ std::string check_page(const std::string& intro, const std::string& survivors)
 const std::string ZEROED_INTRO =
     "\t   version byte: 0x00\n"
     "\t      code page: 0x00: none, readers guess\n"
-    "\t   last updated: 1900-00-00\n"
+    "\t   last updated: not a date (0 0 0)\n"
     "\t   record count: 0\n"
     "\t    header size: 0\n"
     "\t    record size: 0\n";
@@ -156,7 +157,8 @@ const std::string THREE_SURVIVE =
     "\t       4  PAID       L   1  0\n"
     "\t       5  QTY        N   4  0\n"
     "\t       6  CODE       C   6  0\n"
-    "\t    descriptors: 3 behind 3 lost slots, ending at the header terminator at 224\n"
+    "\t    descriptors: 3 behind 3 lost slots, ending at the header terminator\n"
+    "\t                 at 224\n"
     "\t     by records: header size 225, record size 40, 12 records\n"
     "\t    lost fields: 3, over bytes 1 to 28 of each record\n";
 
@@ -195,10 +197,11 @@ std::string rebuild_plan(const std::vector<std::string>& was, int lost)
     if (lost == 3) {
         plan += "\t  LOST_3       21    8  D  0  values   2024-01-01\n";
     }
-    plan += "\tNames, types and boundaries are guesses: \"values\" where every record's value\n"
-            "\treads as the type, \"text\" where blank-padded text begins there, \"nothing\"\n"
-            "\twhere nothing tells. No record byte changes; rename or retype the fields in\n"
-            "\tany DBF tool, or take the rebuild back with tabrescue --undo.\n"
+    plan += "\tNames, types and boundaries are guesses: \"values\" where every record's\n"
+            "\tvalue reads as the type, \"text\" where blank-padded text begins there,\n"
+            "\t\"nothing\" where nothing tells. No record byte changes; rename or retype\n"
+            "\tthe fields in any DBF tool, or take the rebuild back with tabrescue\n"
+            "\t--undo.\n"
             "\n"
             "\tThe first record, read at the new layout ....\n"
             "\t    LOST_1     : Apples\n"
@@ -239,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "WARNING - The file ends inside its header of 41037 bytes\n",
              check_page("\t   version byte: 0xA5\n"
                         "\t      code page: 0xEC: no code page mark\n"
-                        "\t   last updated: 2084-159-242\n"
+                        "\t   last updated: not a date (184 159 242)\n"
                         "\t   record count: 1846228177\n"
                         "\t    header size: 41037\n"
                         "\t    record size: 39559\n",
@@ -248,14 +251,15 @@ INSTANTIATE_TEST_SUITE_P(
              shop_rebuilt(3)},
         Lost{"two_descriptors_zeroed", shop_with_lost_start(96),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
-             "WARNING - Field descriptors 1 to 2 are lost: they covered bytes 1 to 20 of each record of 40 bytes; the "
-             "4 descriptors behind them survive\n",
+             "WARNING - Field descriptors 1 to 2 are lost: they covered bytes 1 to 20 of each\n"
+             "          record of 40 bytes; the 4 descriptors behind them survive\n",
              check_page(ZEROED_INTRO,
                         "\t       3  BOUGHT     D   8  0\n"
                         "\t       4  PAID       L   1  0\n"
                         "\t       5  QTY        N   4  0\n"
                         "\t       6  CODE       C   6  0\n"
-                        "\t    descriptors: 4 behind 2 lost slots, ending at the header terminator at 224\n"
+                        "\t    descriptors: 4 behind 2 lost slots, ending at the header terminator\n"
+                        "\t                 at 224\n"
                         "\t     by records: header size 225, record size 40, 12 records\n"
                         "\t    lost fields: 2, over bytes 1 to 20 of each record\n"),
              rebuild_plan({ZEROS, ZEROS, ZEROS}, 2), shop_rebuilt(2)}),
@@ -291,8 +295,10 @@ TEST_F(LostFields, NoRebuildWhereRecordsOfAFractionOfTheSizeLineUpToo)
     EXPECT_EQ(check.out.substr(part, check.out.find("\n\n", part) - part),
               "\tFields behind a lost start ....\n"
               "\t       4  C          C  10  0\n"
-              "\t    descriptors: 1 behind 3 lost slots, ending at the header terminator at 160\n"
-              "\t     by records: no record size for certain: the records line up at record sizes 20 and 80 alike");
+              "\t    descriptors: 1 behind 3 lost slots, ending at the header terminator\n"
+              "\t                 at 160\n"
+              "\t     by records: no record size for certain: the records line up at\n"
+              "\t                 record sizes 20 and 80 alike");
 
     const RunResult rebuild = run(tabrescue_path(), {"--yes", "--rebuild", "T"});
     EXPECT_EQ(rebuild.status, 1);
@@ -300,8 +306,8 @@ TEST_F(LostFields, NoRebuildWhereRecordsOfAFractionOfTheSizeLineUpToo)
               "\tReading table ....\n"
               "\n"
               "\t        verdict: not sound\n"
-              "\tNo rebuild it is sure of: the records' size cannot be told for certain: the records line up at "
-              "record sizes 20 and 80 alike.\n"
+              "\tNo rebuild it is sure of: the records' size cannot be told for certain:\n"
+              "\tthe records line up at record sizes 20 and 80 alike.\n"
               "\tWhat else could help: tabcheck T.DBF\n");
     EXPECT_BYTES_EQ(read("T.DBF"), table);
     EXPECT_FALSE(exists("T.DBF.undo"));
@@ -315,8 +321,8 @@ TEST_F(LostFields, TheListFromTheRecordsAloneWhereTheWholeHeaderIsZeroed)
     const Bytes damaged = shop_with_lost_start(SHOP_HEADER);
     write("T.DBF", damaged);
     const std::string warnings = "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
-                                 "WARNING - Field descriptors 1 to 6 are lost, all of them: the records of 40 bytes "
-                                 "tell the header that held them\n";
+                                 "WARNING - Field descriptors 1 to 6 are lost, all of them: the records of 40\n"
+                                 "          bytes tell the header that held them\n";
 
     const RunResult check = run(tabcheck_path(), {"T"});
     EXPECT_EQ(check.status, 1);
@@ -326,14 +332,15 @@ TEST_F(LostFields, TheListFromTheRecordsAloneWhereTheWholeHeaderIsZeroed)
     EXPECT_EQ(check.out.substr(part),
               "\tFields by the records alone ....\n"
               "\t     by records: header size 225, record size 40, 12 records\n"
-              "\t    lost fields: 6, the header's size tells, over bytes 1 to 39 of each record\n"
+              "\t    lost fields: 6, the header's size tells, over bytes 1 to 39 of each\n"
+              "\t                 record\n"
               "\n"
               "\tWalking records ....\n"
               "\t     records at: header size 225, record size 40, by the fields above\n"
               "\n"
               "\t        verdict: not sound\n"
-              "\tThe field descriptors are lost, all of them; the records survive and tell how\n"
-              "\tmany there were.\n"
+              "\tThe field descriptors are lost, all of them; the records survive and\n"
+              "\ttell how many there were.\n"
               "\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
               "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
               "\t\ttabrescue --rebuild T.DBF\n"
@@ -371,10 +378,11 @@ TEST_F(LostFields, TheListFromTheRecordsAloneWhereTheWholeHeaderIsZeroed)
             "\t  LOST_4       29    1  L  0  values   T\n"
             "\t  LOST_5       30    4  N  0  values   0\n"
             "\t  LOST_6       34    6  C  0  text     K100\n"
-            "\tNames, types and boundaries are guesses: \"values\" where every record's value\n"
-            "\treads as the type, \"text\" where blank-padded text begins there, \"nothing\"\n"
-            "\twhere nothing tells. No record byte changes; rename or retype the fields in\n"
-            "\tany DBF tool, or take the rebuild back with tabrescue --undo.\n"
+            "\tNames, types and boundaries are guesses: \"values\" where every record's\n"
+            "\tvalue reads as the type, \"text\" where blank-padded text begins there,\n"
+            "\t\"nothing\" where nothing tells. No record byte changes; rename or retype\n"
+            "\tthe fields in any DBF tool, or take the rebuild back with tabrescue\n"
+            "\t--undo.\n"
             "\n"
             "\tThe first record, read at the new layout ....\n"
             "\t    LOST_1     : Apples\n"
@@ -420,12 +428,14 @@ TEST_F(LostFields, AZeroedFirstSectorLeavesTheRecordsInItToASalvage)
               "\tFields by the records alone ....\n"
               "\t     by records: header size 225, record size 40, 12 records\n"
               "\t   lost records: 8 records, in the lost bytes\n"
-              "\t    lost fields: 6, the header's size tells, over bytes 1 to 39 of each record");
+              "\t    lost fields: 6, the header's size tells, over bytes 1 to 39 of each\n"
+              "\t                 record");
 
     const RunResult yes = run(tabrescue_path(), {"--rebuild", "--yes", "T"});
     EXPECT_EQ(yes.status, 1);
-    const auto told = yes.out.find("\tThe first 8 records lay in the lost bytes and stay as they are; a salvage\n"
-                                   "\tleaves them out:\n\t\ttabrescue --salvage NEW T.DBF\n"
+    const auto told = yes.out.find("\tThe first 8 records lay in the lost bytes and stay as they are; a\n"
+                                   "\tsalvage leaves them out:\n"
+                                   "\t\ttabrescue --salvage NEW T.DBF\n"
                                    "\tWriting undo file ....\n");
     EXPECT_NE(told, std::string::npos) << yes.out;
     // From the four whole records' values: the names are of seven letters at most.
@@ -456,7 +466,8 @@ TEST_F(LostFields, RebuildRefusesWhatIsNoLostStart)
          "\tWhat else could help: tabcheck T.DBF\n"},
         {"header_overwritten", shop_with_header_overwritten(), 1,
          "\t        verdict: not sound\n"
-         "\tNo rebuild it is sure of: no field descriptors survive behind a lost start.\n"
+         "\tNo rebuild it is sure of: no field descriptors survive behind a lost\n"
+         "\tstart.\n"
          "\tWhat else could help: tabcheck T.DBF\n"},
     };
     for (const Case& c : cases) {
@@ -517,8 +528,8 @@ TEST_F(LostFields, AVisualFoxProListEndsInItsNullFlags)
     EXPECT_EQ(rebuild.status, 0) << rebuild.out;
     EXPECT_EQ(rebuild.err, RESCUE_BANNER +
                                "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
-                               "WARNING - Field descriptors 1 to 2 are lost: they covered bytes 1 to 18 of each "
-                               "record of 30 bytes; the 3 descriptors behind them survive\n");
+                               "WARNING - Field descriptors 1 to 2 are lost: they covered bytes 1 to 18 of each\n"
+                               "          record of 30 bytes; the 3 descriptors behind them survive\n");
     const auto from = rebuild.out.find("\n\tRebuilt fields");
     const auto to = rebuild.out.find("\tNames, types");
     ASSERT_NE(from, std::string::npos) << rebuild.out;

@@ -113,17 +113,16 @@ const std::vector<Entry> MIXED_TREE{
 };
 
 const std::string MIXED_LINES =
-    "tree/-dash.dbf: not sound: Stated record count 2 differs from the records present, 1; "
-    "rescue: tabrescue tree/-dash.dbf\n"
+    "tree/-dash.dbf: not sound: record count wrong; rescue: tabrescue tree/-dash.dbf\n"
     "tree/A.DBF: sound\n"
-    "tree/B.dbf: not sound: Stated record count 0 differs from the records present, 2; rescue: tabrescue tree/B.dbf\n"
-    "tree/C.Dbf: not sound: Version byte 0x00 is none that a dBASE table carries; rescue: tabrescue tree/C.Dbf\n"
+    "tree/B.dbf: not sound: record count wrong; rescue: tabrescue tree/B.dbf\n"
+    "tree/C.Dbf: not sound: first 32 bytes damaged; rescue: tabrescue tree/C.Dbf\n"
     "tree/empty.dbf: not a dBASE table: it is empty\n"
     "tree/folder.dbf/E.DBF: sound\n"
     "tree/seven.dbf: dBASE 7, not rescued here\n"
     "tree/sub/II.DBF: sound\n"
     "tree/sub/M.DBF: sound\n"
-    "tree/sub/deeper/D.DBF: sound, with notes: no end-of-file marker behind the last record\n"
+    "tree/sub/deeper/D.DBF: sound, with notes: 1 note\n"
     "tree/with space.dbf: sound\n";
 
 struct TreeCase {
@@ -163,19 +162,19 @@ INSTANTIATE_TEST_SUITE_P(
                  MIXED_LINES + "11 tables: 6 sound, 3 not sound, 2 unreadable or not tables\n", ""},
         TreeCase{"folder_named_at_its_end_with_a_separator", MIXED_TREE, {"--brief", "tree/sub/"}, 0,
                  "tree/sub/II.DBF: sound\ntree/sub/M.DBF: sound\n"
-                 "tree/sub/deeper/D.DBF: sound, with notes: no end-of-file marker behind the last record\n"
+                 "tree/sub/deeper/D.DBF: sound, with notes: 1 note\n"
                  "3 tables: 3 sound, 0 not sound, 0 unreadable or not tables\n",
                  ""},
         TreeCase{"one_table_brief", MIXED_TREE, {"tree/B", "-q"}, 1,
-                 "tree/B.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-                 "rescue: tabrescue tree/B.dbf\n1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n",
+                 "tree/B.dbf: not sound: record count wrong; rescue: tabrescue tree/B.dbf\n"
+                 "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n",
                  ""},
         // Named on the command line, a link is the user's choice and is followed.
         TreeCase{"a_link_named_is_followed", MIXED_TREE, {"-q", "tree/link.dbf"}, 0,
                  "tree/link.dbf: sound\n1 table: 1 sound, 0 not sound, 0 unreadable or not tables\n", ""},
         TreeCase{"tables_and_folders_in_the_order_given", MIXED_TREE,
                  {"tree/sub/deeper", "NONE", "--", "-dash.dbf", "tree/A"}, 2,
-                 "tree/sub/deeper/D.DBF: sound, with notes: no end-of-file marker behind the last record\n"
+                 "tree/sub/deeper/D.DBF: sound, with notes: 1 note\n"
                  "NONE.DBF: unreadable: Unable to open: No such file or directory\n"
                  "-dash.dbf: unreadable: Unable to open: No such file or directory\n"
                  "tree/A.DBF: sound\n"
@@ -183,10 +182,8 @@ INSTANTIATE_TEST_SUITE_P(
         TreeCase{"names_with_blanks_and_dashes_quoted_in_the_rescue",
                  {{Make::file, "my data/-x.dbf", count_zero()}, {Make::file, "my data/it's.dbf", count_zero()}},
                  {"-q", "my data"}, 1,
-                 "my data/-x.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-                 "rescue: tabrescue 'my data/-x.dbf'\n"
-                 "my data/it's.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-                 "rescue: tabrescue 'my data/it'\\''s.dbf'\n"
+                 "my data/-x.dbf: not sound: record count wrong; rescue: tabrescue 'my data/-x.dbf'\n"
+                 "my data/it's.dbf: not sound: record count wrong; rescue: tabrescue 'my data/it'\\''s.dbf'\n"
                  "2 tables: 0 sound, 2 not sound, 0 unreadable or not tables\n",
                  ""},
         // A line feed or an escape in a name would break the line or drive the terminal; text stays.
@@ -196,15 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {Make::file, "t/c\x1B[31m.dbf", people_table()},
                   {Make::file, "t/caf\xC3\xA9 \xE9.dbf", people_table()}},
                  {"-q", "t"}, 1,
-                 "t/a\\x0Ab.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-                 "rescue: tabrescue $'t/a\\012b.dbf'\n"
+                 "t/a\\x0Ab.dbf: not sound: record count wrong; rescue: tabrescue $'t/a\\012b.dbf'\n"
                  "t/c\\x1B[31m.dbf: sound\n"
                  "t/caf\xC3\xA9 \\xE9.dbf: sound\n"
                  "3 tables: 2 sound, 1 not sound, 0 unreadable or not tables\n",
                  ""},
         TreeCase{"a_leading_dash_outside_a_folder", {{Make::file, "-x.dbf", count_zero()}}, {"-q", "--", "-x.dbf"}, 1,
-                 "-x.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-                 "rescue: tabrescue ./-x.dbf\n1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n",
+                 "-x.dbf: not sound: record count wrong; rescue: tabrescue ./-x.dbf\n"
+                 "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n",
                  ""},
         TreeCase{"every_table_sound",
                  {{Make::file, "t/a.dbf", people_table()}, {Make::file, "t/b/c.DBF", ii_table()}}, {"t"}, 0,
@@ -232,9 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "t/A.DBF: sound\n"
                  "t/locked: unreadable: Unable to list folder: Permission denied\n"
                  "t/secret.dbf: unreadable: Unable to open: Permission denied\n"
-                 "t/z/Z.DBF: not sound: Stated record count 0 differs from the records present, 2; "
-                 "rescue: tabrescue t/z/Z.DBF\n"
-                 "4 tables: 1 sound, 1 not sound, 2 unreadable or not tables\n",
+                 "t/z/Z.DBF: not sound: record count wrong; rescue: tabrescue t/z/Z.DBF\n"
+                 // The folder is no table: counted apart.
+                 "3 tables: 1 sound, 1 not sound, 1 unreadable or not tables; 1 folder not listed\n",
                  "", true}),
     LabelName{});
 
@@ -299,7 +295,8 @@ TEST_F(TabcheckJson, EveryLineParsesAndSaysWhatItFound)
     EXPECT_EQ(fields_under(fields, "2.rescue"),
               "2.rescue.by_hand.0.0 = \"tabmend\"\n2.rescue.by_hand.0.1 = \"t/B.dbf\"\n"
               "2.rescue.by_hand.0.2 = \"t/B.dbf\"\n2.rescue.by_hand.0.3 = \"?\"\n"
-              "2.rescue.by_hand_with_sound = []\n2.rescue.cut_to = null\n2.rescue.for_files_beside = []\n2.rescue.glean_fields = null\n"
+              "2.rescue.by_hand_with_sound = []\n2.rescue.cut_to = null\n2.rescue.for_files_beside = "
+              "[]\n2.rescue.glean_fields = null\n"
               "2.rescue.memo_file_missing = false\n2.rescue.obstacle = null\n"
               "2.rescue.one_step.0.0 = \"tabrescue\"\n2.rescue.one_step.0.1 = \"t/B.dbf\"\n"
               "2.rescue.one_step_with_sound = []\n2.rescue.route = \"count\"\n");
@@ -342,19 +339,20 @@ TEST_F(TabcheckJson, EveryLineParsesAndSaysWhatItFound)
     EXPECT_EQ(fields_under(fields, "7.beside.undo"),
               "7.beside.undo.0.format = null\n7.beside.undo.0.name = \"t/undone.dbf.undo\"\n");
     // A file that is no table: the reason, the report a run of it alone gives, no sizes of it.
-    EXPECT_EQ(fields_under(fields, "8"),
-              "8.beside.code_page = []\n8.beside.index = []\n8.beside.memo = []\n8.beside.shape_index = []\n"
-              "8.beside.undo = []\n8.code_page = null\n8.exit_status = 2\n8.fields = null\n8.found = null\n8.kind = null\n"
-              "8.not_a_table = \"it holds text\"\n8.notes = []\n8.path = \"t/w.dbf\"\n8.problem.reason = null\n"
-              "8.problem.text = \"Unable to check a file that is no dBASE table (it holds text) -> t/w.dbf\"\n"
-              "8.records_shown = null\n"
-              "8.rescue = null\n8.state = \"not_a_table\"\n8.stated = null\n8.type = \"table\"\n8.warnings = []\n");
+    EXPECT_EQ(
+        fields_under(fields, "8"),
+        "8.beside.code_page = []\n8.beside.index = []\n8.beside.memo = []\n8.beside.shape_index = []\n"
+        "8.beside.undo = []\n8.code_page = null\n8.exit_status = 2\n8.fields = null\n8.found = null\n8.kind = null\n"
+        "8.not_a_table = \"it holds text\"\n8.notes = []\n8.path = \"t/w.dbf\"\n8.problem.reason = null\n"
+        "8.problem.text = \"Unable to check: not a dBASE table (it holds text) -> t/w.dbf\"\n"
+        "8.records_shown = null\n"
+        "8.rescue = null\n8.state = \"not_a_table\"\n8.stated = null\n8.type = \"table\"\n8.warnings = []\n");
     EXPECT_EQ(fields_under(fields, "9"),
               "9.exit_status = 2\n9.path = \"t/x\"\n9.problem.reason = \"Permission denied\"\n"
               "9.problem.text = \"Unable to list folder -> t/x\"\n9.state = \"unreadable\"\n9.type = \"folder\"\n");
     EXPECT_EQ(fields_under(fields, "10"),
-              "10.exit_status = 2\n10.not_sound = 2\n10.sound = 5\n10.tables = 10\n10.type = \"summary\"\n"
-              "10.unreadable_or_not_tables = 3\n");
+              "10.exit_status = 2\n10.folders_not_listed = 1\n10.not_sound = 2\n10.sound = 5\n10.tables = 9\n"
+              "10.type = \"summary\"\n10.unreadable_or_not_tables = 2\n");
     EXPECT_EQ(fields.count("11.type"), 0U);
 }
 
@@ -445,21 +443,16 @@ std::vector<Entry> rescue_tree()
 }
 
 const std::string RESCUE_TREE_LINES =
-    "tree/-dash.dbf: not sound: Stated record count 2 differs from the records present, 1; "
-    "rescued, undo file tree/-dash.dbf.undo\n"
+    "tree/-dash.dbf: not sound: record count wrong; rescued, undo file made\n"
     "tree/A.DBF: sound\n"
-    "tree/B.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-    "rescued, undo file tree/B.dbf.undo\n"
-    "tree/C.Dbf: not sound: Version byte 0x00 is none that a dBASE table carries; rescued, undo file tree/C.Dbf.undo\n"
+    "tree/B.dbf: not sound: record count wrong; rescued, undo file made\n"
+    "tree/C.Dbf: not sound: first 32 bytes damaged; rescued, undo file made\n"
     "tree/empty.dbf: not a dBASE table: it is empty\n"
     "tree/seven.dbf: dBASE 7, not rescued here\n"
-    "tree/sub/II.DBF: not sound: Version byte 0x00 is none that a dBASE table carries; "
-    "rescued, undo file tree/sub/II.DBF.undo\n"
-    "tree/sub/M.DBF: not sound: Version byte 0x00 is none that a dBASE table carries; "
-    "rescued, undo file tree/sub/M.DBF.undo\n"
-    "tree/sub/deeper/D.DBF: sound, with notes: no end-of-file marker behind the last record\n"
-    "tree/sub/deeper/F.DBF: not sound: Version byte 0x00 is none that a dBASE table carries; "
-    "rescued, undo file tree/sub/deeper/F.DBF.undo\n"
+    "tree/sub/II.DBF: not sound: first 32 bytes damaged; rescued, undo file made\n"
+    "tree/sub/M.DBF: not sound: first 32 bytes damaged; rescued, undo file made\n"
+    "tree/sub/deeper/D.DBF: sound, with notes: 1 note\n"
+    "tree/sub/deeper/F.DBF: not sound: first 32 bytes damaged; rescued, undo file made\n"
     "tree/with space/E.DBF: sound\n"
     "11 tables: 9 sound, 0 not sound, 2 unreadable or not tables\n";
 
@@ -518,20 +511,61 @@ TEST_F(TabrescueTrees, RescuesEachTableAsARunOfItsOwnWouldAndUndoesEach)
     EXPECT_FILES_EQ(files(), before);
 }
 
+// --undo over the folder takes back every rescue the run over it made, a
+// line for each table, as the rescue gave one; a table changed since its
+// rescue is left as it is, with its undo file, and the others go on.
+TEST_F(TabrescueTrees, UndoOverTheFolderTakesBackEachRescue)
+{
+    lay_out(rescue_tree());
+    const std::map<std::string, Bytes> before = files();
+    ASSERT_EQ(run_program(tabrescue_path(), {"--yes", "tree"}, dir()).status, 2);
+    const Bytes changed = with_byte(read("tree/B.dbf"), 130, 'Z');
+    write("tree/B.dbf", changed);
+
+    const RunResult undo = run_program(tabrescue_path(), {"--undo", "tree"}, dir());
+    EXPECT_EQ(undo.status, 2);
+    EXPECT_EQ(undo.err, RESCUE_BANNER);
+    EXPECT_EQ(undo.out,
+              "tree/-dash.dbf: taken back, as it was before the rescue\n"
+              "tree/A.DBF: no undo file, nothing to take back\n"
+              "tree/B.dbf: left alone: it has changed since the rescue\n"
+              "tree/C.Dbf: taken back, as it was before the rescue\n"
+              "tree/empty.dbf: no undo file, nothing to take back\n"
+              "tree/seven.dbf: no undo file, nothing to take back\n"
+              "tree/sub/II.DBF: taken back, as it was before the rescue\n"
+              "tree/sub/M.DBF: taken back, as it was before the rescue\n"
+              "tree/sub/deeper/D.DBF: no undo file, nothing to take back\n"
+              "tree/sub/deeper/F.DBF: taken back, as it was before the rescue\n"
+              "tree/with space/E.DBF: no undo file, nothing to take back\n"
+              "11 tables: 5 taken back, 5 without an undo file, 1 left alone\n");
+    std::map<std::string, Bytes> expected = before;
+    expected["tree/B.dbf"] = changed;
+    expected["tree/B.dbf.undo"] = read("tree/B.dbf.undo");
+    EXPECT_FILES_EQ(files(), expected);
+
+    // Named one by one, as the rescue's names were: the same.
+    write("tree/B.dbf", with_byte(changed, 130, read("tree/A.DBF")[130]));
+    const RunResult named = run_program(tabrescue_path(), {"--undo", "tree/B", "tree/A"}, dir());
+    EXPECT_EQ(named.status, 0);
+    EXPECT_EQ(named.out,
+              "tree/B.dbf: taken back, as it was before the rescue\n"
+              "tree/A.DBF: no undo file, nothing to take back\n"
+              "2 tables: 1 taken back, 1 without an undo file, 0 left alone\n");
+    EXPECT_FILES_EQ(files(), before);
+}
+
 TEST_F(TabrescueTrees, DryRunAndNoTerminalChangeNothing)
 {
     lay_out(rescue_tree());
     const std::map<std::string, Bytes> before = files();
     for (const auto& [arguments, outcome] :
-         {std::pair<std::vector<std::string>, std::string>{{"--dry-run", "tree"}, "dry run, "},
-          std::pair<std::vector<std::string>, std::string>{{"tree"}, ""}}) {
+         {std::pair<std::vector<std::string>, std::string>{{"--dry-run", "tree"}, "dry run: 1 change"},
+          std::pair<std::vector<std::string>, std::string>{{"tree"}, "1 change; --yes makes it"}}) {
         SCOPED_TRACE(arguments.front());
         const RunResult run = run_program(tabrescue_path(), arguments, dir());
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, RESCUE_BANNER);
-        const std::string later = outcome.empty() ? "; --yes applies it" : "";
-        EXPECT_NE(run.out.find("tree/B.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-                               "left alone: " + outcome + "1 change planned" + later + "\n"),
+        EXPECT_NE(run.out.find("tree/B.dbf: not sound: record count wrong; " + outcome + "\n"),
                   std::string::npos)
             << run.out;
         EXPECT_NE(run.out.find("\n11 tables: 3 sound, 6 not sound, 2 unreadable or not tables\n"), std::string::npos)
@@ -549,14 +583,13 @@ TEST_F(TabrescueTrees, AnUndoFileBesideATable)
              {Make::file, "t/B.DBF", count_zero()},
              {Make::file, "t/B.DBF.undo", bytes_of("an earlier rescue's\n")}});
     const Bytes b = read("t/B.DBF");
-    const std::string count_off = ": not sound: Stated record count 0 differs from the records present, 2; ";
+    const std::string count_off = ": not sound: record count wrong; ";
 
     const RunResult first = run_program(tabrescue_path(), {"--yes", "t"}, dir());
 
     EXPECT_EQ(first.status, 2);
-    EXPECT_EQ(first.out, "t/A.DBF" + count_off + "rescued, undo file t/A.DBF.undo\n" + "t/B.DBF" + count_off +
-                             "left alone: an undo file is there: tabrescue --undo t/B.DBF takes the rescue back; "
-                             "removing t/B.DBF.undo keeps it\n"
+    EXPECT_EQ(first.out, "t/A.DBF" + count_off + "rescued, undo file made\n" + "t/B.DBF" + count_off +
+                             "left alone: an undo file is there\n"
                              "2 tables: 1 sound, 1 not sound, 0 unreadable or not tables\n");
     EXPECT_EQ(first.err, RESCUE_BANNER);
     EXPECT_EQ(read("t/B.DBF"), b);
@@ -568,8 +601,7 @@ TEST_F(TabrescueTrees, AnUndoFileBesideATable)
     const RunResult again = run_program(tabrescue_path(), {"--yes", "t"}, dir());
 
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(again.out, "t/A.DBF: sound, with notes: an undo file of an earlier rescue lies beside it: tabrescue --undo "
-                         "t/A.DBF takes the rescue back; removing t/A.DBF.undo keeps it\n"
+    EXPECT_EQ(again.out, "t/A.DBF: sound, with notes: an undo file beside it\n"
                          "1 table: 1 sound, 0 not sound, 0 unreadable or not tables\n");
     EXPECT_EQ(again.err, RESCUE_BANNER);
     EXPECT_FILES_EQ(files(), rescued);
@@ -605,17 +637,11 @@ TEST_F(TabrescueTrees, SoundTableOnlyWhereItsFieldsMatch)
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              "tree/F.DBF: sound, with notes: 2 values do not read as their fields' types say, in records that lie "
-              "where the header says (data damage, not the header's): record 1 NUM \"Alice     \", record 2 NUM "
-              "\"Bob       \"\n"
-              "tree/G.DBF: not sound: Version byte 0x47 is none that a dBASE table carries; "
-              "rescued, undo file tree/G.DBF.undo\n"
-              "tree/P.dbf: not sound: Stated record count 0 differs from the records present, 2; "
-              "rescued, undo file tree/P.dbf.undo\n"
-              "tree/Q.DBF: not sound: Stated record count 0 differs from the records present, 2; "
-              "rescued, undo file tree/Q.DBF.undo\n"
-              "tree/W.DBF: not sound: Version byte 0x47 is none that a dBASE table carries; left alone: no rescue it "
-              "is sure of: the table's values do not parse at the sound table's layout: 25% of 4 sampled do\n"
+              "tree/F.DBF: sound, with notes: 1 note\n"
+              "tree/G.DBF: not sound: first 32 bytes damaged; rescued, undo file made\n"
+              "tree/P.dbf: not sound: record count wrong; rescued, undo file made\n"
+              "tree/Q.DBF: not sound: record count wrong; rescued, undo file made\n"
+              "tree/W.DBF: not sound: first 32 bytes damaged; left alone: no sure rescue\n"
               "5 tables: 4 sound, 1 not sound, 0 unreadable or not tables\n");
     EXPECT_EQ(run.err, RESCUE_BANNER);
     EXPECT_BYTES_EQ(files().at("tree/F.DBF"), foreign);
@@ -647,30 +673,25 @@ TEST_F(TabrescueTrees, TwoNamesAreTwoTablesWhereTheSecondIsNoSoundTableOfTheFirs
              Case{"a sound table, then a damaged one", sound, count_zero(),
                   "Two tables, each rescued on its own: B.DBF is not sound\n",
                   "A.DBF: sound\n"
-                  "B.DBF: not sound: Stated record count 0 differs from the records present, 2; "
-                  "rescued, undo file B.DBF.undo\n"
+                  "B.DBF: not sound: record count wrong; rescued, undo file made\n"
                   "2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n",
                   0, sound, sound},
              Case{"two damaged tables", count_zero(), count_zero(),
                   "Two tables, each rescued on its own: B.DBF is not sound\n",
-                  "A.DBF: not sound: Stated record count 0 differs from the records present, 2; "
-                  "rescued, undo file A.DBF.undo\n"
-                  "B.DBF: not sound: Stated record count 0 differs from the records present, 2; "
-                  "rescued, undo file B.DBF.undo\n"
+                  "A.DBF: not sound: record count wrong; rescued, undo file made\n"
+                  "B.DBF: not sound: record count wrong; rescued, undo file made\n"
                   "2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n",
                   0, sound, sound},
              Case{"a damaged table, then a sound one of other fields", count_zero(), other_fields,
-                  "Two tables, each rescued on its own: the fields of B.DBF are not those of A.DBF: "
-                  "field 1 (NAME C 10 here, CODE C 4 there)\n",
-                  "A.DBF: not sound: Stated record count 0 differs from the records present, 2; "
-                  "rescued, undo file A.DBF.undo\n"
+                  "Two tables, each rescued on its own: the fields of B.DBF are not those of A.DBF:\n"
+                  "  field 1 (NAME C 10 here, CODE C 4 there)\n",
+                  "A.DBF: not sound: record count wrong; rescued, undo file made\n"
                   "B.DBF: sound\n"
                   "2 tables: 2 sound, 0 not sound, 0 unreadable or not tables\n",
                   0, sound, other_fields},
              Case{"a table, then no file", count_zero(), {},
                   "Two tables, each rescued on its own: B.DBF cannot be read\n",
-                  "A.DBF: not sound: Stated record count 0 differs from the records present, 2; "
-                  "rescued, undo file A.DBF.undo\n"
+                  "A.DBF: not sound: record count wrong; rescued, undo file made\n"
                   "B.DBF: unreadable: Unable to open: No such file or directory\n"
                   "2 tables: 1 sound, 0 not sound, 1 unreadable or not tables\n",
                   2, sound, {}},
@@ -727,18 +748,10 @@ TEST_F(TabrescueTrees, LeftAloneWithWhatMayStillRescueIt)
 
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
-              "t/a.dbf: not sound: 1 record begins with neither a blank nor \"*\", the first is record 2; left alone: "
-              "no rescue it is sure of: records begin with neither a blank nor \"*\": they are damaged themselves, or "
-              "lie elsewhere; a sound table of the same structure would do (--sound SOUND)\n"
-              "t/b.dbf: not sound: Stated record count 0 differs from the records present, 3; left alone: no rescue it "
-              "is sure of: an end-of-file marker stands at a record start, yet sound records follow it; where you know "
-              "how many records it holds (COUNT): tabmend t/b.dbf t/b.dbf COUNT\n"
-              "t/c.dbf: not sound: The file ends inside its header of 521 bytes; left alone: no rescue it is sure of: "
-              "the file ends inside its header: no records are left to rescue; a sound table of the same structure "
-              "would do (--sound SOUND)\n"
-              "t/d.dbf: not sound: 1 byte too many behind the last whole record: likely inserted among the records, "
-              "not a partial record; left alone: no rescue it is sure of: the records go out of step inside the table, "
-              "as where bytes are inserted; no header rescue mends that, and no record is cut\n"
+              "t/a.dbf: not sound: 1 damaged record; left alone: no sure rescue\n"
+              "t/b.dbf: not sound: record count wrong; left alone: no sure rescue\n"
+              "t/c.dbf: not sound: cut off inside the header; left alone: no sure rescue\n"
+              "t/d.dbf: not sound: bytes inserted or lost; left alone: no sure rescue\n"
               "4 tables: 0 sound, 4 not sound, 0 unreadable or not tables\n");
     EXPECT_EQ(run.err, RESCUE_BANNER);
     EXPECT_FILES_EQ(files(), before);
@@ -750,9 +763,7 @@ TEST_F(TabrescueTrees, LeftAloneWithWhatMayStillRescueIt)
 
     EXPECT_EQ(given.status, 1);
     EXPECT_EQ(given.out,
-              "t/e.dbf: not sound: Stated record count 0 differs from the records present, 2; left alone: no rescue it "
-              "is sure of: the sound table is not sound itself: tabcheck NOT_SOUND.DBF tells why; without the sound "
-              "table, from the table's own evidence: tabrescue t/e.dbf\n"
+              "t/e.dbf: not sound: record count wrong; left alone: no sure rescue\n"
               "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
     EXPECT_EQ(read("t/e.dbf"), count_zero());
 }
@@ -770,15 +781,14 @@ TEST_F(TabrescueTrees, ATableThatFailsLeavesTheOthersRescued)
         std::string b_line;
         bool b_undo_left = false;  // the undo file keeps B's bytes, which --undo gives back
     };
-    const std::string b_state = "t/B.DBF: not sound: Stated record count 0 differs from the records present, 2; ";
+    const std::string b_state = "t/B.DBF: not sound: record count wrong; ";
     for (const Case& c : {
-             Case{"read_only_table", "", true, b_state + "left alone: Unable to open for writing: Permission denied"},
+             Case{"read_only_table", "", true, b_state + "left alone: Permission denied"},
              // A's undo file and its change are the first two writes, B's undo file the third.
              Case{"undo_file_write_fails", "fwrite:3", false,
-                  b_state + "left alone: Unable to write undo file: Input/output error"},
+                  b_state + "left alone: Input/output error"},
              Case{"rescue_write_fails", "fwrite:4", false,
-                  b_state + "failed: Unable to write the rescue: Input/output error; the undo file t/B.DBF.undo "
-                            "keeps what the table held",
+                  b_state + "failed: Input/output error; undo kept",
                   true},
          }) {
         SCOPED_TRACE(c.label);
@@ -800,12 +810,11 @@ TEST_F(TabrescueTrees, ATableThatFailsLeavesTheOthersRescued)
         const RunResult run = run_program(tabrescue_path(), {"--yes", "t/A", "t/B", "NONE", "t/C"}, dir(), options);
 
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, "t/A.DBF: not sound: Stated record count 0 differs from the records present, 2; rescued, "
-                           "undo file t/A.DBF.undo\n" +
+        EXPECT_EQ(run.out, "t/A.DBF: not sound: record count wrong; rescued, undo file made\n" +
                                c.b_line +
-                               "\nNONE.DBF: unreadable: Unable to open: No such file or directory\n"
-                               "t/C.DBF: not sound: Stated record count 0 differs from the records present, 2; "
-                               "rescued, undo file t/C.DBF.undo\n"
+                               "\n"
+                               "NONE.DBF: unreadable: Unable to open: No such file or directory\n"
+                               "t/C.DBF: not sound: record count wrong; rescued, undo file made\n"
                                "4 tables: 2 sound, 1 not sound, 1 unreadable or not tables\n");
         EXPECT_EQ(run.err, RESCUE_BANNER);
         std::map<std::string, Bytes> expected{{"t/A.DBF", alone.at("t/A.DBF")},

@@ -44,6 +44,23 @@ std::string with_plain_stem(std::string text)
     return text;
 }
 
+// The text with its line breaks and indents as single blanks: a quoted
+// name is longer than the plain stem, so lines fitted to the terminal break
+// elsewhere around it.
+std::string unfitted(const std::string& text)
+{
+    std::string words;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n';
+        if (!blank) {
+            words.push_back(c);
+        } else if (!words.empty() && words.back() != ' ') {
+            words.push_back(' ');
+        }
+    }
+    return words;
+}
+
 // Any byte below 0x20 but tab and line feed, and DEL.
 bool holds_control_byte(const std::string& text)
 {
@@ -107,8 +124,8 @@ TEST_P(ShownNames, ShowEveryNameVisiblyAndQuoteItForThePaste)
     if ((plain.out + plain.err).find(PLAIN) != std::string::npos) {
         EXPECT_NE((named.out + named.err).find(SHOWN), std::string::npos) << named.out << named.err;
     }
-    EXPECT_EQ(with_plain_stem(named.out), plain.out);
-    EXPECT_EQ(with_plain_stem(named.err), plain.err);
+    EXPECT_EQ(unfitted(with_plain_stem(named.out)), unfitted(plain.out));
+    EXPECT_EQ(unfitted(with_plain_stem(named.err)), unfitted(plain.err));
 }
 
 const Bytes COUNT_ZERO = with_byte(people_table(), 4, 0);
@@ -167,8 +184,8 @@ TEST_F(ShownNamePages, CountRescueCheckedAppliedAndUndone)
     EXPECT_EQ(again.status, 2);
     EXPECT_EQ(again.out, "");
     EXPECT_EQ(again.err, RESCUE_BANNER + "Unable to rescue while an undo file is there -> " + SHOWN +
-                             ".DBF.undo\n  tabrescue --undo " + quoted(".DBF") + " takes the rescue back; removing " +
-                             SHOWN + ".DBF.undo keeps it\n");
+                             ".DBF.undo\n  tabrescue --undo " + quoted(".DBF") +
+                             " takes the rescue back;\n  removing " + SHOWN + ".DBF.undo keeps it\n");
 
     const RunResult undo = run_program(tabrescue_path(), {"--undo", STEM}, dir());
     EXPECT_EQ(undo.status, 0);

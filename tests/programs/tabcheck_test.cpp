@@ -118,15 +118,26 @@ std::string page_line(const std::vector<std::string>& words)
     return line;
 }
 
-// The page's lines that begin with `mark`, that mark left off.
+// The page's lines that begin with `mark`, that mark left off, each joined
+// with the lines that go on under its first word (as wide as the mark, in
+// blanks behind its tabs) where it was fitted to the terminal.
 std::vector<std::string> lines_marked(const std::string& text, const std::string& mark)
 {
+    const std::size_t tabs = mark.find_first_not_of('\t');
+    const std::string under = mark.substr(0, tabs) + std::string(mark.size() - tabs, ' ');
     std::vector<std::string> lines;
+    bool marked = false;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t end = text.find('\n', at);
         const std::string line = text.substr(at, end - at);
         if (line.rfind(mark, 0) == 0) {
             lines.push_back(line.substr(mark.size()));
+            marked = true;
+        } else if (marked && tabs != mark.size() && line.rfind(under, 0) == 0 && line.size() > under.size() &&
+                   line[under.size()] != ' ') {
+            lines.back().append(" ").append(line.substr(under.size()));
+        } else {
+            marked = false;
         }
         at = end == std::string::npos ? text.size() : end + 1;
     }
@@ -185,20 +196,31 @@ TEST_P(TabcheckKinds, JsonAndBriefLineSayWhatThePageSays)
     EXPECT_EQ(json_text_of(fields, "0.beside.memo.0.name"), k.memo.empty() ? "" : "T.DBT");
     EXPECT_EQ(json_text_of(fields, "1.type"), "summary");
 
-    // The brief line: the first warning and the first command.
+    // The brief line: the state, the damage in a few words (the page tells
+    // it whole) and the first command; one line that fits the terminal.
     std::string line = "T.DBF: ";
+    std::string end = "\n";
     if (page.status == 0) {
         line.append(notes.empty() ? "sound" : "sound, with notes: ");
-        for (std::size_t i = 0; i < notes.size(); ++i) {
-            line.append(i == 0 ? "" : "; ").append(notes[i]);
+        if (!notes.empty()) {
+            line.append(std::to_string(notes.size())).append(notes.size() == 1 ? " note" : " notes");
         }
     } else {
-        line.append("not sound: ").append(warnings.empty() ? "" : warnings.front()).append("; rescue: ");
-        line.append(printed.empty() ? "none: " : printed.front());
+        line.append("not sound: ");
+        end = printed.empty() ? "; no sure rescue\n" : "; rescue: " + printed.front() + "\n";
     }
     EXPECT_EQ(brief.status, page.status);
     EXPECT_EQ(brief.err, "");
     EXPECT_EQ(brief.out.substr(0, std::min(line.size(), brief.out.size())), line) << brief.out;
+    const std::string first = brief.out.substr(0, brief.out.find('\n') + 1);
+    EXPECT_TRUE(first.ends_with(end)) << brief.out;
+    if (page.status == 1 && first.size() > line.size() + end.size()) {
+        // The damage in a few words, no more: no sentence of the page's.
+        const std::string reason = first.substr(line.size(), first.size() - line.size() - end.size());
+        EXPECT_FALSE(reason.empty()) << brief.out;
+        EXPECT_LE(reason.size(), 40U) << brief.out;
+        EXPECT_EQ(reason.find(';'), std::string::npos) << brief.out;
+    }
     EXPECT_EQ(read("T.DBF"), k.table);
 }
 
@@ -238,24 +260,31 @@ const std::string INTRO_LOST =
     "WARNING - Stated record count 0 differs from the records present, 2\n";
 // The people table cut inside its second record: count, cut and marker.
 const std::string CUT_AT_151 =
-    "\tThe header is sound but for its record count, and a partial record ends the file.\n"
-    "\tRescue it with:\n"
-    "\t\ttabrescue T.DBF\n\tor by hand:\n"
-    "\t\ttabmend T.DBF T.DBF '?'\n\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n";
+    "\tThe header is sound but for its record count, and a partial record ends\n"
+    "\tthe file. Rescue it with:\n"
+    "\t\ttabrescue T.DBF\n"
+    "\tor by hand:\n"
+    "\t\ttabmend T.DBF T.DBF '?'\n"
+    "\t\ttruncate -s 151 T.DBF\n"
+    "\t\tprintf '\\032' >> T.DBF\n";
 const std::string UNSURE =
-    "\tThe records show no one header size for certain, so no rescue is printed that\n"
-    "\tlays them out anew. A sound table of the same structure (SOUND) can rescue it:\n"
-    "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n"
+    "\tThe records show no one header size for certain, so no rescue is printed\n"
+    "\tthat lays them out anew. A sound table of the same structure (SOUND) can\n"
+    "\trescue it:\n"
+    "\t\ttabrescue T.DBF SOUND\n"
+    "\tor by hand:\n"
     "\t\ttabmend T.DBF SOUND '?'\n";
 // A byte or two of the header off, not the whole intro.
 const std::string HEADER_DOES_NOT_AGREE =
-    "\tThe field descriptors survived; the rest of the header does not agree with them.\n\tRescue it with:\n";
+    "\tThe field descriptors survived; the rest of the header does not agree\n"
+    "\twith them. Rescue it with:\n";
 const std::string SALVAGE_OR_SOUND =
     "\tor, with a sound table of the same structure (SOUND) at hand:\n"
     "\t\ttabrescue T.DBF SOUND\n" + SUCH_A_TABLE;
 const std::string BACKLINK_OBSTACLE =
-    "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
-    "\tthis header: the records lie behind a 263-byte backlink, which tabglean does not write.\n"
+    "\tThe field descriptors survived, the intro did not, but tabglean cannot\n"
+    "\trebuild this header: the records lie behind a 263-byte backlink, which\n"
+    "\ttabglean does not write.\n"
     "\ttabrescue rebuilds it from where the records lie:\n"
     "\t\ttabrescue T.DBF\n"
     "\tor, with a sound table of the same structure (SOUND) at hand:\n"
@@ -316,23 +345,25 @@ INSTANTIATE_TEST_SUITE_P(
                                           "\t\ttabmend T.DBF T.DBF '?'\n" + CHECK_AGAIN},
         // The count and the file's size go on with a whole record behind it: the flag is the damage.
         Kind{"marker_where_a_flag_belongs", with_byte(people_table(), 129 + 22, 0x1A),
-             "WARNING - Record 2 begins with an end-of-file marker, not a deletion flag, yet the stated count and "
-             "the file's size count it: readers that stop at the marker lose it\n",
+             "WARNING - Record 2 begins with an end-of-file marker, not a deletion flag, yet\n"
+             "          the stated count and the file's size count it: readers that stop at\n"
+             "          the marker lose it\n",
              records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "1 in use, 0 deleted, 1 neither") + NOT_SOUND +
-                 "\tThe header is sound; a deletion flag is an end-of-file marker where the records\n"
-                 "\tgo on. tabrescue sets it to a blank, a record in use, as the table's own\n"
-                 "\tapplication takes it, reading by the count:\n"
-                 "\t\ttabrescue T.DBF\n" + CHECK_AGAIN},
+                 "\tThe header is sound; a deletion flag is an end-of-file marker where the\n"
+                 "\trecords go on. tabrescue sets it to a blank, a record in use, as the\n"
+                 "\ttable's own application takes it, reading by the count:\n"
+                 "\t\ttabrescue T.DBF\n" +
+                 CHECK_AGAIN},
         Kind{"marker_where_a_flag_belongs_beside_deleted_records",
              with_byte(with_byte(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 5 * 22, '*'),
                        129 + 3 * 22, 0x1A),
-             "WARNING - Record 4 begins with an end-of-file marker, not a deletion flag, and the stated count and "
-             "the file's size go on with 16 whole records behind it: readers that stop at the marker lose them\n",
-             records_at(PEOPLE_AS_STATED, 20, "an end-of-file marker", "18 in use, 1 deleted, 1 neither") +
-                 NOT_SOUND +
-                 "\tA deletion flag is an end-of-file marker, and the table holds deleted records:\n"
-                 "\tnothing tells whether that record was one of them, so no rescue is printed;\n"
-                 "\ta backup tells it.\n"},
+             "WARNING - Record 4 begins with an end-of-file marker, not a deletion flag, and\n"
+             "          the stated count and the file's size go on with 16 whole records\n"
+             "          behind it: readers that stop at the marker lose them\n",
+             records_at(PEOPLE_AS_STATED, 20, "an end-of-file marker", "18 in use, 1 deleted, 1 neither") + NOT_SOUND +
+                 "\tA deletion flag is an end-of-file marker, and the table holds deleted\n"
+                 "\trecords: nothing tells whether that record was one of them, so no rescue\n"
+                 "\tis printed; a backup tells it.\n"},
         // A count that stops at the marker: the records end there, whatever lies behind.
         Kind{"count_at_a_marker_inside", with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1),
              "", records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",
@@ -346,13 +377,13 @@ INSTANTIATE_TEST_SUITE_P(
         // So little of a record is far likelier a byte inserted among them: nothing is cut on a guess,
         // and the one record may hold the byte, so no salvage keeps it ...
         Kind{"one_byte_behind_the_records", with_byte(cut(people_table(), 129 + 22 + 1), 4, 1),
-             "WARNING - 1 byte too many behind the last whole record: likely inserted among the records, not a "
-             "partial record\n",
+             "WARNING - 1 byte too many behind the last whole record: likely inserted among\n"
+             "          the records, not a partial record\n",
              records_at(PEOPLE_AS_STATED, 1, "1 byte, likely inserted among the records",
                         "1 in use, 0 deleted, 0 neither") +
                  NOT_SOUND +
-                 "\tThe records go out of step inside the table, as where bytes are inserted:\n"
-                 "\tno header rescue mends that, and no record is cut.\n"},
+                 "\tThe records go out of step inside the table, as where bytes are\n"
+                 "\tinserted: no header rescue mends that, and no record is cut.\n"},
         // ... but bytes inserted leave the count at the whole records: one that counts more is a cut.
         Kind{"one_byte_of_a_cut_record", cut(people_table(), 129 + 22 + 1),
              "WARNING - Stated record count 2 differs from the records present, 1\n"
@@ -360,14 +391,14 @@ INSTANTIATE_TEST_SUITE_P(
              records_at(PEOPLE_AS_STATED, 1, "1 byte, a partial record", "1 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
         Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
-             records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
+             records_at("header size 129, record size 22, behind the field list", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()), INTRO_LOST,
-             records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
+             records_at("header size 129, record size 22, behind the field list", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
@@ -380,13 +411,13 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated header size 0 differs from where the records start, 392\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
              "WARNING - Stated record count 0 differs from the records present, 2\n",
-             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+             records_at("header size 392, record size 22, behind a 263-byte\n\t                 backlink", 2, "nothing",
                         "2 in use, 0 deleted, 0 neither") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
                  BACKLINK_OBSTACLE + CHECK_AGAIN},
         Kind{"foxpro_record_size_zeroed", with_bytes(foxpro_table(), 10, {0, 0}),
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n",
-             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+             records_at("header size 392, record size 22, behind a 263-byte\n\t                 backlink", 2, "nothing",
                         "2 in use, 0 deleted, 0 neither") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
                  BACKLINK_OBSTACLE + CHECK_AGAIN},
@@ -394,33 +425,37 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated header size 0 differs from where the records start, 392\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
-             "WARNING - The records line up at more than one header size, or nothing shows which\n"
+             "WARNING - The records line up at more than one header size, or nothing shows\n"
+             "          which\n"
              "WARNING - Stated record count 0 differs from the records present, 1\n"
              "WARNING - A partial record of 5 bytes at the end\n",
-             records_at("header size 392, record size 22, behind a 263-byte backlink", 1,
+             records_at("header size 392, record size 22, behind a 263-byte\n\t                 backlink", 1,
                         "5 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + UNSURE + "\t\ttruncate -s 414 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"intro_zeroed_and_cut", cut(zero_intro(people_table()), 129 + 22 + 3),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated header size 0 differs from where the records start, 129\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
-             "WARNING - The records line up at more than one header size, or nothing shows which\n"
+             "WARNING - The records line up at more than one header size, or nothing shows\n"
+             "          which\n"
              "WARNING - Stated record count 0 differs from the records present, 1\n"
              "WARNING - A partial record of 3 bytes at the end\n",
-             records_at("header size 129, record size 22, where the descriptors end", 1,
-                        "3 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + UNSURE + "\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + SUCH_A_TABLE + CHECK_AGAIN},
+             records_at("header size 129, record size 22, behind the field list", 1, "3 bytes, a partial record",
+                        "1 in use, 0 deleted, 0 neither") +
+                 NOT_SOUND + UNSURE + "\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + SUCH_A_TABLE +
+                 CHECK_AGAIN},
         Kind{"header_of_32n_plus_34_intro_zeroed",
              zero_intro(table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A})),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated header size 0 differs from where the records start, 130\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
              "WARNING - Stated record count 0 differs from the records present, 2\n",
-             records_at("header size 130, record size 22, 1 byte behind the header terminator", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
+             records_at("header size 130, record size 22, 1 byte behind the\n\t                 field list", 2,
+                        "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
                  "\n\t           note: 1 byte between the header terminator and the records\n" + NOT_SOUND +
-                 "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
-                 "\tthis header: the records do not start right behind the header terminator.\n"
+                 "\tThe field descriptors survived, the intro did not, but tabglean cannot\n"
+                 "\trebuild this header: the records do not start right behind the header\n"
+                 "\tterminator.\n"
                  "\ttabrescue rebuilds it from where the records lie:\n"
                  "\t\ttabrescue T.DBF\n"
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n"
@@ -435,8 +470,8 @@ INSTANTIATE_TEST_SUITE_P(
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iii()},
         Kind{"memo_bit_with_no_memo_field_nor_file", with_byte(people_table(), 0, 0x83),
-             "WARNING - Version byte 0x83 declares a memo file, yet no field is a memo field and no memo file is "
-             "beside the table\n",
+             "WARNING - Version byte 0x83 declares a memo file, yet no field is a memo field\n"
+             "          and no memo file is beside the table\n",
              records_at("header size 129, record size 22, as stated", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + HEADER_DOES_NOT_AGREE +
@@ -444,8 +479,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"memo_file_missing", memo_table(0x83),
-             "WARNING - No memo file beside the table: T.DBT is missing, and most readers refuse to open the table "
-             "(\"Memo file is missing or is invalid\")\n",
+             "WARNING - No memo file beside the table: T.DBT is missing, and most readers\n"
+             "          refuse to open the table (\"Memo file is missing or is invalid\")\n",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
                         "2 in use, 0 deleted, 0 neither") +
                  "\n\tFiles beside it ....\n\t      memo file: none, T.DBT looked for\n" + NOT_SOUND +
@@ -458,18 +493,19 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated header size 0 differs from where the records start, 97\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 21\n"
              "WARNING - Stated record count 0 differs from the records present, 2\n",
-             records_at("header size 97, record size 21, where the descriptors end", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") + DBT_IV_BESIDE +
-                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
-                             "\t\ttabrescue T.DBF\n\tor by hand:\n"
-                             "\t\ttabglean T.DBF T_SALVAGE.DBF 4 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
+             records_at("header size 97, record size 21, behind the field list", 2, "an end-of-file marker",
+                        "2 in use, 0 deleted, 0 neither") +
+                 DBT_IV_BESIDE + NOT_SOUND +
+                 "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                 "\t\ttabrescue T.DBF\n\tor by hand:\n"
+                 "\t\ttabglean T.DBF T_SALVAGE.DBF 4 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
              dbt_iv()},
         Kind{"dbase_ii_intro_zeroed", zero_intro2(ii_table()),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n"
              "WARNING - Stated record count 0 differs from the records present, 9\n",
-             records_at("header size 521, record size 30, where the descriptors end", 9, "an end-of-file marker",
+             records_at("header size 521, record size 30, behind the field list", 9, "an end-of-file marker",
                         "9 in use, 0 deleted, 0 neither") +
                  NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
@@ -478,11 +514,12 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"dbase_ii_stale_slot_behind_the_list",
              with_byte(with_bytes(ii_table(), 8 + 32, with_byte(slot2("OLDNOTE", 'C', 40), 0, 0)), 6, 0),
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n",
-             records_at("header size 521, record size 30, where the descriptors end", 9, "an end-of-file marker",
+             records_at("header size 521, record size 30, behind the field list", 9, "an end-of-file marker",
                         "9 in use, 0 deleted, 0 neither") +
                  NOT_SOUND +
-                 "\tThe field descriptors survived, the intro did not, but tabglean cannot rebuild\n"
-                 "\tthis header: slots behind the field list would count in tabglean's record size.\n"
+                 "\tThe field descriptors survived, the intro did not, but tabglean cannot\n"
+                 "\trebuild this header: slots behind the field list would count in\n"
+                 "\ttabglean's record size.\n"
                  "\ttabrescue rebuilds it from where the records lie:\n"
                  "\t\ttabrescue T.DBF\n"
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n"
@@ -491,7 +528,8 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - The file ends inside its header of 521 bytes\n",
              "\tWalking records ....\n\t     records at: none the sizes allow\n" + NOT_SOUND +
                  "\tThe file ends inside its header: no records are left to rescue.\n"
-                 "\tA sound table of the same structure (SOUND) makes an empty table of it again:\n"
+                 "\tA sound table of the same structure (SOUND) makes an empty table of it\n"
+                 "\tagain:\n"
                  "\t\ttabrescue T.DBF SOUND\n" +
                  SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A},
@@ -507,23 +545,25 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"count_lost_before_a_marker_amid_records",
              with_byte(table3(people_slots(), repeat(people_records(), 10), 0), 129 + 3 * 22, 0x1A),
              "WARNING - Stated record count 0 differs from the records present, 3\n"
-             "WARNING - An end-of-file marker stands at the start of record 4, with records behind it\n",
+             "WARNING - An end-of-file marker stands at the start of record 4, with records\n"
+             "          behind it\n",
              records_at(PEOPLE_AS_STATED, 3, "an end-of-file marker and 374 bytes behind it",
                         "3 in use, 0 deleted, 0 neither") +
                  NOT_SOUND +
-                 "\tAn end-of-file marker stands at a record start, yet sound records follow it:\n"
-                 "\tnothing shows how many records the table holds, so no count is printed.\n"
+                 "\tAn end-of-file marker stands at a record start, yet sound records follow\n"
+                 "\tit: nothing shows how many records the table holds, so no count is\n"
+                 "\tprinted.\n"
                  "\tWhere you know how many records it holds (COUNT), this sets that count:\n"
                  "\t\ttabmend T.DBF T.DBF COUNT\n" +
                  CHECK_AGAIN},
         Kind{"odd_deletion_flags", with_byte(with_byte(people_table(), 129 + 22, 'X'), 129, '*'),
              "WARNING - 1 record begins with neither a blank nor \"*\", the first is record 2\n",
              "\tWalking records ....\n"
-             "\t     records at: header size 129, record size 22, as stated, but do not line up\n"
+             "\t     records at: header size 129, record size 22, as stated, but do not\n"
+             "\t                 line up\n"
              "\t   record flags: 0 in use, 1 deleted, 1 neither\n" +
                  NOT_SOUND +
-                 "\tRecords that begin with neither a blank nor \"*\" are damaged themselves,\n"
-                 "\tor the records do not lie where the header says.\n"
+                 "\tSome records are damaged, or they do not lie where the header says.\n"
                  "\tWhere the header is another table's, a sound table of the same structure\n"
                  "\t(SOUND) rescues it:\n"
                  "\t\ttabrescue T.DBF SOUND\n" +
@@ -536,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"foxpro_two_version_kept", with_bytes(with_byte(foxpro_table(), 0, 0xF5), 8, {129, 0}),
              "WARNING - Stated header size 129 differs from where the records start, 392\n",
-             records_at("header size 392, record size 22, behind a 263-byte backlink", 2, "nothing",
+             records_at("header size 392, record size 22, behind a 263-byte\n\t                 backlink", 2, "nothing",
                         "2 in use, 0 deleted, 0 neither") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
                  BACKLINK_OBSTACLE + CHECK_AGAIN}),
@@ -546,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(
 const std::string SALVAGE_BY_GUESS = "\t\ttabrescue T.DBF\n\tor by hand:\n"
                                      "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n";
 const std::string BY_THE_DESCRIPTORS =
-    records_at("header size 129, record size 22, where the descriptors end", 2, "an end-of-file marker",
+    records_at("header size 129, record size 22, behind the field list", 2, "an end-of-file marker",
                "2 in use, 0 deleted, 0 neither");
 
 INSTANTIATE_TEST_SUITE_P(
@@ -561,18 +601,26 @@ INSTANTIATE_TEST_SUITE_P(
              BY_THE_DESCRIPTORS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
         // A field length that does not add up to the records' size is damage, not a note.
         Kind{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4),
-             "WARNING - The records are 22 bytes long, 1 + the field lengths is 23: a field length is off\n",
+             "WARNING - The records are 22 bytes long, 1 + the field lengths is 23: a field\n"
+             "          length is off\n",
              records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
-                 "\t         values: 100% of 2 sampled parse at record size 22, 50% at record size 23\n" + NOT_SOUND +
-                 "\tA field descriptor is damaged, and only a sound table of the same structure\n"
-                 "\t(SOUND) gives it back:\n"
-                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
+                 "\t         values: 100% of 2 sampled parse at record size 22, 50% at\n"
+                 "\t                 record size 23\n" +
+                 NOT_SOUND +
+                 "\tA field descriptor is damaged, and only a sound table of the same\n"
+                 "\tstructure (SOUND) gives it back:\n"
+                 "\t\ttabrescue T.DBF SOUND\n"
+                 "\tor by hand:\n"
+                 "\t\ttabmend T.DBF SOUND '?'\n" +
+                 SUCH_A_TABLE + CHECK_AGAIN},
         // The faults that read as the descriptors being gone, named.
         Kind{"terminator_overwritten", with_byte(people_table(), 128, 'X'),
-             "WARNING - No header terminator at offset 128, where the header ends: 0x58 stands there\n",
+             "WARNING - No header terminator at offset 128, where the header ends: 0x58 stands\n"
+             "          there\n",
              PEOPLE_RECORDS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"version_read_as_dbase_ii", with_byte(people_table(), 0, 0x02),
-             "WARNING - Version byte 0x02 names dBASE II, yet the field descriptors are dBASE III/IV ones\n",
+             "WARNING - Version byte 0x02 names dBASE II, yet the field descriptors are dBASE\n"
+             "          III/IV ones\n",
              PEOPLE_RECORDS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"type_byte_bit_flipped", with_byte(people_table(), 32 + 11, 'B'),
              "WARNING - Field 1 NAME: type B, which a dBASE III table does not have\n",
@@ -582,37 +630,47 @@ INSTANTIATE_TEST_SUITE_P(
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n\t\ttabrescue T.DBF SOUND\n" +
                  SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"type_byte_overwritten", with_byte(people_table(), 32 + 32 + 11, 'Z'),
-             "WARNING - Field 2 AGE: type byte 0x5A is no field type, yet descriptors follow it\n",
+             "WARNING - Field 2 AGE: type byte 0x5A is no field type, yet descriptors follow\n"
+             "          it\n",
              PEOPLE_RECORDS + NOT_SOUND +
-                 "\tA field descriptor is damaged, and only a sound table of the same structure\n"
-                 "\t(SOUND) gives it back:\n"
-                 "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
+                 "\tA field descriptor is damaged, and only a sound table of the same\n"
+                 "\tstructure (SOUND) gives it back:\n"
+                 "\t\ttabrescue T.DBF SOUND\n"
+                 "\tor by hand:\n"
+                 "\t\ttabmend T.DBF SOUND '?'\n" +
+                 SUCH_A_TABLE + CHECK_AGAIN},
         // A header whose sizes, fields and count all fit the file is the
         // table's: values that do not parse there are named, and condemn nothing.
         Kind{"foreign_header_whose_values_fail",
              table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2), "",
              records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
                  "\t         values: 50% of 4 sampled parse\n"
-                 "\n\t           note: 2 values do not read as their fields' types say, in records that lie where the "
-                 "header says (data damage, not the header's): record 1 NUM \"Alice     \", record 2 NUM \"Bob       \"\n" +
+                 "\n"
+                 "\t           note: 2 values do not read as their fields' types say, in\n"
+                 "\t                 records that lie where the header says (data damage,\n"
+                 "\t                 not the header's): record 1 NUM \"Alice     \", record 2\n"
+                 "\t                 NUM \"Bob       \"\n" +
                  SOUND},
         // A byte inserted in the last record: the marker moved on, no partial record to cut. The
         // record before reads whole, yet the byte may have gone into it.
-        Kind{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
-                                            Bytes{' '}),
-             "WARNING - 1 byte too many behind the last whole record: likely inserted among the records, not a "
-             "partial record\n",
+        Kind{"byte_inserted",
+             with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5, Bytes{' '}),
+             "WARNING - 1 byte too many behind the last whole record: likely inserted among\n"
+             "          the records, not a partial record\n",
              records_at(PEOPLE_AS_STATED, 20, "2 bytes, likely inserted among the records",
                         "20 in use, 0 deleted, 0 neither") +
                  "\t         values: 97% of 40 sampled parse\n"
-                 "\n\tDamaged stretches, at header size 129 and record size 22 ....\n"
-                 "\t  records 19 to 20, bytes 525 to 569: bytes that fit no record, up to the end\n"
+                 "\n"
+                 "\tDamaged stretches, at header size 129 and record size 22 ....\n"
+                 "\t  records 19 to 20, bytes 525 to 569: bytes that fit no record, up to\n"
+                 "\t    the end\n"
                  "\t  18 records whole, 2 left out in 1 stretch\n"
-                 "\t  (a record that reads whole next to damage is left out with it: the damage\n"
-                 "\t  may reach into it where nothing shows)\n" +
+                 "\t  (a record that reads whole next to damage is left out with it: the\n"
+                 "\t   damage may reach into it where nothing shows)\n" +
                  NOT_SOUND +
-                 "\tThe records go out of step inside the table, as where bytes are inserted:\n"
-                 "\tno header rescue mends that, and no record is cut.\n" + SALVAGE_ADVICE + CHECK_AGAIN}),
+                 "\tThe records go out of step inside the table, as where bytes are\n"
+                 "\tinserted: no header rescue mends that, and no record is cut.\n" +
+                 SALVAGE_ADVICE + CHECK_AGAIN}),
     LabelName{});
 
 TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
@@ -638,8 +696,9 @@ TEST_F(Tabcheck, CommandsQuoteTheUsersNameAndTheCountMark)
 TEST_F(Tabcheck, NotesAnUndoFileBesideTheTable)
 {
     const std::string undo_note =
-        "\t           note: an undo file of an earlier rescue lies beside it: tabrescue --undo 'my T.DBF' takes the "
-        "rescue back; removing my T.DBF.undo keeps it\n";
+        "\t           note: an undo file of an earlier rescue lies beside it:\n"
+        "\t                 tabrescue --undo 'my T.DBF' takes the rescue back;\n"
+        "\t                 removing my T.DBF.undo keeps it\n";
     const Bytes undo_file = bytes_of("tabrescue undo file 1\n");
     for (const auto& [table, notes] :
          {std::pair<Bytes, std::string>{people_table(), "\n" + undo_note},
@@ -680,6 +739,33 @@ TEST_F(Tabcheck, NoControlByteOfTheTableReachesTheTerminal)
         const bool control = byte < 0x20 || (byte >= 0x7F && byte <= 0x9F);
         EXPECT_TRUE(!control || byte == '\t' || byte == '\n') << "control byte " << static_cast<int>(byte);
     }
+}
+
+// A file cut inside a record behind a count that is right: the cut is the
+// one thing to mend, and no tabmend is printed that would change nothing.
+TEST_F(Tabcheck, ACutBehindARightCountIsOnlyTheCut)
+{
+    Bytes table = people_table();
+    ASSERT_EQ(table.back(), 0x1A);
+    table.pop_back();
+    table = table + bytes_of(" Cy      ");  // 9 bytes of a third record, the count still 2
+    write("T.DBF", table);
+    const RunResult run = check("T");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, CHECK_BANNER + "WARNING - A partial record of 9 bytes at the end\n");
+    const auto at = run.out.find("\n\t        verdict: ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.substr(at), NOT_SOUND +
+                                      "\tThe header is sound; a partial record ends the file. Rescue it with:\n"
+                                      "\t\ttabrescue T.DBF\n"
+                                      "\tor by hand:\n"
+                                      "\t\ttruncate -s 173 T.DBF\n"
+                                      "\t\tprintf '\\032' >> T.DBF\n" +
+                                      CHECK_AGAIN);
+    const RunResult brief = run_program(tabcheck_path(), {"-q", "T"}, dir());
+    EXPECT_EQ(brief.out, "T.DBF: not sound: a partial record at the end; rescue: tabrescue T.DBF\n"
+                         "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
+    EXPECT_BYTES_EQ(read("T.DBF"), table);
 }
 
 TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
@@ -737,18 +823,18 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
                "Unable to check a dBASE 7 table, which these tools do not rescue -> PROPS.DBF\n"},
           // Files that are no table at all: said so, with no rescue offered.
           Case{{"EMPTY"}, "\tReading header ....\n",
-               "Unable to check a file that is no dBASE table (it is empty) -> EMPTY.DBF\n"},
+               "Unable to check: not a dBASE table (it is empty) -> EMPTY.DBF\n"},
           Case{{"NOTES"}, "\tReading header ....\n",
-               "Unable to check a file that is no dBASE table (it holds text) -> NOTES.DBF\n"},
+               "Unable to check: not a dBASE table (it holds text) -> NOTES.DBF\n"},
           Case{{"PICTURE"}, "\tReading header ....\n",
-               "Unable to check a file that is no dBASE table (it is a PNG picture) -> PICTURE.DBF\n"},
+               "Unable to check: not a dBASE table (it is a PNG picture) -> PICTURE.DBF\n"},
           Case{{"NOISE"}, "\tReading header ....\n",
-               "Unable to check a file that is no dBASE table (no field descriptors and no record alignment) -> "
+               "Unable to check: not a dBASE table (no fields, no records) -> "
                "NOISE.DBF\n"},
           Case{{"LINE"}, "\tReading header ....\n",
-               "Unable to check a file that is no dBASE table (it holds text) -> LINE.DBF\n"},
+               "Unable to check: not a dBASE table (it holds text) -> LINE.DBF\n"},
           Case{{"RANDOM"}, "\tReading header ....\n",
-               "Unable to check a file that is no dBASE table (no field descriptors and no record alignment) -> "
+               "Unable to check: not a dBASE table (no fields, no records) -> "
                "RANDOM.DBF\n"}}) {
         SCOPED_TRACE(c.arguments.empty() ? "no argument" : c.arguments[0]);
         const RunResult run = run_program(tabcheck_path(), c.arguments, dir());
@@ -763,9 +849,19 @@ TEST_F(Tabcheck, UnreadableAndForeignTablesAreFatal)
     EXPECT_EQ(brief.status, 2);
     EXPECT_EQ(brief.out, "PICTURE.DBF: not a dBASE table: it is a PNG picture\n"
                          "LINE.DBF: not a dBASE table: it holds text\n"
-                         "RANDOM.DBF: not a dBASE table: no field descriptors and no record alignment\n"
+                         "RANDOM.DBF: not a dBASE table: no fields, no records\n"
                          "3 tables: 0 sound, 0 not sound, 3 unreadable or not tables\n");
     EXPECT_EQ(brief.err, "");  // -q: no banner
+    // One state for every file that is no table, a picture's as an empty file's.
+    const RunResult json = run_program(tabcheck_path(), {"--json", "PICTURE", "EMPTY"}, dir());
+    const JsonFields fields = json_fields(json.out);
+    EXPECT_EQ(json.status, 2);
+    for (const auto& [at, why] : {std::pair<std::string, std::string>{"0", "it is a PNG picture"},
+                                  std::pair<std::string, std::string>{"1", "it is empty"}}) {
+        EXPECT_EQ(json_text_of(fields, at + ".state"), "not_a_table") << json.out;
+        EXPECT_EQ(json_text_of(fields, at + ".not_a_table"), why) << json.out;
+        EXPECT_EQ(fields.at(at + ".exit_status"), "2") << json.out;
+    }
 }
 
 // ---- the printed rescues, run as a user pastes them ---------------------------

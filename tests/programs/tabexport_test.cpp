@@ -185,39 +185,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExportCase{"csv_with_problems_listed", {"ODD", "odd.csv", "--problems", "odd.problems"}, 1,
                    "ODD.DBF -> odd.csv: 21 records exported, 1 deleted left out\n",
-                   BANNER + ODD_WARNING + "listed in odd.problems\n",
+                   BANNER + ODD_WARNING + "listed in\n          odd.problems\n",
                    {{"odd.csv", ODD_CSV}, {"odd.problems", ODD_PROBLEMS}}},
         ExportCase{"jsonl_to_standard_output", {"--format", "jsonl", "ODD", "-"}, 1, ODD_JSONL + jsonl_plain_rows(),
                    BANNER + "ODD.DBF -> standard output: 21 records exported, 1 deleted left out\n" + ODD_WARNING +
-                       "--problems FILE lists them\n",
+                       "--problems\n          FILE lists them\n",
                    {}},
-        ExportCase{"deleted_and_crlf", {"--deleted", "--crlf", "ODD.DBF", "ODD.CSV"}, 1,
-                   "ODD.DBF -> ODD.CSV: 22 records exported\n", BANNER + ODD_WARNING + "--problems FILE lists them\n",
+        ExportCase{"deleted_and_crlf",
+                   {"--deleted", "--crlf", "ODD.DBF", "ODD.CSV"},
+                   1,
+                   "ODD.DBF -> ODD.CSV: 22 records exported\n",
+                   BANNER + ODD_WARNING + "--problems\n          FILE lists them\n",
                    {{"ODD.CSV", ODD_DELETED_CRLF}}},
         ExportCase{"keep_blanks", {"--keep-blanks", "ODD", "-"}, 1, keep_blanks_csv(),
                    BANNER + "ODD.DBF -> standard output: 21 records exported, 1 deleted left out\n" + ODD_WARNING +
-                       "--problems FILE lists them\n",
+                       "--problems\n          FILE lists them\n",
                    {}},
         ExportCase{"existing_output_refused", {"ODD", "odd.csv"}, 2, "",
                    BANNER + "Unable to export into a file that is there (--force replaces it) -> odd.csv\n",
                    {{"odd.csv", "kept as it was\n"}}},
         ExportCase{"existing_output_replaced_with_force", {"ODD", "odd.csv", "--force"}, 1,
                    "ODD.DBF -> odd.csv: 21 records exported, 1 deleted left out\n",
-                   BANNER + ODD_WARNING + "--problems FILE lists them\n", {{"odd.csv", ODD_CSV}}},
-        ExportCase{"format_not_told", {"ODD", "odd.txt"}, 2, "",
-                   BANNER + "Unable to tell the format from the name (--format tells it) -> odd.txt\n" + USAGE, {}},
-        ExportCase{"format_unknown", {"--format=xml", "ODD", "-"}, 2, "",
-                   BANNER + "Not a format (csv, jsonl or sqlite) -> xml\n" + USAGE, {}},
-        ExportCase{"sqlite_to_standard_output", {"ODD", "-", "--format", "sqlite"}, 2, "",
-                   BANNER + "An SQLite database is a file, not standard output -> -\n" + USAGE, {}},
-        ExportCase{"a_name_too_many", {"ODD", "a.csv", "b.csv"}, 2, "", BANNER + "Too many names -> b.csv\n" + USAGE,
+                   BANNER + ODD_WARNING + "--problems\n          FILE lists them\n",
+                   {{"odd.csv", ODD_CSV}}},
+        ExportCase{"format_not_told",
+                   {"ODD", "odd.txt"},
+                   2,
+                   "",
+                   BANNER + "Unable to tell the format from the name (--format tells it) -> odd.txt\n" + USAGE,
                    {}},
-        ExportCase{"no_table", {"MISSING", "m.csv"}, 2, "",
-                   BANNER + "Unable to open -> MISSING.DBF\n  No such file or directory\n", {}},
-        ExportCase{"output_over_the_table", {"--force", "--format", "csv", "ODD", "ODD.DBF"}, 2, "",
-                   BANNER + "Unable to export into the table or its memo file -> ODD.DBF\n", {}},
-        ExportCase{"rejects_with_many", {"-d", ".", "--rejects", "r", "ODD"}, 2, "",
-                   BANNER + "Rejects and problems files are for one table, not with -> -d\n" + USAGE, {}}),
+        ExportCase{"format_unknown",
+                   {"--format=xml", "ODD", "-"},
+                   2,
+                   "",
+                   BANNER + "Not a format (csv, jsonl or sqlite) -> xml\n" + USAGE,
+                   {}},
+        ExportCase{"sqlite_to_standard_output",
+                   {"ODD", "-", "--format", "sqlite"},
+                   2,
+                   "",
+                   BANNER + "An SQLite database is a file, not standard output -> -\n" + USAGE,
+                   {}},
+        ExportCase{
+            "a_name_too_many", {"ODD", "a.csv", "b.csv"}, 2, "", BANNER + "Too many names -> b.csv\n" + USAGE, {}},
+        ExportCase{"no_table",
+                   {"MISSING", "m.csv"},
+                   2,
+                   "",
+                   BANNER + "Unable to open -> MISSING.DBF\n  No such file or directory\n",
+                   {}},
+        ExportCase{"output_over_the_table",
+                   {"--force", "--format", "csv", "ODD", "ODD.DBF"},
+                   2,
+                   "",
+                   BANNER + "Unable to export into the table or its memo file -> ODD.DBF\n",
+                   {}},
+        ExportCase{"rejects_with_many",
+                   {"-d", ".", "--rejects", "r", "ODD"},
+                   2,
+                   "",
+                   BANNER + "Rejects and problems files are for one table, not with -> -d\n" + USAGE,
+                   {}}),
     LabelName());
 
 class Tabexport : public ScratchTest {};
@@ -244,7 +272,7 @@ TEST_F(Tabexport, SqliteTableTypedAndWhole)
     const RunResult r = run_program(tabexport_path(), {"ODD", "odd.sqlite"}, dir());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "ODD.DBF -> odd.sqlite: 21 records exported, 1 deleted left out\n");
-    EXPECT_EQ(r.err, BANNER + ODD_WARNING + "--problems FILE lists them\n");
+    EXPECT_EQ(r.err, BANNER + ODD_WARNING + "--problems\n          FILE lists them\n");
     const std::string database = path("odd.sqlite").string();
     EXPECT_EQ(sqlite_read(database, ".schema"),
               "CREATE TABLE IF NOT EXISTS \"ODD\" (\"_record\" INTEGER, \"NAME\" TEXT, \"QTY\" NUMERIC, \"BORN\" TEXT, "
@@ -270,7 +298,7 @@ TEST_F(Tabexport, NamesWithControlBytesAreShownVisibly)
         run_program(tabexport_path(), {"O\x1B[2J.DBF", "o\rut.csv", "--problems", "p\x07.txt"}, dir());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "O\\x1B[2J.DBF -> o\\x0Dut.csv: 21 records exported, 1 deleted left out\n");
-    EXPECT_EQ(r.err, BANNER + ODD_WARNING + "listed in p\\x07.txt\n");
+    EXPECT_EQ(r.err, BANNER + ODD_WARNING + "listed in\n          p\\x07.txt\n");
     EXPECT_BYTES_EQ(read("o\rut.csv"), bytes_of(ODD_CSV));
     EXPECT_BYTES_EQ(read("p\x07.txt"), bytes_of(ODD_PROBLEMS));
 }
@@ -319,7 +347,7 @@ TEST_F(Tabexport, DamagedTableExportsItsWholeRecords)
     write("SHOP.DBF", table);
     const RunResult r = run_program(tabexport_path(), {"SHOP", "shop.csv", "--rejects", "shop.rejects"}, dir());
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "SHOP.DBF -> shop.csv: 9 records exported, 3 left out in 1 stretch: records 3 to 5\n");
+    EXPECT_EQ(r.out, "SHOP.DBF -> shop.csv: 9 records exported, 3 left out: records 3 to 5\n");
     EXPECT_EQ(r.err, BANNER);
     std::string csv = "_record,ITEM,PRICE,BOUGHT,PAID,QTY,CODE\n";
     const char* items[] = {"Apples", "Pears", "Plums", "Cherries", "Figs", "Dates", "Grapes", "Lemons", "Limes",
@@ -365,7 +393,8 @@ TEST_F(Tabexport, MemoTextsAndAPointerThatFindsNone)
                      "{\"_record\":2,\"NAME\":\"two\",\"NOTE\":null}\n"
                      "{\"_record\":3,\"NAME\":\"six\",\"NOTE\":null}\n");
     EXPECT_EQ(r.err, BANNER + "MEMO.DBF -> standard output: 3 records exported\n" +
-                         "WARNING - 1 value that does not read as its type exported as null: listed in memo.problems\n");
+                         "WARNING - 1 value that does not read as its type exported as null: listed in\n"
+                         "          memo.problems\n");
     EXPECT_BYTES_EQ(read("memo.problems"),
                     bytes_of("record 2, field NOTE (M): \"         7\": memo block 7: the block lies outside the memo "
                              "file\n"));
@@ -389,8 +418,8 @@ TEST_F(Tabexport, BehindALostStartTheRebuiltFields)
     }
     EXPECT_EQ(r.out, csv);
     EXPECT_EQ(r.err, BANNER + "SHOP.DBF -> standard output: 12 records exported\n"
-                              "WARNING - The first 3 field descriptors are lost: exported as LOST_1 to LOST_3, names, "
-                              "types and bounds guessed from the values\n");
+                              "WARNING - The first 3 field descriptors are lost: exported as LOST_1 to LOST_3,\n"
+                              "          names, types and bounds guessed from the values\n");
 }
 
 // Names alike in any case, and one like the export's own column: each a column of its own.
@@ -434,7 +463,7 @@ TEST_F(Tabexport, SqliteRefusesMoreColumnsThanItTakes)
     EXPECT_EQ(fits.err, BANNER);
     EXPECT_EQ(sqlite_read(path("w1999.sqlite").string(), "SELECT _record, F0001, F1999 FROM W1999"), "1|b|x\n");
     const std::string refused = "Unable to export to SQLite, too many columns -> ";
-    const std::string take_all = ", SQLite takes at most 2,000: CSV and JSON Lines take them all (--format csv or jsonl)\n";
+    const std::string take_all = ", SQLite takes at most 2,000: CSV and JSON Lines take them all\n  (--format csv or jsonl)\n";
     const struct {
         std::vector<std::string> arguments;
         std::string err;
@@ -472,7 +501,7 @@ TEST_F(Tabexport, ManyTablesIntoAFolder)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "in/ODD.DBF -> out/ODD.jsonl: 21 records exported, 1 deleted left out\n"
                      "in/sub/shop.dbf -> out/shop.jsonl: 12 records exported\n");
-    EXPECT_EQ(r.err, BANNER + ODD_WARNING + "--problems FILE lists them\n");
+    EXPECT_EQ(r.err, BANNER + ODD_WARNING + "--problems\n          FILE lists them\n");
     EXPECT_BYTES_EQ(read("out/ODD.jsonl"), bytes_of(ODD_JSONL + jsonl_plain_rows()));
     EXPECT_TRUE(exists("out/shop.jsonl"));
     const RunResult again = run_program(tabexport_path(), {"-d", "out", "--format", "jsonl", "in"}, dir());

@@ -8,6 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -246,6 +249,45 @@ INSTANTIATE_TEST_SUITE_P(
                with_bytes(visual_foxpro_database_table(), 1, Bytes{89, 12, 25})}),
     LabelName{});
 
+// A lost intro's date is the day of the rescue, as every writer sets it: the
+// local day, stored as years since 1900 (the tests fix it by TABKIT_TODAY).
+TEST_F(Tabrescue, ARebuiltDateIsTheDayOfTheRescue)
+{
+    const char* fixed = std::getenv("TABKIT_TODAY");
+    const std::string kept = fixed == nullptr ? "" : fixed;
+    for (const char* day : {"2027-01-02", ""}) {
+        SCOPED_TRACE(day);
+        write("T.DBF", zero_intro(people_table()));
+        std::filesystem::remove(path("T.DBF.undo"));
+        if (*day == '\0') {
+            unsetenv("TABKIT_TODAY");
+        } else {
+            setenv("TABKIT_TODAY", day, 1);
+        }
+        const std::time_t now = std::time(nullptr);
+        const RunResult run = rescue({"--yes", "T"});
+        const std::tm local = *std::localtime(&now);
+        const Bytes table = read("T.DBF");
+        ASSERT_GE(table.size(), 4U);
+        const Bytes date(table.begin() + 1, table.begin() + 4);
+        const Bytes expected = *day != '\0' ? Bytes{127, 1, 2}
+                                             : Bytes{static_cast<std::uint8_t>(local.tm_year),
+                                                     static_cast<std::uint8_t>(local.tm_mon + 1),
+                                                     static_cast<std::uint8_t>(local.tm_mday)};
+        EXPECT_EQ(run.status, 0);
+        EXPECT_BYTES_EQ(date, expected);
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%04d-%02d-%02d", 1900 + expected[0], expected[1], expected[2]);
+        EXPECT_NE(run.out.find(std::string("date of last update not a date (0 0 0) -> ") + shown + ", today\n"),
+                  std::string::npos)
+            << run.out;
+    }
+    setenv("TABKIT_TODAY", kept.c_str(), 1);
+    if (kept.empty()) {
+        unsetenv("TABKIT_TODAY");
+    }
+}
+
 TEST_F(Tabrescue, ShowsThePlanAndAppliesItOnlyWhenTold)
 {
     const Bytes damaged = zero_intro(people_table());
@@ -263,7 +305,7 @@ TEST_F(Tabrescue, ShowsThePlanAndAppliesItOnlyWhenTold)
         "\t  at 0: 00 -> 03\n"
         "\t\tversion 0x00 -> 0x03: no backlink and no memo fields\n"
         "\t  at 1: 00 00 00 -> 59 0C 19\n"
-        "\t\tdate of last update 1900-00-00 -> 1989-12-25: not a date\n"
+        "\t\tdate of last update not a date (0 0 0) -> 1989-12-25, today\n"
         "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
         "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
         "\t  at 8: 00 00 -> 81 00\n"
@@ -323,7 +365,7 @@ TEST_F(Tabrescue, ShowsACopiedHeaderByWhatChanges)
           Case{"intro_zeroed", zero_intro(people_table()), with_bytes(with_byte(sound, 29, 0x57), 14, {1, 2}),
                "\t  at 0: the header block of S.DBF (129 bytes):\n"
                "\t\tversion 0x00 -> 0x03\n"
-               "\t\tdate of last update 1900-00-00 -> 2024-03-14\n"
+               "\t\tdate of last update not a date (0 0 0) -> 2024-03-14\n"
                "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
                "\t\theader size 0 -> 129, record size 0 -> 22\n"
                "\t\tlanguage driver 0x00 -> 0x57\n"
@@ -529,7 +571,7 @@ TEST_F(Tabrescue, FilesThatAreNoTableStayAsTheyAre)
         std::string err;  // empty: rescued, to the people table
     };
     for (const Case& c : {Case{"one line of text", bytes_of(line), "it holds text"},
-                          Case{"random bytes", random, "no field descriptors and no record alignment"},
+                          Case{"random bytes", random, "no fields, no records"},
                           Case{"text over a header, records behind it", text_over_header, ""}}) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(path("T.DBF.undo"));
@@ -539,7 +581,7 @@ TEST_F(Tabrescue, FilesThatAreNoTableStayAsTheyAre)
         const RunResult check = run_program(tabcheck_path(), {"T"}, dir());
         EXPECT_EQ(check.status, 2);
         EXPECT_EQ(check.out, "\tReading header ....\n");
-        EXPECT_EQ(check.err, CHECK_BANNER + "Unable to check a file that is no dBASE table (" +
+        EXPECT_EQ(check.err, CHECK_BANNER + "Unable to check: not a dBASE table (" +
                                  (c.err.empty() ? "it holds text" : c.err) + ") -> T.DBF\n");
         const RunResult run = rescue({"--yes", "T", "S"});
         if (c.err.empty()) {
@@ -550,7 +592,7 @@ TEST_F(Tabrescue, FilesThatAreNoTableStayAsTheyAre)
         }
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "\tReading table ....\n");
-        EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to check a file that is no dBASE table (" + c.err + ") -> T.DBF\n");
+        EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to check: not a dBASE table (" + c.err + ") -> T.DBF\n");
         EXPECT_BYTES_EQ(read("T.DBF"), c.table);
         EXPECT_FALSE(exists("T.DBF.undo"));
     }
@@ -594,10 +636,10 @@ TEST_F(Tabrescue, UndoRefusesWhatItCannotTakeBack)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, RESCUE_BANNER + "Unable to open undo file -> T.DBF.undo\n  No such file or directory\n");
 
-    // Usage.
+    // Two names are two tables, each taken back where its undo file is there.
     run = rescue({"--undo", "T", "S"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, RESCUE_BANNER + "Too many names for --undo -> S\n" + RESCUE_USAGE);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, RESCUE_BANNER);
 }
 
 struct Fault {

@@ -241,7 +241,7 @@ TEST_F(TerminalRun, ExportShowsItsProgressAndClearsItForTheLastLine)
     write("BIG.DBF", table);
     std::filesystem::resize_file(path("BIG.DBF"), std::uintmax_t{1} << 30);
     start({"BIG", "big.csv"}, tabexport_path());
-    const std::string closing = "BIG.DBF -> big.csv: 12 records exported, 26,843,528 left out in 1 stretch: "
+    const std::string closing = "BIG.DBF -> big.csv: 12 records exported, 26,843,528 left out: "
                                 "records 13 to 26,843,540\n";
     const std::string screen = screen_until(closing, 60000);
     EXPECT_EQ(exit_status(), 1);

@@ -34,8 +34,8 @@ TEST_F(WindowsCommands, TabcheckPrintsThemForCmd)
     ASSERT_NE(at, std::string::npos) << run.out;
     EXPECT_EQ(run.out.substr(at),
               "\t        verdict: not sound\n"
-              "\tThe header is sound but for its record count, and a partial record ends the file.\n"
-              "\tRescue it with:\n"
+              "\tThe header is sound but for its record count, and a partial record ends\n"
+              "\tthe file. Rescue it with:\n"
               "\t\ttabrescue \"MY TABLE.DBF\"\n"
               "\tor by hand:\n"
               "\t\ttabmend \"MY TABLE.DBF\" \"MY TABLE.DBF\" ?\n"

@@ -202,18 +202,19 @@ INSTANTIATE_TEST_SUITE_P(
                         29, 0x03),
               ""},
         Habit{"library_types_under_dbase_iii", library_types(),
-              "\t           note: field 1 COUNT: type I, which a dBASE III table does not have, as some writers store "
-              "it\n"
-              "\t           note: field 2 PRICE: type Y, which a dBASE III table does not have, as some writers store "
-              "it\n"
-              "\t           note: field 3 WHEN: type T, which a dBASE III table does not have, as some writers store "
-              "it\n"
-              "\t           note: field 4 ID: type +, which a dBASE III table does not have, as some writers store "
-              "it\n"},
+              "\t           note: field 1 COUNT: type I, which a dBASE III table does not\n"
+              "\t                 have, as some writers store it\n"
+              "\t           note: field 2 PRICE: type Y, which a dBASE III table does not\n"
+              "\t                 have, as some writers store it\n"
+              "\t           note: field 3 WHEN: type T, which a dBASE III table does not\n"
+              "\t                 have, as some writers store it\n"
+              "\t           note: field 4 ID: type +, which a dBASE III table does not\n"
+              "\t                 have, as some writers store it\n"},
         Habit{"dates_of_ten_bytes",
               table_of(0x03, {slot3("NAME", 'C', 10), slot3("BORN", 'D', 10)}, {},
                        bytes_of(" Alice     1990-01-01 Bob       1983-05-15"), 2, 21),
-              "\t           note: field 2 BORN: type D of 10 bytes, where that type is 8, as some writers store it\n"},
+              "\t           note: field 2 BORN: type D of 10 bytes, where that type is 8,\n"
+              "\t                 as some writers store it\n"},
         // A language driver that python3-dbf reads as UTF-8.
         Habit{"utf8_language_driver", with_byte(people_table(), 29, 0xF0), ""},
         // Values that do not parse in records that lie where every stated fact says.
@@ -221,13 +222,15 @@ INSTANTIATE_TEST_SUITE_P(
               people_with(people_slots(), bytes_of(" Alice     0 .19900101 Bob       0 .19830515 Cy        0 .19770202"
                                                    " Dan       0 .19650303"),
                           4),
-              "\t           note: 4 values do not read as their fields' types say, in records that lie where the "
-              "header says (data damage, not the header's): record 1 AGE \"0 .\", record 2 AGE \"0 .\", record 3 "
-              "AGE \"0 .\", ...\n"},
+              "\t           note: 4 values do not read as their fields' types say, in\n"
+              "\t                 records that lie where the header says (data damage,\n"
+              "\t                 not the header's): record 1 AGE \"0 .\", record 2 AGE \"0\n"
+              "\t                 .\", record 3 AGE \"0 .\", ...\n"},
         Habit{"one_impossible_date_in_a_small_table",
               people_with(people_slots(), bytes_of(" Alice      3019901341 Bob        4119830515"), 2),
-              "\t           note: 1 value does not read as its field's type says, in records that lie where the "
-              "header says (data damage, not the header's): record 1 BORN \"19901341\"\n"}),
+              "\t           note: 1 value does not read as its field's type says, in\n"
+              "\t                 records that lie where the header says (data damage,\n"
+              "\t                 not the header's): record 1 BORN \"19901341\"\n"}),
     LabelName{});
 
 struct Textbook {
@@ -306,7 +309,7 @@ TEST_F(ScratchTest, VisualFoxProKindsWithoutBacklinkNameTheOtherVersionChoice)
                        "\t\tthough no backlink is there; nothing tells it from 0x03, which\n"
                        "\t\tsome libraries write over such fields, the other choice\n"
                        "\t  at 1: 00 00 00 -> 59 0C 19\n"
-                       "\t\tdate of last update 1900-00-00 -> 1989-12-25: not a date\n"
+                       "\t\tdate of last update not a date (0 0 0) -> 1989-12-25, today\n"
                        "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
                        "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
                        "\t  at 8: 00 00 -> A2 00\n"
@@ -338,8 +341,7 @@ TEST_F(ScratchTest, ValuesThatFailEverywhereCondemnAHeaderThatFits)
     write("T.DBF", table);
     const RunResult check = run_program(tabcheck_path(), {"-q", "T"}, dir());
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, "T.DBF: not sound: The values do not read as the field types say: 0% of 18 sampled parse; "
-                         "rescue: tabrescue T.DBF SOUND\n"
+    EXPECT_EQ(check.out, "T.DBF: not sound: records out of place; rescue: tabrescue T.DBF SOUND\n"
                          "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
     EXPECT_BYTES_EQ(read("T.DBF"), table);
 }
@@ -354,9 +356,7 @@ TEST_F(ScratchTest, IndexFlagWithoutItsIndexIsTheOneFindingAndTheOneByteChanged)
 
     const RunResult check = run_program(tabcheck_path(), {"-q", "T"}, dir());
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, "T.DBF: not sound: Byte 28 is 0x01: its flag 0x01 says a structural index belongs to the "
-                         "table, and no T.CDX or T.MDX lies beside it; FoxPro-family software refuses to open the "
-                         "table (\"Structural .CDX file is not found\"); rescue: tabrescue T.DBF\n"
+    EXPECT_EQ(check.out, "T.DBF: not sound: index file missing; rescue: tabrescue T.DBF\n"
                          "1 table: 0 sound, 1 not sound, 0 unreadable or not tables\n");
 
     const RunResult rescue = run_program(tabrescue_path(), {"--yes", "T"}, dir());

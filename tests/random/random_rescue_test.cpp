@@ -436,7 +436,7 @@ TEST_P(RandomRescue, PrintedRescueNeverHarmsARecordAndNeverRepeats)
             // Noise over the whole header of a record or two leaves no sign of a
             // table by itself: records at the sound table's layout are that sign.
             ASSERT_EQ(kind, DamageKind::header_overwritten) << first.out << first.err;
-            ASSERT_NE(first.err.find("Unable to check a file that is no dBASE table ("), std::string::npos) << first.err;
+            ASSERT_NE(first.err.find("Unable to check: not a dBASE table ("), std::string::npos) << first.err;
             const RunResult sound = run_program(tabrescue_path(), {"--yes", "T", "S"}, dir());
             expect_records_kept(t, bad, read("T.DBF"), first.out);
             if (sound.status == 0) {

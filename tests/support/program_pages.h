@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "fitted_lines.h"
+
 namespace tabkit::test {
 
 // The warning both programs give for the count of 0.
@@ -84,9 +86,11 @@ inline const std::string COUNT_ZERO_PLAN =
 inline std::string count_zero_rescued(const std::string& name, const std::string& word)
 {
     std::string end = "\tWriting undo file ....\n\tWriting rescue ....\n\tChecking again ....\n"
-                      "\n\t        verdict: sound\n\tThe undo file ";
-    end.append(name).append(".undo keeps what was there: tabrescue --undo ").append(word).append("\n");
-    return end;
+                      "\n\t        verdict: sound\n";
+    // The line fitted as every prose line is (fitted_lines has tests of its own).
+    std::string undo_line = "The undo file ";
+    undo_line.append(name).append(".undo keeps what was there: tabrescue --undo ").append(word);
+    return end.append(fitted_lines(undo_line, "\t", "\t"));
 }
 
 inline const std::string DRY_RUN_END = "\tDry run: nothing changed.\n";

@@ -32,7 +32,7 @@ inline const std::string RESCUE_USAGE =
     "        tabrescue [--yes | --dry-run] --rebuild TABLE\n"
     "        tabrescue --salvage NEW TABLE [SOUND]\n"
     "        tabrescue [--yes | --dry-run] --code-page PAGE [--force] TABLE\n"
-    "        tabrescue --undo TABLE\n"
+    "        tabrescue --undo TABLE|FOLDER ...\n"
     "        tabrescue --help for every option\n";
 
 // The last line of a help text: where the manual is, on the host the programs run on.
@@ -81,7 +81,7 @@ inline std::string rescue_help()
            "        tabrescue [--yes | --dry-run] --rebuild TABLE\n"
            "        tabrescue --salvage NEW TABLE [SOUND]\n"
            "        tabrescue [--yes | --dry-run] --code-page PAGE [--force] TABLE\n"
-           "        tabrescue --undo TABLE\n"
+           "        tabrescue --undo TABLE|FOLDER ...\n"
            "Rescues a damaged table in one step: shows each byte it would change and why,\n"
            "applies the plan only when told, and keeps every byte it overwrites or\n"
            "removes in the undo file TABLE.undo first.\n"

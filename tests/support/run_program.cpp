@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include "line_widths.h"
+
 #include <fcntl.h>
 #include <pty.h>
 #include <sched.h>
@@ -130,6 +132,73 @@ std::string console_text(std::string text)
         }
     }
     return plain;
+}
+
+// The names a run's lines may hold that are longer than a line allows for:
+// its arguments and what its folder holds, by name and by path, each also
+// as a POSIX shell quotes it.
+void add_names_below(const std::filesystem::path& folder, const std::filesystem::path& top,
+                     std::vector<std::string>& names)
+{
+    std::error_code failed;
+    for (std::filesystem::directory_iterator entry(folder, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        names.push_back(entry->path().filename().string());
+        names.push_back(entry->path().lexically_relative(top).string());
+        if (entry->is_directory(failed) && !entry->is_symlink(failed)) {
+            add_names_below(entry->path(), top, names);
+        }
+        failed.clear();
+    }
+}
+
+std::vector<std::string> names_of_run(const std::vector<std::string>& arguments, const std::string& directory)
+{
+    std::vector<std::string> names(arguments);
+    add_names_below(directory, directory, names);
+    // A table's stem too, as in the salvage's NAME_SALVAGE.DBF.
+    for (std::size_t k = 0, listed = names.size(); k < listed; ++k) {
+        names.push_back(std::filesystem::path(names[k]).replace_extension().string());
+    }
+    const std::size_t plain = names.size();
+    for (std::size_t k = 0; k < plain; ++k) {
+        std::string quoted = "'";
+        for (const char c : names[k]) {
+            quoted.append(c == '\'' ? "'\\''" : std::string(1, c));
+        }
+        names.push_back(quoted.append("'"));
+    }
+    return names;
+}
+
+// Every line a person reads fits a terminal of 80 columns: a failure names
+// the program, the stream, the line and its width. Lines that are data (a
+// JSON report, an export to standard output) are not read as text.
+void check_widths(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::string& directory, const RunResult& result)
+{
+    const std::string name = std::filesystem::path(program).stem().string();
+    if (name != "tabcheck" && name != "tabrescue" && name != "tabexport") {
+        return;  // the older programs keep their texts
+    }
+    bool data_out = false;
+    for (const auto& argument : arguments) {
+        data_out = data_out || argument == "--json" || (name == "tabexport" && argument == "-");
+    }
+    const auto names = names_of_run(arguments, directory);
+    const std::pair<const char*, const std::string*> streams[] = {
+        {"standard output", data_out ? nullptr : &result.out},
+        {"standard error", &result.err},
+        {"the terminal", &result.screen}};
+    for (const auto& [stream, text] : streams) {
+        if (text == nullptr) {
+            continue;
+        }
+        for (const auto& line : wide_lines(*text, names)) {
+            ADD_FAILURE() << name << ", line " << line.number << " of " << stream << ", is " << line.columns
+                          << " columns wide (" << LINE_COLUMNS << " at most):\n" << line.text;
+        }
+    }
 }
 
 }  // namespace
@@ -321,6 +390,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     result.out = console_text(slurp(out_path));
     result.err = console_text(slurp(err_path));
     std::filesystem::remove_all(scratch_dir);
+    check_widths(program, arguments, directory, result);
     // Under load wine now and then ends a start with status 1 before the program
     // has run: nothing written, not even the banner that every program writes first.
     static int wine_restarts = 0;

@@ -19,8 +19,9 @@ TEST(Warn, BuildsATextOfAnyLength)
         const std::string long_name(length, 'n');
         ::testing::internal::CaptureStderr();
         warn("WARNING - %s ends after %u fields", long_name.c_str(), 7U);
+        // Fitted to the terminal: a word wider than the line keeps a line of its own.
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-                  "WARNING - " + long_name + " ends after 7 fields\n");
+                  "WARNING - " + long_name + (length > 60 ? "\n          " : " ") + "ends after 7 fields\n");
     }
 }
 

@@ -57,7 +57,7 @@ Bytes second_record_start()
 }
 
 const Change VERSION_3{0, {0}, {3}, "version 0x00 -> 0x03: no backlink and no memo fields", {}};
-const Change DATE{1, {0, 0, 0}, {89, 12, 25}, "date of last update 1900-00-00 -> 1989-12-25: not a date", {}};
+const Change DATE{1, {0, 0, 0}, {89, 12, 25}, "date of last update not a date (0 0 0) -> 1989-12-25, today", {}};
 
 INSTANTIATE_TEST_SUITE_P(
     Tables, Plan,
