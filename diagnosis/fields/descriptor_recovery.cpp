@@ -402,13 +402,12 @@ struct Layout {
     std::int64_t distance = 0;  // between the header's field count and the columns the values show
 };
 
-// The sizes and the start that records ending at `end` tell, the lost
-// bytes ending at `zeros`.
-void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64_t end, std::int64_t zeros,
-                        LostStart& lost)
+using Passing = std::vector<std::pair<std::uint32_t, std::int64_t>>;  // size, first whole record
+
+// The sizes whose flags run back from `end` to the lost bytes.
+Passing passing_sizes(const ShownBytes& shown, std::int64_t end, std::int64_t zeros)
 {
-    lost.why.clear();
-    std::vector<std::pair<std::uint32_t, std::int64_t>> passing;  // size, first whole record
+    Passing passing;
     const std::int64_t most = std::min<std::int64_t>(MAX_RECORD_SIZE, (end - static_cast<std::int64_t>(FIRST_SLOT + SLOT + 1)) / 2);
     for (std::uint32_t size = 2; size <= most; ++size) {
         const std::int64_t first = first_flagged(shown, end, size);
@@ -427,14 +426,17 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
         const std::int64_t before = p.second - p.first;  // the last start with no flag
         return p.second > reach + p.first || before >= zeros;
     });
-    if (passing.empty()) {
-        lost.why = "the records show no period of flags";
-        return;
-    }
-    // The finest size whose multiples' turns look alike and whose records'
-    // start leaves a header of whole descriptors; of header sizes it leaves,
-    // the one holding as many fields as the values part into, nearest.
-    constexpr std::uint32_t MOST_TURNS = 4;  // multiples of a size whose turns are compared
+    return passing;
+}
+
+constexpr std::uint32_t MOST_TURNS = 4;  // multiples of a size whose turns are compared
+
+// The finest size whose multiples' turns look alike and whose records'
+// start leaves a header of whole descriptors, with every header size it
+// leaves; none when a read fails.
+std::vector<Layout> finest_layouts(TableSource& source, const ShownBytes& shown, const Passing& passing,
+                                   std::int64_t end, std::int64_t zeros)
+{
     std::vector<Layout> layouts;
     for (const auto& [size, first] : passing) {
         const std::int64_t records = (end - first) / size;
@@ -449,7 +451,7 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
             }
         }
         if (failed(source.problem)) {
-            return;
+            return {};
         }
         if (!alike) {
             continue;  // the records are likelier of a multiple of it
@@ -467,31 +469,35 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
         }
         break;
     }
-    if (failed(source.problem)) {
-        return;
-    }
-    if (layouts.empty()) {
-        lost.why = "the records begin where no list of whole descriptors ends";
-        return;
-    }
+    return layouts;
+}
+
+// Of the header sizes, the one holding as many fields as the values part
+// into, nearest; none when two are as near.
+const Layout* nearest_layout(const std::vector<Layout>& layouts)
+{
     const Layout* chosen = &layouts.front();
     for (const Layout& layout : layouts) {
         chosen = layout.distance < chosen->distance ? &layout : chosen;
     }
     for (const Layout& layout : layouts) {
         if (&layout != chosen && layout.distance == chosen->distance) {
-            lost.why = "the records' start leaves more than one header size, and the values tell none of their "
-                       "field counts";
-            return;
+            return nullptr;
         }
     }
-    const std::uint32_t size = chosen->size;
-    const std::int64_t first = chosen->first;
-    const std::int64_t records = (end - first) / size;
-    // A multiple of it whose turns hold other shares of blanks, digits and
-    // letters may be the records' size as well: blanks at every multiple of
-    // a fraction of the records' size keep flags at that fraction's starts.
+    return chosen;
+}
+
+// Why a multiple of the chosen size may be the records' size as well
+// (empty when none may): its turns hold other shares of blanks, digits
+// and letters, since blanks at every multiple of a fraction of the
+// records' size keep flags at that fraction's starts.
+std::string multiple_alike(TableSource& source, const Passing& passing, const Layout& chosen, std::int64_t end)
+{
     constexpr std::uint32_t MOST_TURNS_TOLD = 64;
+    const std::uint32_t size = chosen.size;
+    const std::int64_t first = chosen.first;
+    const std::int64_t records = (end - first) / size;
     for (const auto& [other, other_first] : passing) {
         if (other % size != 0 || other / size < 2 || other / size > MOST_TURNS_TOLD) {
             continue;
@@ -501,20 +507,25 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
                             (phases > MOST_TURNS &&
                              !turns_alike(source, static_cast<std::uint32_t>(first), size, records, phases));
         if (failed(source.problem)) {
-            return;
+            return {};
         }
         if (unlike) {
-            lost.why = "the records' flags line up at record sizes " + std::to_string(size) + " and " +
-                       std::to_string(other) + " alike";
-            return;
+            return "the records' flags line up at record sizes " + std::to_string(size) + " and " +
+                   std::to_string(other) + " alike";
         }
     }
-    // A size that is no multiple of it keeps flags by blanks at every
-    // multiple of a fraction of the records' size: its columns then mix
-    // bytes of several fields. One whose columns agree as well may be the
-    // records' size instead.
+    return {};
+}
+
+// Why a size that is no multiple of the chosen one may be the records'
+// size instead (empty when none may). Such a size keeps flags by blanks
+// at every multiple of a fraction of the records' size, its columns then
+// mixing bytes of several fields: one whose columns agree as well may.
+std::string other_size_alike(TableSource& source, const Passing& passing, const Layout& chosen, std::int64_t end)
+{
     constexpr std::size_t MOST_COMPARED = 256;
-    const double agreement = column_agreement(source, first, size, records);
+    const std::uint32_t size = chosen.size;
+    const double agreement = column_agreement(source, chosen.first, size, (end - chosen.first) / size);
     std::size_t compared = 0;
     for (const auto& [other, other_first] : passing) {
         if (other == size || (other > size && other % size == 0) || (other < size && size % other == 0)) {
@@ -524,23 +535,16 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
             break;
         }
         if (column_agreement(source, other_first, other, (end - other_first) / other) >= agreement) {
-            lost.why = "the records' flags line up at record sizes " + std::to_string(size) + " and " +
-                       std::to_string(other) + " alike, and their values in columns alike";
-            return;
+            return "the records' flags line up at record sizes " + std::to_string(size) + " and " +
+                   std::to_string(other) + " alike, and their values in columns alike";
         }
     }
-    if (failed(source.problem)) {
-        return;
-    }
-    if (failed(source.problem)) {
-        return;
-    }
-    const RecordWalk walk = walk_records(source, static_cast<std::uint32_t>(first), size, true);
-    if (failed(source.problem) || !lines_up(walk) || walk.tail == RecordTail::partial) {
-        lost.why = "the records do not line up to the end";
-        return;
-    }
-    const Start& start = chosen->start;
+    return {};
+}
+
+void take_layout(const Layout& chosen, const RecordWalk& walk, LostStart& lost)
+{
+    const Start& start = chosen.start;
     lost.by_records = true;
     lost.found = true;
     lost.header_size = start.header_size;
@@ -548,11 +552,57 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
     lost.terminator_at = start.header_size - 1 - (start.backlink ? BACKLINK_SIZE : 0);
     lost.first_slot_at = lost.terminator_at;
     lost.lost = static_cast<std::uint16_t>((lost.terminator_at - FIRST_SLOT) / SLOT);
-    lost.record_size = size;
-    lost.first_whole = (first - start.header_size) / size;
+    lost.record_size = chosen.size;
+    lost.first_whole = (chosen.first - start.header_size) / chosen.size;
     lost.records = lost.first_whole + walk.records;
-    lost.lost_bytes = size - 1;
-    return;
+    lost.lost_bytes = chosen.size - 1;
+}
+
+// The sizes and the start that records ending at `end` tell, the lost
+// bytes ending at `zeros`.
+void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64_t end, std::int64_t zeros,
+                        LostStart& lost)
+{
+    lost.why.clear();
+    const Passing passing = passing_sizes(shown, end, zeros);
+    if (passing.empty()) {
+        lost.why = "the records show no period of flags";
+        return;
+    }
+    const std::vector<Layout> layouts = finest_layouts(source, shown, passing, end, zeros);
+    if (failed(source.problem)) {
+        return;
+    }
+    if (layouts.empty()) {
+        lost.why = "the records begin where no list of whole descriptors ends";
+        return;
+    }
+    const Layout* chosen = nearest_layout(layouts);
+    if (chosen == nullptr) {
+        lost.why = "the records' start leaves more than one header size, and the values tell none of their "
+                   "field counts";
+        return;
+    }
+    std::string why = multiple_alike(source, passing, *chosen, end);
+    if (failed(source.problem)) {
+        return;
+    }
+    if (why.empty()) {
+        why = other_size_alike(source, passing, *chosen, end);
+    }
+    if (!why.empty()) {
+        lost.why = why;
+        return;
+    }
+    if (failed(source.problem)) {
+        return;
+    }
+    const RecordWalk walk = walk_records(source, static_cast<std::uint32_t>(chosen->first), chosen->size, true);
+    if (failed(source.problem) || !lines_up(walk) || walk.tail == RecordTail::partial) {
+        lost.why = "the records do not line up to the end";
+        return;
+    }
+    take_layout(*chosen, walk, lost);
 }
 
 // Nothing of the list survives: the records' period and their end tell the rest.
