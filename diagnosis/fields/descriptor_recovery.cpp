@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "descriptor_walk.h"
 #include "field_inference.h"
@@ -648,6 +650,105 @@ void find_by_records(TableSource& source, std::span<const std::uint8_t> head, Lo
     }
 }
 
+// Offsets that add up from one survivor to the next tell the record's
+// size: the last one's offset and length, or its offset where writers
+// store where a field ends.
+struct OffsetChain {
+    bool chained = false;
+    std::uint32_t end = 0;          // the last survivor's offset
+    std::uint32_t last_length = 0;  // and its length
+};
+
+OffsetChain offset_chain(const std::vector<RecordField>& unplaced)
+{
+    OffsetChain chain;
+    chain.chained = unplaced.size() >= 2;
+    for (std::size_t k = 0; k + 1 < unplaced.size() && chain.chained; ++k) {
+        chain.chained = unplaced[k].displacement > 0 &&
+                        unplaced[k].displacement + unplaced[k].length == unplaced[k + 1].displacement;
+    }
+    if (chain.chained) {
+        chain.end = unplaced.back().displacement;
+        chain.last_length = unplaced.back().length;
+    }
+    return chain;
+}
+
+bool chain_allows(const OffsetChain& chain, std::uint32_t size)
+{
+    return !chain.chained || size == chain.end || size == chain.end + chain.last_length;
+}
+
+// The record sizes, from `least` up, at which the records after a header
+// with or without a backlink line up with values that agree.
+void add_periods(TableSource& source, std::span<const std::uint8_t> head, const LostStart& lost, std::uint32_t least,
+                 const OffsetChain& chain, bool backlink, std::vector<Period>& periods)
+{
+    const std::uint32_t header_size = lost.terminator_at + 1 + (backlink ? BACKLINK_SIZE : 0);
+    if (header_size >= source.size || failed(source.problem)) {
+        return;
+    }
+    if (backlink && (header_size > head.size() ||
+                     !zeros_or_path(head.subspan(lost.terminator_at + 1, BACKLINK_SIZE)))) {
+        return;
+    }
+    // Whole records to the end, or to an end-of-file marker there.
+    std::uint8_t last = 0;
+    read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
+    const std::int64_t span = source.size - header_size;
+    std::vector<std::uint32_t> lined_up;  // sizes whose every record start holds a flag, none a marker
+    for (std::uint32_t size = std::max<std::uint32_t>(least, 2); size <= MAX_RECORD_SIZE && size <= span; ++size) {
+        const bool whole = span % size == 0 || (last == EOF_MARKER && (span - 1) % size == 0);
+        if (!whole || !chain_allows(chain, size) || failed(source.problem)) {
+            continue;
+        }
+        Period period;
+        period.header_size = header_size;
+        period.backlink = backlink;
+        // The starts of records of a multiple of such a size are some of its
+        // own: they line up too, and the file need not be read again.
+        if (std::any_of(lined_up.begin(), lined_up.end(), [&](std::uint32_t s) { return size % s == 0; })) {
+            period.walk = walk_of_multiple(source.size, header_size, size, last);
+        } else {
+            period.walk = walk_records(source, header_size, size, true);
+            if (lines_up(period.walk) && period.walk.records == period.walk.by_size) {
+                lined_up.push_back(size);
+            }
+        }
+        if (!lines_up(period.walk) || period.walk.tail == RecordTail::partial || period.walk.records < 2) {
+            continue;
+        }
+        period.values = sample_values(source, header_size, size, period.walk.records,
+                                      fields_at_end(head, lost, size));
+        if (values_agree(period.values)) {
+            periods.push_back(period);
+        }
+    }
+}
+
+// Why another period than the finest may be the records' (empty when
+// none may, or when a read fails).
+std::string rival_period(TableSource& source, const std::vector<Period>& periods)
+{
+    const Period& finest = periods.front();
+    for (const Period& other : periods) {
+        const bool multiple = other.header_size == finest.header_size &&
+                              other.walk.record_size % finest.walk.record_size == 0;
+        // A multiple of it whose parts do not look alike is as likely the records' size.
+        const bool alike = !multiple || &other == &finest ||
+                           turns_alike(source, finest.header_size, finest.walk.record_size, finest.walk.records,
+                                       other.walk.record_size / finest.walk.record_size);
+        if (failed(source.problem)) {
+            return {};
+        }
+        if (!multiple || !alike) {
+            return "the records line up at record sizes " + std::to_string(finest.walk.record_size) + " and " +
+                   std::to_string(other.walk.record_size) + " alike";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 bool reads_as_written_descriptor(FieldInfo slot)
@@ -679,60 +780,10 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
     }
     const std::vector<RecordField> unplaced = fields_at_end(head, lost, 0);
     const std::uint32_t least = 1 + lengths_of(unplaced) + lost.lost;  // each lost field a byte at least
-    // Offsets that add up from one survivor to the next tell the record's
-    // size: the last one's offset and length, or its offset where writers
-    // store where a field ends.
-    bool chained = unplaced.size() >= 2;
-    for (std::size_t k = 0; k + 1 < unplaced.size() && chained; ++k) {
-        chained = unplaced[k].displacement > 0 &&
-                  unplaced[k].displacement + unplaced[k].length == unplaced[k + 1].displacement;
-    }
-    const std::uint32_t chain_end = chained ? unplaced.back().displacement : 0;
-    const auto chain_allows = [&](std::uint32_t size) {
-        return !chained || size == chain_end || size == chain_end + unplaced.back().length;
-    };
+    const OffsetChain chain = offset_chain(unplaced);
     std::vector<Period> periods;
     for (const bool backlink : {false, true}) {
-        const std::uint32_t header_size = lost.terminator_at + 1 + (backlink ? BACKLINK_SIZE : 0);
-        if (header_size >= source.size || failed(source.problem)) {
-            continue;
-        }
-        if (backlink && (header_size > head.size() ||
-                         !zeros_or_path(head.subspan(lost.terminator_at + 1, BACKLINK_SIZE)))) {
-            continue;
-        }
-        // Whole records to the end, or to an end-of-file marker there.
-        std::uint8_t last = 0;
-        read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
-        const std::int64_t span = source.size - header_size;
-        std::vector<std::uint32_t> lined_up;  // sizes whose every record start holds a flag, none a marker
-        for (std::uint32_t size = std::max<std::uint32_t>(least, 2); size <= MAX_RECORD_SIZE && size <= span; ++size) {
-            const bool whole = span % size == 0 || (last == EOF_MARKER && (span - 1) % size == 0);
-            if (!whole || !chain_allows(size) || failed(source.problem)) {
-                continue;
-            }
-            Period period;
-            period.header_size = header_size;
-            period.backlink = backlink;
-            // The starts of records of a multiple of such a size are some of its
-            // own: they line up too, and the file need not be read again.
-            if (std::any_of(lined_up.begin(), lined_up.end(), [&](std::uint32_t s) { return size % s == 0; })) {
-                period.walk = walk_of_multiple(source.size, header_size, size, last);
-            } else {
-                period.walk = walk_records(source, header_size, size, true);
-                if (lines_up(period.walk) && period.walk.records == period.walk.by_size) {
-                    lined_up.push_back(size);
-                }
-            }
-            if (!lines_up(period.walk) || period.walk.tail == RecordTail::partial || period.walk.records < 2) {
-                continue;
-            }
-            period.values = sample_values(source, header_size, size, period.walk.records,
-                                          fields_at_end(head, lost, size));
-            if (values_agree(period.values)) {
-                periods.push_back(period);
-            }
-        }
+        add_periods(source, head, lost, least, chain, backlink, periods);
     }
     if (failed(source.problem)) {
         return lost;
@@ -741,23 +792,15 @@ LostStart find_lost_start(TableSource& source, std::span<const std::uint8_t> hea
         lost.why = "the records line up at no record size that holds the fields left";
         return lost;
     }
-    const Period& finest = periods.front();
-    for (const Period& other : periods) {
-        const bool multiple = other.header_size == finest.header_size &&
-                              other.walk.record_size % finest.walk.record_size == 0;
-        // A multiple of it whose parts do not look alike is as likely the records' size.
-        const bool alike = !multiple || &other == &finest ||
-                           turns_alike(source, finest.header_size, finest.walk.record_size, finest.walk.records,
-                                       other.walk.record_size / finest.walk.record_size);
-        if (failed(source.problem)) {
-            return lost;
-        }
-        if (!multiple || !alike) {
-            lost.why = "the records line up at record sizes " + std::to_string(finest.walk.record_size) + " and " +
-                       std::to_string(other.walk.record_size) + " alike";
-            return lost;
-        }
+    std::string rival = rival_period(source, periods);
+    if (failed(source.problem)) {
+        return lost;
     }
+    if (!rival.empty()) {
+        lost.why = std::move(rival);
+        return lost;
+    }
+    const Period& finest = periods.front();
     if (finest.values.shown == 0 && finest.walk.records < RECORDS_THAT_SHOW_A_PERIOD && periods.size() > 1) {
         lost.why = "too few records, and no value of the fields left, to tell their size for certain";
         return lost;
