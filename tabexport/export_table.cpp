@@ -348,6 +348,129 @@ bool judge(std::FILE* table, const std::string& name, std::vector<std::uint8_t>&
     return true;
 }
 
+// Every file begun is dropped and the memo file closed; the message, if
+// any, says why.
+int abandon_export(ProgressLine& progress, ExportState& run, OutputFile& data, std::string_view message,
+                   const std::string& subject, int error, const std::string& why)
+{
+    clear_progress(progress);
+    abandon_output(run.output);
+    drop_output(data);
+    drop_output(run.problems);
+    close_memo(run.memo);
+    if (!message.empty()) {
+        report_with_detail(message, subject, error != 0 ? reason_text(error) : why);
+    }
+    return EXIT_FATAL;
+}
+
+// Refused before any file is made: SQLite would refuse the table only once the file is there.
+bool sqlite_takes(const TableColumns& table_info, const ExportSettings& settings, const std::string& name,
+                  ProgressLine& progress)
+{
+    const auto columns = static_cast<std::int64_t>(table_info.columns.size()) + (settings.deleted ? 2 : 1);
+    if (const int limit = sqlite_column_limit(); columns > limit) {
+        clear_progress(progress);
+        report_with_detail("Unable to export to SQLite, too many columns -> ", name,
+                           grouped(columns).append(" columns, SQLite takes at most ")
+                               .append(grouped(limit)).append(": CSV and JSON Lines take them all (--format csv or jsonl)"));
+        return false;
+    }
+    return true;
+}
+
+// The problems file and the export made; false with the reason reported.
+bool open_export_files(ExportState& run, OutputFile& data, const ExportSettings& settings, ProgressLine& progress)
+{
+    if (!settings.problems.empty()) {
+        run.problems.name = settings.problems;
+        run.problems.replace = settings.force;
+        if (const int error = open_output(run.problems, settings.force); error != 0) {
+            abandon_export(progress, run, data, "Unable to create the problems file -> ", settings.problems + ".part",
+                           error, "");
+            return false;
+        }
+    }
+    if (const int error = open_output(data, settings.force); error != 0) {
+        abandon_export(progress, run, data, "Unable to create the export -> ", data.part, error, "");
+        return false;
+    }
+    if (settings.format == ExportFormat::sqlite) {
+        // SQLite writes the file itself: only its name was made here.
+        std::fclose(data.file);
+        data.file = nullptr;
+    }
+    run.output.file = data.file;
+    return true;
+}
+
+// The export, the problems file and the rejects file put in place once the
+// records are written; false with the reason reported.
+bool finish_export_files(ExportState& run, OutputFile& data, bool written, TableSource& source,
+                         const ExportRecords& records, const std::string& out, ProgressLine& progress)
+{
+    const ExportSettings& settings = run.settings;
+    if (!written) {
+        if (to_standard_output(data)) {
+            abandon_export(progress, run, data, "", "", 0, "");  // the run's end says so, as for every program
+            return false;
+        }
+        abandon_export(progress, run, data, "Unable to write the export -> ", out, run.output.error, run.output.why);
+        return false;
+    }
+    if (const int error = finish_output(data); error != 0) {
+        if (to_standard_output(data)) {
+            abandon_export(progress, run, data, "", "", 0, "");
+            return false;
+        }
+        abandon_export(progress, run, data, "Unable to write the export -> ", out, error, "");
+        return false;
+    }
+    if (run.problems.file != nullptr) {
+        const int error = run.problems_failed ? run.problems_error : finish_output(run.problems);
+        if (error != 0) {
+            abandon_export(progress, run, data, "Unable to write the problems file -> ", settings.problems, error, "");
+            return false;
+        }
+    }
+    if (!settings.rejects.empty()) {
+        OutputFile rejects{settings.rejects, "", nullptr, settings.force};
+        if (const int error = export_rejects(source, records, rejects, settings.force); error != 0) {
+            if (error < 0) {
+                report_problem(source.problem);
+                return false;
+            }
+            abandon_export(progress, run, data, "Unable to write the rejects file -> ", settings.rejects, error, "");
+            return false;
+        }
+    }
+    return true;
+}
+
+// The closing line and the warnings; 1 where records were left out or
+// values read as null.
+int tell_outcome(const std::string& name, const std::string& out, const ExportState& run, const ExportRecords& records,
+                 const OutputFile& data)
+{
+    const ExportSettings& settings = run.settings;
+    std::FILE* said = to_standard_output(data) ? stderr : stdout;
+    std::fputs(left_out_line(name, out, run, records).c_str(), said);
+    if (records.rebuilt > 0) {
+        warn("WARNING - The first %s lost: exported as LOST_1%s, names, types and bounds guessed from the values",
+             records.rebuilt == 1 ? "field descriptor is" : (std::to_string(records.rebuilt) + " field descriptors are").c_str(),
+             records.rebuilt == 1 ? "" : (" to LOST_" + std::to_string(records.rebuilt)).c_str());
+    }
+    if (run.problem_values > 0) {
+        const std::string where =
+            settings.problems.empty() ? "--problems FILE lists them" : "listed in " + utf8_visible(settings.problems);
+        warn("WARNING - %s that %s not read as %s type exported as null: %s",
+             counted(run.problem_values, "value", "values").c_str(), run.problem_values == 1 ? "does" : "do",
+             run.problem_values == 1 ? "its" : "their", where.c_str());
+    }
+    return records.stretches.empty() && run.problem_values == 0 ? 0 : 1;
+}
+
+
 int export_open_table(std::FILE* table, const std::string& name, const std::string& out,
                       const ExportSettings& settings)
 {
@@ -373,16 +496,8 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
         return EXIT_FATAL;
     }
     const TableColumns table_info = table_columns(records.fields, records.record_size, table_text_encoding(facts));
-    if (settings.format == ExportFormat::sqlite) {
-        // Refused before any file is made: SQLite would refuse the table only once the file is there.
-        const auto columns = static_cast<std::int64_t>(table_info.columns.size()) + (settings.deleted ? 2 : 1);
-        if (const int limit = sqlite_column_limit(); columns > limit) {
-            clear_progress(progress);
-            report_with_detail("Unable to export to SQLite, too many columns -> ", name,
-                               grouped(columns).append(" columns, SQLite takes at most ")
-                                   .append(grouped(limit)).append(": CSV and JSON Lines take them all (--format csv or jsonl)"));
-            return EXIT_FATAL;
-        }
+    if (settings.format == ExportFormat::sqlite && !sqlite_takes(table_info, settings, name, progress)) {
+        return EXIT_FATAL;
     }
     ExportState run{settings, table_info, {table_text_encoding(facts), settings.keep_blanks}, open_memo(facts.companions.memo, facts.memo),
                     {}, {}};
@@ -391,40 +506,16 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     run.output.deleted_column = settings.deleted;
     run.output.columns = table_info.columns;
     OutputFile data{out, "", nullptr, settings.force};
-    const auto fail = [&](std::string_view message, const std::string& subject, int error, const std::string& why) {
-        clear_progress(progress);
-        abandon_output(run.output);
-        drop_output(data);
-        drop_output(run.problems);
-        close_memo(run.memo);
-        if (!message.empty()) {
-            report_with_detail(message, subject, error != 0 ? reason_text(error) : why);
-        }
+    if (!open_export_files(run, data, settings, progress)) {
         return EXIT_FATAL;
-    };
-    if (!settings.problems.empty()) {
-        run.problems.name = settings.problems;
-        run.problems.replace = settings.force;
-        if (const int error = open_output(run.problems, settings.force); error != 0) {
-            return fail("Unable to create the problems file -> ", settings.problems + ".part", error, "");
-        }
     }
-    if (const int error = open_output(data, settings.force); error != 0) {
-        return fail("Unable to create the export -> ", data.part, error, "");
-    }
-    if (settings.format == ExportFormat::sqlite) {
-        // SQLite writes the file itself: only its name was made here.
-        std::fclose(data.file);
-        data.file = nullptr;
-    }
-    run.output.file = data.file;
     bool written = begin_output(run.output, data.part, table_stem(name));
     // The records read again, counted from the start: "tabexport: 12 MiB exported".
     progress.bytes_walked = 0;
     progress.walk_word = "exported";
     if (!export_runs(run, source, records)) {
         const FileProblem problem = source.problem;
-        fail("", "", 0, "");
+        abandon_export(progress, run, data, "", "", 0, "");
         report_problem(problem);
         return EXIT_FATAL;
     }
@@ -432,50 +523,10 @@ int export_open_table(std::FILE* table, const std::string& name, const std::stri
     clear_progress(progress);
     source.progress = nullptr;  // the rejects' reads are not shown: the line below comes clean
     close_memo(run.memo);
-    const std::string shown_out = to_standard_output(data) ? "standard output" : out;
-    if (!written) {
-        if (to_standard_output(data)) {
-            return fail("", "", 0, "");  // the run's end says so, as for every program
-        }
-        return fail("Unable to write the export -> ", out, run.output.error, run.output.why);
+    if (!finish_export_files(run, data, written, source, records, out, progress)) {
+        return EXIT_FATAL;
     }
-    if (const int error = finish_output(data); error != 0) {
-        if (to_standard_output(data)) {
-            return fail("", "", 0, "");
-        }
-        return fail("Unable to write the export -> ", out, error, "");
-    }
-    if (run.problems.file != nullptr) {
-        const int error = run.problems_failed ? run.problems_error : finish_output(run.problems);
-        if (error != 0) {
-            return fail("Unable to write the problems file -> ", settings.problems, error, "");
-        }
-    }
-    if (!settings.rejects.empty()) {
-        OutputFile rejects{settings.rejects, "", nullptr, settings.force};
-        if (const int error = export_rejects(source, records, rejects, settings.force); error != 0) {
-            if (error < 0) {
-                report_problem(source.problem);
-                return EXIT_FATAL;
-            }
-            return fail("Unable to write the rejects file -> ", settings.rejects, error, "");
-        }
-    }
-    std::FILE* said = to_standard_output(data) ? stderr : stdout;
-    std::fputs(left_out_line(name, out, run, records).c_str(), said);
-    if (records.rebuilt > 0) {
-        warn("WARNING - The first %s lost: exported as LOST_1%s, names, types and bounds guessed from the values",
-             records.rebuilt == 1 ? "field descriptor is" : (std::to_string(records.rebuilt) + " field descriptors are").c_str(),
-             records.rebuilt == 1 ? "" : (" to LOST_" + std::to_string(records.rebuilt)).c_str());
-    }
-    if (run.problem_values > 0) {
-        const std::string where =
-            settings.problems.empty() ? "--problems FILE lists them" : "listed in " + utf8_visible(settings.problems);
-        warn("WARNING - %s that %s not read as %s type exported as null: %s",
-             counted(run.problem_values, "value", "values").c_str(), run.problem_values == 1 ? "does" : "do",
-             run.problem_values == 1 ? "its" : "their", where.c_str());
-    }
-    return records.stretches.empty() && run.problem_values == 0 ? 0 : 1;
+    return tell_outcome(name, out, run, records, data);
 }
 
 }  // namespace
