@@ -348,44 +348,34 @@ constexpr std::int64_t CERTAIN_LETTERS = 6;
 constexpr double CERTAIN_MARGIN = 12.0;
 constexpr double LIKELY_MARGIN = 3.0;
 
-}  // namespace
-
-ToldCodePage told_code_page(std::string_view text)
-{
-    ToldCodePage told;
+// What the text's bytes are: which past ASCII, how many, how many
+// controls, and whether any byte is other than blanks.
+struct ByteCensus {
     std::array<bool, 128> present{};
+    std::int64_t high_bytes = 0;
     std::int64_t controls = 0;
     bool any = false;
+};
+
+ByteCensus census_of(std::string_view text)
+{
+    ByteCensus census;
     for (const char c : text) {
         const auto byte = static_cast<std::uint8_t>(c);
         if (byte >= 0x80) {
-            present[byte - 0x80] = true;
-            ++told.high_bytes;
+            census.present[byte - 0x80] = true;
+            ++census.high_bytes;
         } else if (byte < 0x20 && byte != '\n' && byte != '\t' && byte != '\r') {
-            ++controls;
+            ++census.controls;
         }
-        any = any || (byte != ' ' && byte != '\n' && byte != 0);
+        census.any = census.any || (byte != ' ' && byte != '\n' && byte != 0);
     }
-    if (!any) {
-        return told;
-    }
-    if (controls * 20 > static_cast<std::int64_t>(text.size())) {
-        told.certainty = TellingCertainty::mixed;  // bytes that are no text
-        return told;
-    }
-    if (told.high_bytes == 0) {
-        told.certainty = TellingCertainty::ascii_only;
-        return told;
-    }
-    const Reading utf8 = read_utf8(text);
-    if (utf8.bad == 0) {
-        told.pages = told.alike = {UTF8_CODE_PAGE};
-        told.letters = utf8.letters;
-        told.characters = true;
-        // Bytes of one-byte pages seldom fall into UTF-8's sequences, twice hardly ever.
-        told.certainty = utf8.letters >= 2 ? TellingCertainty::certain : TellingCertainty::likely;
-        return told;
-    }
+    return census;
+}
+
+// The text read in every one-byte page, the best first.
+std::vector<Reading> one_byte_readings(std::string_view text)
+{
     std::vector<Reading> readings;
     const std::vector<std::size_t> high = high_offsets(text);
     for (const TellablePage& page : ONE_BYTE_PAGES) {
@@ -393,6 +383,12 @@ ToldCodePage told_code_page(std::string_view text)
     }
     std::stable_sort(readings.begin(), readings.end(),
                      [](const Reading& a, const Reading& b) { return a.score > b.score; });
+    return readings;
+}
+
+// The double-byte pages the text reads well in.
+std::vector<Reading> double_byte_holding(std::string_view text)
+{
     std::vector<Reading> holding;
     for (std::size_t i = 0; i < DOUBLE_BYTE_PAGE_COUNT; ++i) {
         const Reading reading = read_double_byte(text, DOUBLE_BYTE_PAGES[i]);
@@ -402,14 +398,15 @@ ToldCodePage told_code_page(std::string_view text)
             holding.push_back(reading);
         }
     }
+    return holding;
+}
+
+// The pages told by the best one-byte reading, those reading the text's
+// bytes alike and, where it stands out too little, its nearest rival.
+void tell_one_byte(ToldCodePage& told, const std::vector<Reading>& readings, const std::array<bool, 128>& present,
+                   const std::vector<Reading>& holding)
+{
     const Reading& best = readings.front();
-    if (reads_badly(best, told.high_bytes)) {
-        if (!holding.empty()) {
-            return told_double_byte(holding, told.high_bytes);
-        }
-        told.certainty = TellingCertainty::mixed;
-        return told;
-    }
     const CodePageTable& best_table = *table_of(best.code_page);
     told.letters = best.letters;
     told.pages = {best.code_page};
@@ -433,7 +430,7 @@ ToldCodePage told_code_page(std::string_view text)
         for (const Reading& reading : holding) {
             told.pages.push_back(reading.code_page);
         }
-        return told;
+        return;
     }
     if (best.letters >= CERTAIN_LETTERS && margin >= CERTAIN_MARGIN && best.bad * 100 <= told.high_bytes) {
         told.certainty = marked_alike ? TellingCertainty::alike : TellingCertainty::certain;
@@ -443,6 +440,45 @@ ToldCodePage told_code_page(std::string_view text)
         told.certainty = TellingCertainty::cannot_tell;
         told.pages.push_back(rival->code_page);
     }
+}
+
+}  // namespace
+
+ToldCodePage told_code_page(std::string_view text)
+{
+    ToldCodePage told;
+    const ByteCensus census = census_of(text);
+    told.high_bytes = census.high_bytes;
+    if (!census.any) {
+        return told;
+    }
+    if (census.controls * 20 > static_cast<std::int64_t>(text.size())) {
+        told.certainty = TellingCertainty::mixed;  // bytes that are no text
+        return told;
+    }
+    if (told.high_bytes == 0) {
+        told.certainty = TellingCertainty::ascii_only;
+        return told;
+    }
+    const Reading utf8 = read_utf8(text);
+    if (utf8.bad == 0) {
+        told.pages = told.alike = {UTF8_CODE_PAGE};
+        told.letters = utf8.letters;
+        told.characters = true;
+        // Bytes of one-byte pages seldom fall into UTF-8's sequences, twice hardly ever.
+        told.certainty = utf8.letters >= 2 ? TellingCertainty::certain : TellingCertainty::likely;
+        return told;
+    }
+    const std::vector<Reading> readings = one_byte_readings(text);
+    const std::vector<Reading> holding = double_byte_holding(text);
+    if (reads_badly(readings.front(), told.high_bytes)) {
+        if (!holding.empty()) {
+            return told_double_byte(holding, told.high_bytes);
+        }
+        told.certainty = TellingCertainty::mixed;
+        return told;
+    }
+    tell_one_byte(told, readings, census.present, holding);
     return told;
 }
 
