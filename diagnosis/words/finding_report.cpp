@@ -389,12 +389,15 @@ std::string date_text(TableDate date)
     return text;
 }
 
-void print_records_part(const TableFacts& facts)
+namespace {
+
+// The records part where no placement was found: where the surviving
+// fields put them, or where the stated sizes do and why they fail.
+void print_no_placement(const TableFacts& facts)
 {
-    std::fputs("\n\tWalking records ....\n", stdout);
     const RecordPlacement& placement = facts.placement;
     const RecordWalk& walk = placement.walk;
-    if (!placement.walked && !placement.found) {
+    if (!placement.walked) {
         const LostStart& lost = facts.lost_start;
         if (lost.found) {
             std::fputs(labelled_line("records at", formatted("header size %" PRIu32 ", record size %" PRIu32
@@ -407,23 +410,57 @@ void print_records_part(const TableFacts& facts)
         std::fputs(labelled_line("records at", "none the sizes allow").c_str(), stdout);
         return;
     }
-    if (!placement.found) {
-        std::fputs(labelled_line("records at", formatted("header size %" PRIu32 ", record size %" PRIu32
-                                                         ", as stated, but do not line up",
-                                                         walk.header_size, walk.record_size))
-                       .c_str(),
-                   stdout);
-        std::fputs(
-            labelled_line("record flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither",
-                                                    walk.records - walk.deleted - walk.odd, walk.deleted, walk.odd))
-                .c_str(),
-            stdout);
-        if (!placement.tried.empty() && lines_up(placement.tried.front().walk) &&
-            placement.tried.front().values.checked > 0) {
-            const ValueScore& values = placement.tried.front().values;
-            std::fputs(labelled_line("values", formatted("%d%% of %s sampled parse", parse_percent(values),
-                        grouped(values.checked).c_str())).c_str(), stdout);
+    std::fputs(labelled_line("records at", formatted("header size %" PRIu32 ", record size %" PRIu32
+                                                     ", as stated, but do not line up",
+                                                     walk.header_size, walk.record_size))
+                   .c_str(),
+               stdout);
+    std::fputs(
+        labelled_line("record flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither",
+                                                walk.records - walk.deleted - walk.odd, walk.deleted, walk.odd))
+            .c_str(),
+        stdout);
+    if (!placement.tried.empty() && lines_up(placement.tried.front().walk) &&
+        placement.tried.front().values.checked > 0) {
+        const ValueScore& values = placement.tried.front().values;
+        std::fputs(labelled_line("values", formatted("%d%% of %s sampled parse", parse_percent(values),
+                    grouped(values.checked).c_str())).c_str(), stdout);
+    }
+}
+
+// What the bytes past the last whole record are.
+std::string left_over_text(const RecordPlacement& placement)
+{
+    const RecordWalk& walk = placement.walk;
+    switch (walk.tail) {
+    case RecordTail::nothing: return "nothing";
+    case RecordTail::partial:
+        if (placement.out_of_step_record >= 0) {
+            return formatted("%s, the records out of step from record %" PRId64 " on",
+                             counted(walk.partial_size, "byte", "bytes").c_str(), placement.out_of_step_record + 1);
         }
+        if (placement.out_of_step_bytes != 0) {
+            return formatted("%s, likely inserted among the records", counted(walk.partial_size, "byte", "bytes").c_str());
+        }
+        return formatted("%s, a partial record", counted(walk.partial_size, "byte", "bytes").c_str());
+    case RecordTail::marker:
+        if (walk.behind_marker == 0) {
+            return "an end-of-file marker";
+        }
+        return formatted("an end-of-file marker and %s behind it", counted(walk.behind_marker, "byte", "bytes").c_str());
+    }
+    return {};
+}
+
+}  // namespace
+
+void print_records_part(const TableFacts& facts)
+{
+    std::fputs("\n\tWalking records ....\n", stdout);
+    const RecordPlacement& placement = facts.placement;
+    const RecordWalk& walk = placement.walk;
+    if (!placement.found) {
+        print_no_placement(facts);
         return;
     }
     std::fputs(
@@ -442,38 +479,7 @@ void print_records_part(const TableFacts& facts)
             stdout);
     }
     std::fputs(labelled_line("records", formatted("%" PRId64 "", walk.records)).c_str(), stdout);
-    switch (walk.tail) {
-    case RecordTail::nothing: std::fputs(labelled_line("left over", "nothing").c_str(), stdout); break;
-    case RecordTail::partial:
-        if (placement.out_of_step_record >= 0) {
-            std::fputs(labelled_line("left over", formatted("%s, the records out of step from record %" PRId64 " on",
-                                                            counted(walk.partial_size, "byte", "bytes").c_str(),
-                                                            placement.out_of_step_record + 1))
-                           .c_str(),
-                       stdout);
-        } else if (placement.out_of_step_bytes != 0) {
-            std::fputs(labelled_line("left over", formatted("%s, likely inserted among the records",
-                                                            counted(walk.partial_size, "byte", "bytes").c_str()))
-                           .c_str(),
-                       stdout);
-        } else {
-            std::fputs(labelled_line("left over", formatted("%s, a partial record",
-                                                            counted(walk.partial_size, "byte", "bytes").c_str()))
-                           .c_str(),
-                       stdout);
-        }
-        break;
-    case RecordTail::marker:
-        if (walk.behind_marker == 0) {
-            std::fputs(labelled_line("left over", "an end-of-file marker").c_str(), stdout);
-        } else {
-            std::fputs(labelled_line("left over", formatted("an end-of-file marker and %s behind it",
-                                                            counted(walk.behind_marker, "byte", "bytes").c_str()))
-                           .c_str(),
-                       stdout);
-        }
-        break;
-    }
+    std::fputs(labelled_line("left over", left_over_text(placement)).c_str(), stdout);
     // A marker where a flag belongs is neither, though the records go on through it.
     const std::int64_t neither = placement.marker_flag_record >= 0 ? 1 : 0;
     std::fputs(labelled_line("record flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither",
