@@ -90,6 +90,42 @@ std::size_t terminator_behind(std::span<const std::uint8_t> head, std::size_t at
     return 0;
 }
 
+// The list ends at `at`: by its terminator there, or by the header size
+// where another byte took the terminator's place.
+void end_list_at(DescriptorList& list, std::span<const std::uint8_t> head, std::size_t at, bool terminator_lost)
+{
+    list.whole = true;
+    if (terminator_lost) {
+        list.terminator_lost = true;
+        list.lost_terminator_byte = head[at];
+    }
+    list.end = static_cast<std::uint32_t>(at + 1);
+    list.null_behind_terminator = at + 1 < head.size() && head[at + 1] == 0x00;
+}
+
+DescriptorList walk_iii_iv(std::span<const std::uint8_t> head);
+
+// Record bytes behind a lost terminator may read as a descriptor or two;
+// the stated header size still says where the list ended. False where it
+// names no slot of the list walked.
+bool list_to_stated_size(std::span<const std::uint8_t> head, std::size_t stated_header_size,
+                         const DescriptorList& list, DescriptorList& shorter)
+{
+    constexpr TableLayout layout = TableLayout::III_IV;
+    const std::size_t size = slot_size(layout);
+    for (const std::size_t behind : {std::size_t{1}, 1 + BACKLINK_BYTES}) {
+        const std::size_t at = stated_header_size - behind;
+        if (stated_header_size > behind && at >= intro_size(layout) && (at - intro_size(layout)) % size == 0 &&
+            at < intro_size(layout) + size * list.fields && head[at] != HEADER_TERMINATOR) {
+            shorter = walk_iii_iv(head.first(at));
+            end_list_at(shorter, head, at, true);
+            shorter.slots_listed = shorter.fields;
+            return true;
+        }
+    }
+    return false;
+}
+
 DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
 {
     constexpr TableLayout layout = TableLayout::III_IV;
@@ -116,9 +152,7 @@ DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
             continue;
         }
         if (head[at] == HEADER_TERMINATOR) {
-            list.whole = true;
-            list.end = static_cast<std::uint32_t>(at + 1);
-            list.null_behind_terminator = at + 1 < head.size() && head[at + 1] == 0x00;
+            end_list_at(list, head, at, false);
             break;
         }
         if (list.fields == III_IV_MAX_SLOTS || at + size > head.size()) {
@@ -131,11 +165,7 @@ DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
         }
         if (stated_end_at(at) && list.damaged_slot < 0) {
             // The list ends where the stated header size says; its terminator is overwritten.
-            list.whole = true;
-            list.terminator_lost = true;
-            list.lost_terminator_byte = head[at];
-            list.end = static_cast<std::uint32_t>(at + 1);
-            list.null_behind_terminator = at + 1 < head.size() && head[at + 1] == 0x00;
+            end_list_at(list, head, at, true);
             break;
         }
         const std::size_t terminator = list.damaged_slot < 0 ? terminator_behind(head, at + size) : 0;
@@ -147,23 +177,9 @@ DescriptorList walk_iii_iv(std::span<const std::uint8_t> head)
         }
         break;  // the list ran into something that is no descriptor
     }
-    if (!list.whole && list.damaged_slot < 0) {
-        // Record bytes behind a lost terminator may read as a descriptor or two;
-        // the stated header size still says where the list ended.
-        for (const std::size_t behind : {std::size_t{1}, 1 + BACKLINK_BYTES}) {
-            const std::size_t at = stated_header_size - behind;
-            if (stated_header_size > behind && at >= intro_size(layout) && (at - intro_size(layout)) % size == 0 &&
-                at < intro_size(layout) + size * list.fields && head[at] != HEADER_TERMINATOR) {
-                DescriptorList shorter = walk_iii_iv(head.first(at));
-                shorter.whole = true;
-                shorter.terminator_lost = true;
-                shorter.lost_terminator_byte = head[at];
-                shorter.end = static_cast<std::uint32_t>(at + 1);
-                shorter.null_behind_terminator = at + 1 < head.size() && head[at + 1] == 0x00;
-                shorter.slots_listed = shorter.fields;
-                return shorter;
-            }
-        }
+    if (DescriptorList shorter; !list.whole && list.damaged_slot < 0 &&
+                                list_to_stated_size(head, stated_header_size, list, shorter)) {
+        return shorter;
     }
     list.slots_listed = list.fields;
     if (!list.whole) {
