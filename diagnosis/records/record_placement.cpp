@@ -348,14 +348,15 @@ bool plausible_start(std::span<const std::uint8_t> head, const DescriptorList& l
     return std::all_of(between.begin(), between.end(), [](std::uint8_t b) { return b == 0; });
 }
 
-RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t> head, const DescriptorList& list,
-                              TableLayout layout, std::uint32_t stated_header_size, std::uint32_t stated_record_size,
-                              std::uint32_t stated_count)
+namespace {
+
+// Every layout worth a walk: the stated sizes first, where they fit the
+// file (their walk kept in `placement`), then those the list allows.
+std::vector<LayoutTried> try_layouts(Layouts& layouts, const Sizes& stated, RecordPlacement& placement)
 {
-    Layouts layouts{source,       head, list, record_fields(layout, head, list, false),
-                    record_fields(layout, head, list, true), stated_count};
-    const Sizes stated{stated_header_size, stated_record_size};
-    RecordPlacement placement;
+    TableSource& source = layouts.source;
+    const std::span<const std::uint8_t> head = layouts.head;
+    const DescriptorList& list = layouts.list;
     std::vector<LayoutTried> tried;
     if (fits_file(source.size, stated.first, stated.second) && (!list.whole || stated.first >= list.end)) {
         tried.push_back(try_layout(layouts, stated, true));
@@ -370,6 +371,75 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
             }
         }
     }
+    return tried;
+}
+
+// Whether the chosen layout is certain, its partial end too; `stated_one`
+// where it is the stated sizes'.
+bool placement_certain(const Layouts& layouts, const RecordPlacement& placement, const Sizes& stated, bool stated_one,
+                       const LayoutTried& chosen)
+{
+    const DescriptorList& list = layouts.list;
+    const std::uint32_t stated_count = layouts.stated_count;
+    // Stated sizes that the descriptors bear out (their record size, pad bytes or
+    // a backlink before the records) make a partial record at the end certain.
+    const bool stated_borne_out = sizes_agree(list, stated.first, stated.second) ||
+                                  (placement.walk.records > 0 && from_descriptors(list, stated.second) &&
+                                   plausible_start(layouts.head, list, stated.first));
+    // With no whole record to show the layout, only a count of a record or two
+    // makes the bytes behind the header the first of them, cut short; a count of
+    // many is as likely another table's header over these bytes.
+    const bool shown = placement.walk.records > 0 || stated_count <= 2;
+    // A few records whose values show nothing are thin evidence: another
+    // table's header of text fields lines up over so few by chance, and a cut
+    // on it would take record bytes; unless its count vouches for them, the
+    // records before an append or a cut last one.
+    const std::int64_t records = placement.walk.records;
+    const bool counted = stated_count == records || stated_count == records + 1;
+    // Where the stated sizes are lost, the descriptors' own sizes, many records
+    // behind them and values that show in them: no chance of blanks lines up so.
+    const bool own_borne_out = !stated_one && sizes_agree(list, placement.walk.header_size, placement.walk.record_size) &&
+                               chosen.plausible && records >= THIN_RECORDS &&
+                               placement.values.shown >= std::min<std::int64_t>(records, VALUE_SAMPLE_RECORDS) &&
+                               values_agree(placement.values);
+    return clean_end(placement.walk) ||
+           (stated_one && stated_borne_out && shown && (counted || !thin(placement.walk, placement.values))) ||
+           own_borne_out;
+}
+
+// What the bytes past the last record are: records out of step, records of
+// a finer size, or a partial record ending in a marker.
+void examine_the_end(Layouts& layouts, RecordPlacement& placement)
+{
+    TableSource& source = layouts.source;
+    if (!clean_end(placement.walk) && layouts.list.whole) {
+        find_out_of_step(layouts, placement);
+    }
+    // Values that show the layout rule out records of a fraction of its size.
+    if (!clean_end(placement.walk) && placement.out_of_step_bytes == 0 && placement.certain &&
+        placement.values.shown == 0) {
+        placement.finer_period = finer_period(source, placement.walk);
+        placement.certain = placement.finer_period == 0;
+    }
+    if (!clean_end(placement.walk) && placement.out_of_step_bytes == 0 && placement.walk.partial_size > 1) {
+        std::uint8_t last = 0;
+        read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
+        placement.leftover_ends_in_marker = last == EOF_MARKER;
+        placement.certain = placement.certain && !placement.leftover_ends_in_marker;
+    }
+}
+
+}  // namespace
+
+RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t> head, const DescriptorList& list,
+                              TableLayout layout, std::uint32_t stated_header_size, std::uint32_t stated_record_size,
+                              std::uint32_t stated_count)
+{
+    Layouts layouts{source,       head, list, record_fields(layout, head, list, false),
+                    record_fields(layout, head, list, true), stated_count};
+    const Sizes stated{stated_header_size, stated_record_size};
+    RecordPlacement placement;
+    const std::vector<LayoutTried> tried = try_layouts(layouts, stated, placement);
     if (failed(source.problem)) {
         return placement;  // a read failed: the caller reports it
     }
@@ -390,45 +460,8 @@ RecordPlacement place_records(TableSource& source, std::span<const std::uint8_t>
     // A partial record is certain only behind stated sizes that agree with the
     // descriptors; else it may be the chance of a column of blanks.
     const bool stated_one = walked.walked && best.front() == &tried.front();
-    // Stated sizes that the descriptors bear out (their record size, pad bytes or
-    // a backlink before the records) make a partial record at the end certain.
-    const bool stated_borne_out = sizes_agree(list, stated.first, stated.second) ||
-                                  (placement.walk.records > 0 && from_descriptors(list, stated.second) &&
-                                   plausible_start(head, list, stated.first));
-    // With no whole record to show the layout, only a count of a record or two
-    // makes the bytes behind the header the first of them, cut short; a count of
-    // many is as likely another table's header over these bytes.
-    const bool shown = placement.walk.records > 0 || stated_count <= 2;
-    // A few records whose values show nothing are thin evidence: another
-    // table's header of text fields lines up over so few by chance, and a cut
-    // on it would take record bytes; unless its count vouches for them, the
-    // records before an append or a cut last one.
-    const std::int64_t records = placement.walk.records;
-    const bool counted = stated_count == records || stated_count == records + 1;
-    // Where the stated sizes are lost, the descriptors' own sizes, many records
-    // behind them and values that show in them: no chance of blanks lines up so.
-    const bool own_borne_out = !stated_one && sizes_agree(list, placement.walk.header_size, placement.walk.record_size) &&
-                               best.front()->plausible && records >= THIN_RECORDS &&
-                               placement.values.shown >= std::min<std::int64_t>(records, VALUE_SAMPLE_RECORDS) &&
-                               values_agree(placement.values);
-    placement.certain = clean_end(placement.walk) ||
-                        (stated_one && stated_borne_out && shown && (counted || !thin(placement.walk, placement.values))) ||
-                        own_borne_out;
-    if (!clean_end(placement.walk) && list.whole) {
-        find_out_of_step(layouts, placement);
-    }
-    // Values that show the layout rule out records of a fraction of its size.
-    if (!clean_end(placement.walk) && placement.out_of_step_bytes == 0 && placement.certain &&
-        placement.values.shown == 0) {
-        placement.finer_period = finer_period(source, placement.walk);
-        placement.certain = placement.finer_period == 0;
-    }
-    if (!clean_end(placement.walk) && placement.out_of_step_bytes == 0 && placement.walk.partial_size > 1) {
-        std::uint8_t last = 0;
-        read_source(source, source.size - 1, std::span<std::uint8_t>(&last, 1), "Unable to read records from -> ");
-        placement.leftover_ends_in_marker = last == EOF_MARKER;
-        placement.certain = placement.certain && !placement.leftover_ends_in_marker;
-    }
+    placement.certain = placement_certain(layouts, placement, stated, stated_one, *best.front());
+    examine_the_end(layouts, placement);
     return placement;
 }
 
