@@ -394,6 +394,91 @@ std::uint32_t stated_next_free(MemoFormat format, std::span<const std::uint8_t> 
     return format == MemoFormat::fpt ? be32(header.first(4)) : le32(header.first(4));
 }
 
+namespace {
+
+// The memo file's bytes: the one made in memory, or the file opened;
+// false with the reason in `check` where it cannot be opened.
+bool open_memo_bytes(const TableSource& source, const std::string& memo, MemoBytes& bytes, MemoCheck& check)
+{
+    const bool made = !source.made_memo.empty() && source.made_memo == memo;
+    bytes.head = source.memo_head;
+    if (made) {
+        bytes.size = static_cast<std::int64_t>(source.memo_head.size());
+        return true;
+    }
+    errno = 0;
+    bytes.file = open_file(memo.c_str(), "rb");
+    if (bytes.file == nullptr || get_file_size(bytes.file, &bytes.size) != 0) {
+        // It was found beside the table: one that cannot be opened (no permission, a failing
+        // disk, no regular file) is a finding, never a memo file passed over.
+        check.read_error = errno != 0 ? errno : EIO;
+        if (bytes.file != nullptr) {
+            std::fclose(bytes.file);
+        }
+        return false;
+    }
+    return true;
+}
+
+// The block size the pointers' blocks begin at, stated or told (`check`
+// says which), with the scan of the pointers at it.
+std::uint32_t block_size_found(MemoBytes& bytes, MemoFormat format, const std::vector<Pointer>& pointers,
+                               const std::vector<std::uint32_t>& pointed, MemoCheck& check, Scan& scan)
+{
+    std::uint32_t size = check.block_size;
+    if (size == 0 && format == MemoFormat::dbt_iv) {
+        // Writers that leave dBASE IV's block size out mean 512, as readers take it; only a
+        // header that is lost as a whole (its next free block too) has lost it.
+        const Scan at_512 = scan_pointers(bytes, format, 512, pointers, pointed, false);
+        if (at_512.problems.empty() && check.next_free >= at_512.needed && check.next_free != 0) {
+            size = 512;
+        }
+    }
+    if (size != 0) {
+        scan = scan_pointers(bytes, format, size, pointers, pointed, false);
+    }
+    if (size == 0 || (!scan.problems.empty() && format != MemoFormat::dbt_iii)) {
+        // The stated size is none, or the blocks do not begin where it puts them.
+        const std::uint32_t told = tell_block_size(bytes, format, pointers, pointed);
+        if (size == 0 || told != 0) {
+            check.block_size_lost = true;
+            check.told_block_size = told;
+            size = told;
+            scan = size != 0 ? scan_pointers(bytes, format, size, pointers, pointed, false) : Scan{};
+        }
+    }
+    return size;
+}
+
+// The blocks the records point at, checked against the header read.
+void check_blocks(TableSource& source, const std::vector<RecordField>& fields, const RecordWalk& walk,
+                  MemoFormat format, MemoBytes& bytes, MemoCheck& check)
+{
+    check.next_free = stated_next_free(format, check.header);
+    check.block_size = stated_block_size(format, check.header);
+    const std::vector<Pointer> pointers = read_pointers(source, fields, walk);
+    check.pointers = static_cast<std::int64_t>(pointers.size());
+    const std::vector<std::uint32_t> pointed = pointed_blocks(pointers);
+    for (const Pointer& p : pointers) {
+        check.highest = std::max(check.highest, p.block);
+    }
+    Scan scan;
+    const std::uint32_t size = block_size_found(bytes, format, pointers, pointed, check, scan);
+    check.needed_next_free = scan.needed;
+    if (size != 0) {
+        check.first_block = static_cast<std::uint32_t>((MEMO_HEADER_SIZE + size - 1) / size);
+        check.file_blocks = static_cast<std::uint32_t>(
+            std::min<std::int64_t>((bytes.size + size - 1) / size, 0xFFFFFFFF));
+        check.text = memo_text_sample(bytes, format, size, fields, pointers);
+    }
+    check.problem_count = static_cast<std::int64_t>(scan.problems.size());
+    scan.problems.resize(std::min(scan.problems.size(), MEMO_PROBLEMS_LISTED));
+    check.problems = scan.problems;
+    check.checked = !bytes.failed && !failed(source.problem);
+}
+
+}  // namespace
+
 MemoCheck check_memo(TableSource& source, const std::vector<RecordField>& fields, const RecordWalk& walk,
                      const std::string& memo, MemoFormat format)
 {
@@ -401,70 +486,13 @@ MemoCheck check_memo(TableSource& source, const std::vector<RecordField>& fields
     check.name = memo;
     check.format = format;
     MemoBytes bytes;
-    const bool made = !source.made_memo.empty() && source.made_memo == memo;
-    bytes.head = source.memo_head;
-    if (made) {
-        bytes.size = static_cast<std::int64_t>(source.memo_head.size());
-    } else {
-        errno = 0;
-        bytes.file = open_file(memo.c_str(), "rb");
-        if (bytes.file == nullptr || get_file_size(bytes.file, &bytes.size) != 0) {
-            // It was found beside the table: one that cannot be opened (no permission, a failing
-            // disk, no regular file) is a finding, never a memo file passed over.
-            check.read_error = errno != 0 ? errno : EIO;
-            if (bytes.file != nullptr) {
-                std::fclose(bytes.file);
-            }
-            return check;
-        }
+    if (!open_memo_bytes(source, memo, bytes, check)) {
+        return check;
     }
     check.size = bytes.size;
     check.header.resize(static_cast<std::size_t>(std::min<std::int64_t>(bytes.size, MEMO_HEADER_SIZE)));
     if (memo_read(bytes, 0, check.header)) {
-        check.next_free = stated_next_free(format, check.header);
-        check.block_size = stated_block_size(format, check.header);
-        const std::vector<Pointer> pointers = read_pointers(source, fields, walk);
-        check.pointers = static_cast<std::int64_t>(pointers.size());
-        const std::vector<std::uint32_t> pointed = pointed_blocks(pointers);
-        for (const Pointer& p : pointers) {
-            check.highest = std::max(check.highest, p.block);
-        }
-        std::uint32_t size = check.block_size;
-        Scan scan;
-        if (size == 0 && format == MemoFormat::dbt_iv) {
-            // Writers that leave dBASE IV's block size out mean 512, as readers take it; only a
-            // header that is lost as a whole (its next free block too) has lost it.
-            const Scan at_512 = scan_pointers(bytes, format, 512, pointers, pointed, false);
-            if (at_512.problems.empty() && check.next_free >= at_512.needed && check.next_free != 0) {
-                size = 512;
-            }
-        }
-        if (size != 0) {
-            scan = scan_pointers(bytes, format, size, pointers, pointed, false);
-        }
-        if (size == 0 || (!scan.problems.empty() && format != MemoFormat::dbt_iii)) {
-            // The stated size is none, or the blocks do not begin where it puts them.
-            const std::uint32_t told = tell_block_size(bytes, format, pointers, pointed);
-            if (size == 0 || told != 0) {
-                check.block_size_lost = true;
-                check.told_block_size = told;
-                size = told;
-                scan = size != 0 ? scan_pointers(bytes, format, size, pointers, pointed, false) : Scan{};
-            }
-        }
-        check.needed_next_free = scan.needed;
-        if (size != 0) {
-            check.first_block = static_cast<std::uint32_t>((MEMO_HEADER_SIZE + size - 1) / size);
-            check.file_blocks = static_cast<std::uint32_t>(
-                std::min<std::int64_t>((bytes.size + size - 1) / size, 0xFFFFFFFF));
-        }
-        if (size != 0) {
-            check.text = memo_text_sample(bytes, format, size, fields, pointers);
-        }
-        check.problem_count = static_cast<std::int64_t>(scan.problems.size());
-        scan.problems.resize(std::min(scan.problems.size(), MEMO_PROBLEMS_LISTED));
-        check.problems = scan.problems;
-        check.checked = !bytes.failed && !failed(source.problem);
+        check_blocks(source, fields, walk, format, bytes, check);
     }
     if (bytes.failed) {
         check.read_error = bytes.error != 0 ? bytes.error : EIO;
