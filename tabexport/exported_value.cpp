@@ -272,6 +272,87 @@ void append_utf8(std::uint32_t code, std::string& text)
     }
 }
 
+// Where a number's sign, whole digits, fraction and exponent lie.
+struct NumberParts {
+    bool minus = false;
+    bool point = false;
+    const std::uint8_t* whole_from = nullptr;
+    const std::uint8_t* whole_to = nullptr;
+    const std::uint8_t* fraction_from = nullptr;
+    const std::uint8_t* fraction_to = nullptr;
+    const std::uint8_t* exponent_from = nullptr;  // its 'e', or `to` where it has none
+    const std::uint8_t* to = nullptr;
+};
+
+const std::uint8_t* past_digits(const std::uint8_t* at, const std::uint8_t* to)
+{
+    while (at < to && *at >= '0' && *at <= '9') {
+        ++at;
+    }
+    return at;
+}
+
+// A sign, digits with a point among or behind them, an exponent, between
+// `from` and `to` (no blanks around them).
+ValueShape number_parts(const std::uint8_t* from, const std::uint8_t* to, NumberParts& parts)
+{
+    const std::uint8_t* at = from;
+    parts.minus = *at == '-';
+    if (*at == '+' || *at == '-') {
+        ++at;
+    }
+    parts.whole_from = at;
+    at = past_digits(at, to);
+    parts.whole_to = at;
+    parts.fraction_from = at;
+    parts.fraction_to = at;
+    parts.point = at < to && *at == '.';
+    if (parts.point) {
+        parts.fraction_from = ++at;
+        at = past_digits(at, to);
+        parts.fraction_to = at;
+    }
+    const bool digits = parts.whole_to > parts.whole_from || parts.fraction_to > parts.fraction_from;
+    parts.exponent_from = at;
+    parts.to = to;
+    if (at < to && (*at == 'e' || *at == 'E') && digits) {
+        ++at;
+        if (at < to && (*at == '+' || *at == '-')) {
+            ++at;
+        }
+        const std::uint8_t* exponent_digits = at;
+        at = past_digits(at, to);
+        if (at == exponent_digits) {
+            return ValueShape::bad;
+        }
+    }
+    return at != to || !digits ? ValueShape::bad : ValueShape::good;
+}
+
+// The number in the form JSON writes, leading zeros and a "+" gone.
+void write_number(const NumberParts& parts, char*& out)
+{
+    if (parts.minus) {
+        *out++ = '-';
+    }
+    const std::uint8_t* whole_from = parts.whole_from;
+    while (whole_from + 1 < parts.whole_to && *whole_from == '0') {
+        ++whole_from;  // leading zeros gone, one kept before the point
+    }
+    if (whole_from == parts.whole_to) {
+        *out++ = '0';
+    }
+    out = std::copy(whole_from, parts.whole_to, out);
+    if (parts.fraction_to > parts.fraction_from) {
+        *out++ = '.';
+        out = std::copy(parts.fraction_from, parts.fraction_to, out);
+    }
+    if (parts.exponent_from < parts.to) {
+        *out++ = 'E';
+        out = std::copy(parts.exponent_from + 1, parts.to, out);
+    }
+}
+
 }  // namespace
 
 ValueShape number_text(std::span<const std::uint8_t> bytes, char*& out, bool& integer)
@@ -289,65 +370,12 @@ ValueShape number_text(std::span<const std::uint8_t> bytes, char*& out, bool& in
     while (to[-1] == ' ') {
         --to;
     }
-    // A sign, digits with a point among or behind them, an exponent; written
-    // in the form JSON writes, leading zeros and a "+" gone.
-    const std::uint8_t* at = from;
-    const bool minus = *at == '-';
-    if (*at == '+' || *at == '-') {
-        ++at;
-    }
-    const std::uint8_t* whole_from = at;
-    while (at < to && *at >= '0' && *at <= '9') {
-        ++at;
-    }
-    const std::uint8_t* whole_to = at;
-    const std::uint8_t* fraction_from = at;
-    const std::uint8_t* fraction_to = at;
-    const bool point = at < to && *at == '.';
-    if (point) {
-        fraction_from = ++at;
-        while (at < to && *at >= '0' && *at <= '9') {
-            ++at;
-        }
-        fraction_to = at;
-    }
-    const bool digits = whole_to > whole_from || fraction_to > fraction_from;
-    const std::uint8_t* exponent_from = at;
-    if (at < to && (*at == 'e' || *at == 'E') && digits) {
-        ++at;
-        if (at < to && (*at == '+' || *at == '-')) {
-            ++at;
-        }
-        const std::uint8_t* exponent_digits = at;
-        while (at < to && *at >= '0' && *at <= '9') {
-            ++at;
-        }
-        if (at == exponent_digits) {
-            return ValueShape::bad;
-        }
-    }
-    if (at != to || !digits) {
+    NumberParts parts;
+    if (number_parts(from, to, parts) == ValueShape::bad) {
         return ValueShape::bad;
     }
-    if (minus) {
-        *out++ = '-';
-    }
-    while (whole_from + 1 < whole_to && *whole_from == '0') {
-        ++whole_from;  // leading zeros gone, one kept before the point
-    }
-    if (whole_from == whole_to) {
-        *out++ = '0';
-    }
-    out = std::copy(whole_from, whole_to, out);
-    if (fraction_to > fraction_from) {
-        *out++ = '.';
-        out = std::copy(fraction_from, fraction_to, out);
-    }
-    if (exponent_from < to) {
-        *out++ = 'E';
-        out = std::copy(exponent_from + 1, to, out);
-    }
-    integer = !point && exponent_from == to;
+    write_number(parts, out);
+    integer = !parts.point && parts.exponent_from == to;
     return ValueShape::good;
 }
 
