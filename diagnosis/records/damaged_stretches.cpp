@@ -819,8 +819,13 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
     Reader reader = reader_of(window, header_size, record_size, fields, found.marker);
     StretchWalk walk{reader, header_size, record_size, header_size, 0, found};
     while (walk.at < window.end && !failed(source.problem)) {
-        if (whole_at(reader, walk.at)) {
-            keep_records(walk, 1);
+        // Whole records in a row are kept at once.
+        std::int64_t whole = 0;
+        while (walk.at + whole * walk.size < window.end && whole_at(reader, walk.at + whole * walk.size)) {
+            ++whole;
+        }
+        if (whole > 0) {
+            keep_records(walk, whole);
             continue;
         }
         const bool behind_kept = kept_ends_at(walk, walk.at);
