@@ -91,6 +91,67 @@ void plan_count(TableLayout layout, std::span<const std::uint8_t> head, const Re
                   counted(walk.records, "whole record", "whole records") + " behind the header");
 }
 
+namespace {
+
+// A date no writer sets becomes the day of the rescue, as every writer
+// sets it when it changes a table.
+void plan_date(const TableFacts& facts, std::span<const std::uint8_t> head, RescuePlan& plan)
+{
+    const TableLayout layout = facts.intro.layout;
+    const TableDate old_date = facts.intro.date;
+    if (plausible_date(old_date)) {
+        return;
+    }
+    const TableDate today = rescue_date();
+    const ByteBlock date = layout == TableLayout::II ? ByteBlock{today.month, today.day, today.year}
+                                                     : ByteBlock{today.year, today.month, today.day};
+    set_bytes(plan.changes, head, layout == TableLayout::II ? II_MONTH_BYTE : III_IV_YEAR_BYTE, date,
+              "date of last update " + date_text(old_date) + " -> " + date_text(today) + ", today");
+}
+
+// Bytes 12 to 31 of a lost intro but the language driver: zeros, or the
+// table flags where the table shows them.
+void plan_lost_intro_bytes(const TableFacts& facts, std::span<const std::uint8_t> head, std::uint8_t version,
+                           RescuePlan& plan)
+{
+    std::string flags_why;
+    const std::uint8_t flags = lost_intro_flags(facts, head, version, flags_why);
+    if (flags == 0) {
+        set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
+                  ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),
+                  "bytes 12 to 28 of a lost intro: nothing tells them, so 0");
+    } else {
+        set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
+                  ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - 1 - III_IV_RESERVED_BYTE, 0),
+                  "bytes 12 to 27 of a lost intro: nothing tells them, so 0");
+        set_bytes(plan.changes, head, TABLE_FLAGS_BYTE, {flags},
+                  "table flags " + byte_in_hex(head[TABLE_FLAGS_BYTE]) + " -> " + byte_in_hex(flags) +
+                      ": " + flags_why);
+    }
+    set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE + 1, ByteBlock(2, 0),
+              "bytes 30 and 31 of a lost intro: nothing tells them, so 0");
+}
+
+// The language driver tells readers how to decode text: a lost intro's
+// byte there is noise, however like a code page mark it looks.
+void plan_language_driver(const TableFacts& facts, std::span<const std::uint8_t> head, bool lost, RescuePlan& plan)
+{
+    const std::uint8_t driver = head[III_IV_LANGUAGE_DRIVER_BYTE];
+    if (!lost && known_language_driver(driver)) {
+        return;
+    }
+    std::string why;
+    const std::uint8_t mark = code_page_mark(facts, lost, why);
+    set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE, {mark},
+              "language driver " + byte_in_hex(driver) + " -> " + byte_in_hex(mark) + ": " + why);
+    if (mark == driver && facts.told_page.high_bytes > 0) {
+        // No byte to change, but the page is lost all the same: the plan says so.
+        plan.notes.push_back("language driver " + byte_in_hex(driver) + " stays: " + why);
+    }
+}
+
+}  // namespace
+
 // The intro's fields from the evidence, each changed apart with its reason;
 // the bytes of an intro that is not lost are kept wherever they fit the rest.
 void plan_intro(const TableFacts& facts, std::span<const std::uint8_t> head, RescuePlan& plan)
@@ -107,15 +168,7 @@ void plan_intro(const TableFacts& facts, std::span<const std::uint8_t> head, Res
     }
     set_bytes(plan.changes, head, VERSION_BYTE, {version.version},
               "version " + byte_in_hex(facts.intro.version) + " -> " + byte_in_hex(version.version) + ": " + version.why);
-    const TableDate old_date = facts.intro.date;
-    if (!plausible_date(old_date)) {
-        // The day of the rescue, as every writer sets it when it changes a table.
-        const TableDate today = rescue_date();
-        const ByteBlock date = layout == TableLayout::II ? ByteBlock{today.month, today.day, today.year}
-                                                         : ByteBlock{today.year, today.month, today.day};
-        set_bytes(plan.changes, head, layout == TableLayout::II ? II_MONTH_BYTE : III_IV_YEAR_BYTE, date,
-                  "date of last update " + date_text(old_date) + " -> " + date_text(today) + ", today");
-    }
+    plan_date(facts, head, plan);
     plan_count(layout, head, walk, plan);
     if (layout == TableLayout::II) {
         set_bytes(plan.changes, head, II_RECORD_SIZE_BYTE, le16(walk.record_size),
@@ -131,36 +184,9 @@ void plan_intro(const TableFacts& facts, std::span<const std::uint8_t> head, Res
               "record size " + std::to_string(facts.intro.record_size) + " -> " + std::to_string(walk.record_size) +
                   ": 1 + the field lengths");
     if (lost) {
-        std::string flags_why;
-        const std::uint8_t flags = lost_intro_flags(facts, head, version.version, flags_why);
-        if (flags == 0) {
-            set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
-                      ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),
-                      "bytes 12 to 28 of a lost intro: nothing tells them, so 0");
-        } else {
-            set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
-                      ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - 1 - III_IV_RESERVED_BYTE, 0),
-                      "bytes 12 to 27 of a lost intro: nothing tells them, so 0");
-            set_bytes(plan.changes, head, TABLE_FLAGS_BYTE, {flags},
-                      "table flags " + byte_in_hex(head[TABLE_FLAGS_BYTE]) + " -> " + byte_in_hex(flags) +
-                          ": " + flags_why);
-        }
-        set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE + 1, ByteBlock(2, 0),
-                  "bytes 30 and 31 of a lost intro: nothing tells them, so 0");
+        plan_lost_intro_bytes(facts, head, version.version, plan);
     }
-    // The language driver tells readers how to decode text: a lost intro's
-    // byte there is noise, however like a code page mark it looks.
-    const std::uint8_t driver = head[III_IV_LANGUAGE_DRIVER_BYTE];
-    if (lost || !known_language_driver(driver)) {
-        std::string why;
-        const std::uint8_t mark = code_page_mark(facts, lost, why);
-        set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE, {mark},
-                  "language driver " + byte_in_hex(driver) + " -> " + byte_in_hex(mark) + ": " + why);
-        if (mark == driver && facts.told_page.high_bytes > 0) {
-            // No byte to change, but the page is lost all the same: the plan says so.
-            plan.notes.push_back("language driver " + byte_in_hex(driver) + " stays: " + why);
-        }
-    }
+    plan_language_driver(facts, head, lost, plan);
     plan_descriptors(facts, head, plan);
 }
 
