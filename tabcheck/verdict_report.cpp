@@ -78,7 +78,7 @@ constexpr Lead LEADS[] = {
      "A field's description is damaged, and only a sound table of the same structure (SOUND) gives "
      "it back:"},
     {Advice::out_of_step,
-     "The records go out of step inside the table, as where bytes are inserted: no header rescue "
+     "The records go out of step inside the table, as where bytes are inserted or lost: no header rescue "
      "mends that, and no record is cut."},
     {Advice::salvage_blocked,
      "The field list survived, the table's first 32 bytes did not, but tabglean cannot rebuild this "

@@ -144,7 +144,7 @@ std::string records_warning(const DamageFinding& f)
     case Damage::out_of_step:
         if (f.b > 0) {
             return formatted("WARNING - The records go out of step by %s from record %" PRId64
-                             " on, as where bytes are inserted: no partial record ends the file",
+                             " on, as where bytes are inserted or lost: no partial record ends the file",
                              counted(f.a, "byte", "bytes").c_str(), f.b);
         }
         return formatted("WARNING - %s too many behind the last whole record: likely inserted among the records, "

@@ -25,7 +25,7 @@ const char* obstacle_clause(Obstacle obstacle)
     case Obstacle::ambiguous: return "the records fit two layouts alike, and nothing tells which is theirs";
     case Obstacle::values_fail: return "the field list describes other records: their values do not parse";
     case Obstacle::out_of_step:
-        return "the records go out of step inside the table, as where bytes are inserted; no header rescue "
+        return "the records go out of step inside the table, as where bytes are inserted or lost; no header rescue "
                "mends that, and no record is cut";
     case Obstacle::descriptor_damaged: return "a field's description is damaged, and only a sound table gives it back";
     default: return "nothing shows what to change";

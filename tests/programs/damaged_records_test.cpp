@@ -91,8 +91,8 @@ const std::string SOUND_TABLE_STEPS =
     "\tSuch a table: this one from a backup, the same table in another copy of\n"
     "\tthe application's data, or the empty table the application creates.\n";
 const std::string OUT_OF_STEP_ADVICE =
-    "\tThe records go out of step inside the table, as where bytes are\n"
-    "\tinserted: no header rescue mends that, and no record is cut.\n";
+    "\tThe records go out of step inside the table, as where bytes are inserted\n"
+    "\tor lost: no header rescue mends that, and no record is cut.\n";
 const std::string FLAGS_REFUSAL =
     "\tNo rescue it is sure of: records begin with neither a blank nor \"*\":\n"
     "\tthey are damaged themselves, or lie elsewhere.\n" +
@@ -104,8 +104,8 @@ const std::string WHOLE_NEXT_TO_DAMAGE =
 
 const std::string OUT_OF_STEP_REFUSAL =
     "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
-    "\twhere bytes are inserted; no header rescue mends that, and no record is\n"
-    "\tcut.\n" +
+    "\twhere bytes are inserted or lost; no header rescue mends that, and no\n"
+    "\trecord is cut.\n" +
     SALVAGE_STEPS;
 
 struct Damaged {
@@ -238,8 +238,8 @@ TEST_F(DamagedRecords, NoSalvageIsOfferedWhereNoRecordIsSurelyWhole)
               "\t deletion flags: 7 in use, 0 deleted, 0 neither blank nor *\n"
               "\n"
               "\t        verdict: not sound\n"
-              "\tThe records go out of step inside the table, as where bytes are\n"
-              "\tinserted: no header rescue mends that, and no record is cut.\n");
+              "\tThe records go out of step inside the table, as where bytes are inserted\n"
+              "\tor lost: no header rescue mends that, and no record is cut.\n");
     const RunResult refused = run(tabrescue_path(), {"--yes", "T"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out,
@@ -247,8 +247,8 @@ TEST_F(DamagedRecords, NoSalvageIsOfferedWhereNoRecordIsSurelyWhole)
               "\n"
               "\t        verdict: not sound\n"
               "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
-              "\twhere bytes are inserted; no header rescue mends that, and no record is\n"
-              "\tcut.\n");
+              "\twhere bytes are inserted or lost; no header rescue mends that, and no\n"
+              "\trecord is cut.\n");
     EXPECT_BYTES_EQ(read("T.DBF"), table);
 }
 

@@ -382,8 +382,8 @@ INSTANTIATE_TEST_SUITE_P(
              records_at(PEOPLE_AS_STATED, 1, "1 byte, likely inserted among the records",
                         "1 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND +
-                 "\tThe records go out of step inside the table, as where bytes are\n"
-                 "\tinserted: no header rescue mends that, and no record is cut.\n"},
+                 "\tThe records go out of step inside the table, as where bytes are inserted\n"
+                 "\tor lost: no header rescue mends that, and no record is cut.\n"},
         // ... but bytes inserted leave the count at the whole records: one that counts more is a cut.
         Kind{"one_byte_of_a_cut_record", cut(people_table(), 129 + 22 + 1),
              "WARNING - Stated record count 2 differs from the records present, 1\n"
@@ -672,8 +672,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\t  (a record that reads whole next to damage is left out with it: the\n"
                  "\t   damage may reach into it where nothing shows)\n" +
                  NOT_SOUND +
-                 "\tThe records go out of step inside the table, as where bytes are\n"
-                 "\tinserted: no header rescue mends that, and no record is cut.\n" +
+                 "\tThe records go out of step inside the table, as where bytes are inserted\n"
+                 "\tor lost: no header rescue mends that, and no record is cut.\n" +
                  SALVAGE_ADVICE + CHECK_AGAIN}),
     LabelName{});
 

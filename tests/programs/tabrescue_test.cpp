@@ -468,9 +468,9 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
           Case{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
                                               Bytes{' '}),
                {}, 1,
-               "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
-               "\twhere bytes are inserted; no header rescue mends that, and no record is\n"
-               "\tcut.\n"
+               "ue it is sure of: the records go out of step inside the table, as\n"
+               "\twhere bytes are inserted or lost; no header rescue mends that, and no\n"
+               "\trecord is cut.\n"
                "\tThe whole records can go to a new table NEW, the rest to NEW.rejects:\n"
                "\t\ttabrescue --salvage NEW T.DBF\n"},
           Case{"count_lost_before_a_marker_amid_records",
