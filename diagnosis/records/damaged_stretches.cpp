@@ -930,7 +930,10 @@ void tell_shift(RecordStretches& found, std::int64_t records_end, std::int64_t s
         }
         shifted = &s;
     }
-    if (shifted == nullptr) {
+    // The count is this table's only where whole records lie on both sides
+    // of the stretch and outnumber those it takes: a foreign header over the
+    // start brings a count of another table.
+    if (shifted == nullptr || shifted->first_record == 0 || found.kept_records < found.left_out_records) {
         return;
     }
     const std::int64_t shift = records_end - found.header_size - stated_count * size;
