@@ -239,7 +239,8 @@ INSTANTIATE_TEST_SUITE_P(
 // How many bytes a stretch gained or lost: the remainder of its length by the
 // record size alone says 12 for 40 inserted bytes and "6 inserted" for 50
 // lost ones; the stated count and the table's size tell the number where
-// they can, and where the count is stale or the table cut they cannot.
+// they can, and where the count is stale, the table cut or no whole record
+// stands before the stretch they cannot.
 struct WordsCase {
     const char* label;
     Bytes bytes;
@@ -289,6 +290,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"forty_inserted_count_stale", with_count(inserted(SOUND, at_record(30, 5), FORTY), RECORDS - 10),
                   "bytes that fit no record: 12 bytes inserted"},
         WordsCase{"forty_inserted_no_count", with_count(inserted(SOUND, at_record(30, 5), FORTY), 0),
+                  "bytes that fit no record: 12 bytes inserted"},
+        WordsCase{"forty_inserted_in_the_first_record", inserted(SOUND, at_record(0, 5), FORTY),
                   "bytes that fit no record: 12 bytes inserted"},
         WordsCase{"fifty_lost_in_a_cut_table", without_marker(removed(SOUND, at_record(20, 12), 50)),
                   "bytes that fit no record: 6 bytes inserted"},
