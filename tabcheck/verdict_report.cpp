@@ -158,7 +158,7 @@ void cut_lines(Lines& lines, const std::string& name, const RescueChoice& rescue
     }
     if (!shell_cuts_files()) {
         lines.say("\t\t(then cut " + shell_word(name) + " to " + std::to_string(rescue.cut_size) +
-                  " bytes and append the end-of-file marker,\n\t\t as tabrescue does)\n");
+                  " bytes\n\t\t and append the end-of-file marker, as tabrescue does)\n");
         return;
     }
     for (const RescueCommand& cut : cut_commands(name, rescue.cut_size)) {

@@ -4,11 +4,13 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "fitted_lines.h"
 #include "formatted_text.h"
 #include "flag_scan.h"
 #include "table_kinds.h"
+#include "record_reading.h"
 #include "table_layout.h"
 #include "value_check.h"
 
@@ -58,17 +60,6 @@ std::span<const std::uint8_t> bytes_at(Window& window, std::int64_t at, std::siz
     return std::span<const std::uint8_t>(window.bytes).subspan(static_cast<std::size_t>(at - window.start), size);
 }
 
-// How the table's writer aligns each field's values: numbers to the right,
-// text to the left, as the records read in step show it.
-struct Alignment {
-    std::vector<char> right;
-    std::vector<char> left;
-    std::vector<char> never_nul;    // none holds a NUL in it
-    std::vector<char> nul_seen;     // NULs in it are the writer's, not damage
-    std::vector<char> filled;       // a number never blank at either end
-    bool nul_pads = false;          // the writer pads some field's values with NULs
-};
-
 struct FieldCounts {
     std::int64_t records = 0;
     std::int64_t values = 0;
@@ -76,27 +67,6 @@ struct FieldCounts {
     std::int64_t left = 0;
     std::int64_t nuls = 0;
 };
-
-// Numbers, dates, logicals and memo pointers: fields whose values have a form.
-bool typed_field(char type)
-{
-    switch (type) {
-    case 'N': case 'F': case 'D': case 'L': case 'M': case 'G': case 'P': return true;
-    default: return false;
-    }
-}
-
-// Fields whose bytes are text: the rest (a binary memo pointer, an integer,
-// a date and time) hold blanks and NULs as any other byte, and follow no
-// alignment.
-bool textual_field(const RecordField& field)
-{
-    switch (field.type) {
-    case 'C': case 'N': case 'F': case 'D': case 'L': return true;
-    case 'M': case 'G': case 'P': return field.length == 10;
-    default: return false;
-    }
-}
 
 bool flag_byte(std::uint8_t b)
 {
@@ -229,36 +199,15 @@ struct Reader {
     std::uint32_t record_size;
     const std::vector<RecordField>& fields;
     Alignment alignment;
+    ReadingCheck check;  // the fields' shapes and rules, prepared once per walk
 };
 
-// How a record reads: whole; odd, where its flag and values are sound but a
-// rule that the first and last records show does not hold (a text that fills
-// its field there, a number as wide as its field, no NUL in a field); broken.
-enum class Reading { whole, odd, broken };
-
-// A NUL at a field's end and at the next one's start: a writer pads inside a
-// field, so a run of NULs across fields is zeros laid over the record.
-bool zeros_across_fields(const std::vector<RecordField>& fields, std::span<const std::uint8_t> record)
+Reader reader_of(Window& window, std::uint32_t header_size, std::uint32_t record_size,
+                 const std::vector<RecordField>& fields, bool marker)
 {
-    for (std::size_t k = 0; k + 1 < fields.size(); ++k) {
-        const RecordField& field = fields[k];
-        const RecordField& next = fields[k + 1];
-        if (next.offset + next.length > record.size() || field.length == 0 || next.length == 0) {
-            break;
-        }
-        if (record[field.offset + field.length - 1] == 0x00 && record[next.offset] == 0x00 && textual_field(field) &&
-            textual_field(next)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A value, then NULs up to the field's end: a writer's padding.
-bool padded_with_nuls(std::span<const std::uint8_t> value)
-{
-    const auto first_nul = std::find(value.begin(), value.end(), 0x00);
-    return first_nul != value.begin() && std::all_of(first_nul, value.end(), [](std::uint8_t c) { return c == 0x00; });
+    Alignment alignment = learn_alignment(window, header_size, record_size, fields, marker);
+    ReadingCheck check = prepare_reading(fields, alignment, record_size);
+    return Reader{window, record_size, fields, std::move(alignment), std::move(check)};
 }
 
 Reading reading_at(Reader& reader, std::int64_t at)
@@ -267,57 +216,7 @@ Reading reading_at(Reader& reader, std::int64_t at)
         return Reading::broken;
     }
     const auto record = bytes_at(reader.window, at, reader.record_size);
-    if (record.empty() || !flagged(record) || !values_parse(reader.fields, record)) {
-        return Reading::broken;
-    }
-    Reading reading = Reading::whole;
-    for (std::size_t k = 0; k < reader.fields.size(); ++k) {
-        const RecordField& field = reader.fields[k];
-        if (field.offset + field.length > record.size()) {
-            break;
-        }
-        if (!textual_field(field)) {
-            continue;
-        }
-        const auto value = record.subspan(field.offset, field.length);
-        // A NUL in a number, a date or a memo pointer trips readers; where the
-        // writer's own records hold none, it is damage. Where the writer pads
-        // values with NULs, a value padded so is its own.
-        const bool typed = typed_field(field.type);
-        const bool foreign_nul = typed && reader.alignment.nul_seen[k] == 0;
-        if ((foreign_nul || reader.alignment.never_nul[k] != 0) &&
-            std::find(value.begin(), value.end(), 0x00) != value.end()) {
-            if (foreign_nul && !(reader.alignment.nul_pads && padded_with_nuls(value))) {
-                return Reading::broken;
-            }
-            reading = Reading::odd;
-        }
-        // A blank value is no damage: real tables leave whole columns blank in
-        // stretches of records (a zeroed block shows by its NULs instead); but
-        // not a number that the records at both ends hold, every one of them.
-        const bool front_blank = value.empty() || blank(value.front());
-        const bool back_blank = value.empty() || blank(value.back());
-        if (front_blank && back_blank && std::all_of(value.begin(), value.end(), blank)) {
-            reading = reader.alignment.filled[k] != 0 ? Reading::odd : reading;
-            continue;
-        }
-        // Numbers to the right is a writer's rule: a number that ends in a
-        // blank where the writer's never do is read across fields. The rest
-        // are the values' own (a text that fills its field, a number as wide
-        // as its field in the first and last records).
-        const bool number = field.type == 'N' || field.type == 'F';
-        if (number && reader.alignment.right[k] != 0 && back_blank &&
-            !(reader.alignment.nul_pads && padded_with_nuls(value))) {
-            return Reading::broken;
-        }
-        if ((reader.alignment.right[k] != 0 && back_blank) || (reader.alignment.left[k] != 0 && front_blank)) {
-            reading = Reading::odd;
-        }
-    }
-    if (reading == Reading::odd && zeros_across_fields(reader.fields, record)) {
-        return Reading::broken;
-    }
-    return reading;
+    return quick_reading(reader.check, reader.fields, reader.alignment, record);
 }
 
 // A whole record at `at`: its flag, its values, their alignment.
@@ -959,11 +858,16 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
     }
     found.marker = ends_in_marker(source);
     Window window{source, source.size - (found.marker ? 1 : 0), -1, {}};
-    Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, found.marker)};
+    Reader reader = reader_of(window, header_size, record_size, fields, found.marker);
     StretchWalk walk{reader, header_size, record_size, header_size, 0, found};
     while (walk.at < window.end && !failed(source.problem)) {
-        if (whole_at(reader, walk.at)) {
-            keep_records(walk, 1);
+        // Whole records in a row are kept at once.
+        std::int64_t whole = 0;
+        while (walk.at + whole * walk.size < window.end && whole_at(reader, walk.at + whole * walk.size)) {
+            ++whole;
+        }
+        if (whole > 0) {
+            keep_records(walk, whole);
             continue;
         }
         const bool behind_kept = kept_ends_at(walk, walk.at);
@@ -984,7 +888,7 @@ bool first_record_whole(TableSource& source, std::uint32_t header_size, std::uin
     }
     const bool marker = ends_in_marker(source);
     Window window{source, source.size - (marker ? 1 : 0), -1, {}};
-    Reader reader{window, record_size, fields, learn_alignment(window, header_size, record_size, fields, marker)};
+    Reader reader = reader_of(window, header_size, record_size, fields, marker);
     return whole_at(reader, header_size);
 }
 

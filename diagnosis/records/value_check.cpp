@@ -1,7 +1,5 @@
 #include "value_check.h"
 
-#include <cstring>
-
 namespace tabkit {
 
 namespace {
@@ -38,64 +36,6 @@ bool is_block_number(std::span<const std::uint8_t> text)
 }
 
 }  // namespace
-
-// [+-] digits [.,] digits [eE [+-] digits], with a digit somewhere before the exponent.
-bool is_number(std::span<const std::uint8_t> text)
-{
-    std::size_t at = 0;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-        ++at;
-    }
-    bool digits = false;
-    while (at < text.size() && is_digit(text[at])) {
-        ++at;
-        digits = true;
-    }
-    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
-        ++at;
-        while (at < text.size() && is_digit(text[at])) {
-            ++at;
-            digits = true;
-        }
-    }
-    if (digits && at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-        ++at;
-        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-            ++at;
-        }
-        bool exponent = false;
-        while (at < text.size() && is_digit(text[at])) {
-            ++at;
-            exponent = true;
-        }
-        digits = exponent;
-    }
-    return digits && at == text.size();
-}
-
-// Eight digits that make a month and a day, or eight zeros; the eight bytes
-// tested at once: each byte's high half 3 and its low half at most 9.
-bool is_date(std::span<const std::uint8_t> bytes)
-{
-    constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0;
-    constexpr std::uint64_t THREES = 0x3030303030303030;
-    std::uint64_t eight = 0;
-    std::memcpy(&eight, bytes.data(), sizeof eight);
-    if ((eight & HIGH) != THREES || ((eight + 0x0606060606060606) & HIGH) != THREES) {
-        return false;
-    }
-    const int month = (bytes[4] - '0') * 10 + (bytes[5] - '0');
-    const int day = (bytes[6] - '0') * 10 + (bytes[7] - '0');
-    return (month >= 1 && month <= 12 && day >= 1 && day <= 31) || eight == THREES;
-}
-
-bool is_logical(std::uint8_t c)
-{
-    switch (c) {
-    case 'T': case 't': case 'F': case 'f': case 'Y': case 'y': case 'N': case 'n': case '?': return true;
-    default: return false;
-    }
-}
 
 std::span<const std::uint8_t> trimmed(std::span<const std::uint8_t> bytes)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -31,9 +32,70 @@ struct ValueScore {
 // trim it themselves: a number, [+-] digits [.,] digits [eE [+-] digits] with
 // a digit before the exponent; the eight bytes of a date, digits that make a
 // month and a day, or zeros; the letter of a logical, TFYN? in either case.
-bool is_number(std::span<const std::uint8_t> text);
-bool is_date(std::span<const std::uint8_t> bytes);
-bool is_logical(std::uint8_t c);
+// Defined here, for the record-by-record checks to inline them.
+// A digit, as the forms take it.
+inline bool value_digit(std::uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// [+-] digits [.,] digits [eE [+-] digits], with a digit somewhere before the exponent.
+inline bool is_number(std::span<const std::uint8_t> text)
+{
+    std::size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        ++at;
+    }
+    bool digits = false;
+    while (at < text.size() && value_digit(text[at])) {
+        ++at;
+        digits = true;
+    }
+    if (at < text.size() && (text[at] == '.' || text[at] == ',')) {
+        ++at;
+        while (at < text.size() && value_digit(text[at])) {
+            ++at;
+            digits = true;
+        }
+    }
+    if (digits && at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+            ++at;
+        }
+        bool exponent = false;
+        while (at < text.size() && value_digit(text[at])) {
+            ++at;
+            exponent = true;
+        }
+        digits = exponent;
+    }
+    return digits && at == text.size();
+}
+
+// Eight digits that make a month and a day, or eight zeros; the eight bytes
+// tested at once: each byte's high half 3 and its low half at most 9.
+inline bool is_date(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::uint64_t HIGH = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t THREES = 0x3030303030303030;
+    std::uint64_t eight = 0;
+    std::memcpy(&eight, bytes.data(), sizeof eight);
+    if ((eight & HIGH) != THREES || ((eight + 0x0606060606060606) & HIGH) != THREES) {
+        return false;
+    }
+    const int month = (bytes[4] - '0') * 10 + (bytes[5] - '0');
+    const int day = (bytes[6] - '0') * 10 + (bytes[7] - '0');
+    return (month >= 1 && month <= 12 && day >= 1 && day <= 31) || eight == THREES;
+}
+
+inline bool is_logical(std::uint8_t c)
+{
+    switch (c) {
+    case 'T': case 't': case 'F': case 'f': case 'Y': case 'y': case 'N': case 'n': case '?': return true;
+    default: return false;
+    }
+}
 
 // A value's bytes without the blanks and NULs around them.
 std::span<const std::uint8_t> trimmed(std::span<const std::uint8_t> bytes);

@@ -39,8 +39,8 @@ TEST_F(WindowsCommands, TabcheckPrintsThemForCmd)
               "\t\ttabrescue \"MY TABLE.DBF\"\n"
               "\tor by hand:\n"
               "\t\ttabmend \"MY TABLE.DBF\" \"MY TABLE.DBF\" ?\n"
-              "\t\t(then cut \"MY TABLE.DBF\" to 151 bytes and append the end-of-file marker,\n"
-              "\t\t as tabrescue does)\n"
+              "\t\t(then cut \"MY TABLE.DBF\" to 151 bytes\n"
+              "\t\t and append the end-of-file marker, as tabrescue does)\n"
               "\tThen check again: tabcheck \"MY TABLE.DBF\"\n");
 }
 
