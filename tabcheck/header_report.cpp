@@ -18,11 +18,11 @@ namespace {
 const char* list_ending(TableLayout layout, const DescriptorList& list)
 {
     if (layout == TableLayout::II) {
-        return !list.whole ? "then a slot that describes no field"
-               : list.fields == II_SLOT_COUNT ? "filling all 32 slots"
-                                              : "ending at a blank slot";
+        return !list.whole ? "then an entry that describes no field"
+               : list.fields == II_SLOT_COUNT ? "filling all 32 entries"
+                                              : "ending at a blank entry";
     }
-    return list.whole ? "ending at the header terminator" : "with no header terminator behind them";
+    return list.whole ? "ending at the header terminator" : "with no header terminator behind it";
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
         if (page.empty()) {
             page = "no code page mark";
         } else if (mark != 0 && intro_is_lost(facts)) {
-            page.append(", but the intro is lost: it names no page");
+            page.append(", but the first 32 bytes are lost: they name no page");
         }
         std::fputs(labelled_line("code page", formatted("0x%02X: %s", static_cast<unsigned>(mark), page.c_str()))
                        .c_str(),
@@ -65,11 +65,11 @@ void print_header_part(const std::string& name, const TableFacts& facts, std::sp
     }
     if (list.fields == 0 && facts.lost_start.survivors) {
         // The list's part behind the lost start tells the sizes; an empty list's would contradict it.
-        std::fputs(labelled_line("descriptors", "none from the start: the first slots are lost").c_str(), stdout);
+        std::fputs(labelled_line("field list", "none from the start: its first entries are lost").c_str(), stdout);
         return;
     }
-    std::fputs(labelled_line("descriptors",
-                             formatted("%u, %s", static_cast<unsigned>(list.fields), list_ending(intro.layout, list)))
+    std::fputs(labelled_line("field list",
+                             formatted("%s, %s", counted(list.fields, "field", "fields").c_str(), list_ending(intro.layout, list)))
                    .c_str(),
                stdout);
     std::fputs(labelled_line("by the fields", formatted("header size %" PRIu32 ", record size %" PRIu32 "", list.end,

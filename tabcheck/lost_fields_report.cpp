@@ -58,9 +58,9 @@ void print_lost_fields_part(const TableFacts& facts, std::span<const std::uint8_
         print_listing_line(TableLayout::III_IV, head.subspan(at, 32), number++, ListingBytes::visible);
     }
     std::fputs(
-        labelled_line("descriptors",
-                      formatted("%u behind %s, ending at the header terminator at %" PRIu32 "", number - 1U - lost.lost,
-                                counted(lost.lost, "lost slot", "lost slots").c_str(), lost.terminator_at))
+        labelled_line("field list",
+                      formatted("%s behind %s, ending at the header terminator at %" PRIu32 "", counted(number - 1U - lost.lost, "field", "fields").c_str(),
+                                counted(lost.lost, "lost one", "lost ones").c_str(), lost.terminator_at))
             .c_str(),
         stdout);
     if (!lost.found) {

@@ -56,12 +56,12 @@ constexpr Lead LEADS[] = {
     {Advice::cut_only,
      "The header is sound; a partial record ends the file. Rescue it with:"},
     {Advice::salvage,
-     "The field descriptors survived, the intro did not. Rescue it with:"},
+     "The field list survived, the table's first 32 bytes did not. Rescue it with:"},
     {Advice::salvage_header,
-     "The field descriptors survived; the rest of the header does not agree with them. Rescue it "
+     "The field list survived; the rest of the header does not agree with them. Rescue it "
      "with:"},
     {Advice::sound_table_only,
-     "The field descriptors are gone too, so tabglean has nothing to salvage. Only a sound table "
+     "The field list is gone too, so tabglean has nothing to salvage. Only a sound table "
      "of the same structure (SOUND) can rescue it:"},
     {Advice::sound_table_unsure,
      "The records show no one header size for certain, so no rescue is printed that lays them "
@@ -70,29 +70,29 @@ constexpr Lead LEADS[] = {
      "The records fit two layouts alike, so no rescue is printed that lays them out anew. A "
      "sound table of the same structure (SOUND) can rescue it:"},
     {Advice::sound_table_foreign,
-     "The field descriptors describe other records: their values do not parse. Only a sound "
+     "The field list describes other records: their values do not parse. Only a sound "
      "table of the same structure (SOUND) can rescue it:"},
     {Advice::descriptor_restored,
-     "A field descriptor is damaged; the records' values tell what it was. Rescue it with:"},
+     "A field's description is damaged; the records' values tell what it was. Rescue it with:"},
     {Advice::descriptor_damaged,
-     "A field descriptor is damaged, and only a sound table of the same structure (SOUND) gives "
+     "A field's description is damaged, and only a sound table of the same structure (SOUND) gives "
      "it back:"},
     {Advice::out_of_step,
-     "The records go out of step inside the table, as where bytes are inserted: no header rescue "
+     "The records go out of step inside the table, as where bytes are inserted or lost: no header rescue "
      "mends that, and no record is cut."},
     {Advice::salvage_blocked,
-     "The field descriptors survived, the intro did not, but tabglean cannot rebuild this "
+     "The field list survived, the table's first 32 bytes did not, but tabglean cannot rebuild this "
      "header: %s."},
     {Advice::damaged_records,
      "Some records are damaged, or they do not lie where the header says."},
     {Advice::rebuild,
-     "The first field descriptors are lost; the rest of them and the records survive."},
+     "The first fields of the field list are lost; the rest of it and the records survive."},
     {Advice::marker_flag,
      "The header is sound; a deletion flag is an end-of-file marker where the records go on. "
      "tabrescue sets it to a blank, a record in use, as the table's own application takes it, "
      "reading by the count:"},
     {Advice::rebuild_list,
-     "The field descriptors are lost, all of them; the records survive and tell how many there "
+     "The field list is lost, all of it; the records survive and tell how many there "
      "were."},
 };
 

@@ -43,7 +43,7 @@ ExportRecords export_records(TableSource& source, std::span<const std::uint8_t> 
         // Behind a lost start: the fields tabrescue --rebuild would rebuild, then the surviving ones.
         RebuiltFields rebuilt = rebuild_lost_fields(source, facts);
         if (rebuilt.fields.empty()) {
-            records.why_not = "the bytes the lost field descriptors covered do not part into fields";
+            records.why_not = "the bytes the lost fields covered do not part into fields";
             return records;
         }
         records.found = true;
@@ -59,8 +59,8 @@ ExportRecords export_records(TableSource& source, std::span<const std::uint8_t> 
         return records;
     }
     if (!facts.list.whole) {
-        records.why_not = lost.survivors ? "the first field descriptors are lost, and the records' size with them: " + lost.why
-                                         : "the field descriptors do not tell where the records lie";
+        records.why_not = lost.survivors ? "the first fields of the field list are lost, and the records' size with them: " + lost.why
+                                         : "the field list does not tell where the records lie";
         return records;
     }
     if (placement.ambiguous) {
@@ -83,7 +83,7 @@ ExportRecords export_records(TableSource& source, std::span<const std::uint8_t> 
     }
     const RecordLayout layout = damaged_records_layout(facts, head);
     if (!layout.found) {
-        records.why_not = "the field descriptors do not tell where the records lie";
+        records.why_not = "the field list does not tell where the records lie";
         return records;
     }
     records.found = true;
@@ -94,7 +94,8 @@ ExportRecords export_records(TableSource& source, std::span<const std::uint8_t> 
         take_stretches(records, *facts.stretches);
         return records;
     }
-    take_stretches(records, find_stretches(source, layout.header_size, layout.record_size, layout.fields));
+    take_stretches(records, find_stretches(source, layout.header_size, layout.record_size, layout.fields,
+                                             facts.intro.record_count));
     return records;
 }
 

@@ -457,7 +457,7 @@ int tell_outcome(const std::string& name, const std::string& out, const ExportSt
     std::fputs(left_out_line(name, out, run, records).c_str(), said);
     if (records.rebuilt > 0) {
         warn("WARNING - The first %s lost: exported as LOST_1%s, names, types and bounds guessed from the values",
-             records.rebuilt == 1 ? "field descriptor is" : (std::to_string(records.rebuilt) + " field descriptors are").c_str(),
+             records.rebuilt == 1 ? "field is" : (std::to_string(records.rebuilt) + " fields are").c_str(),
              records.rebuilt == 1 ? "" : (" to LOST_" + std::to_string(records.rebuilt)).c_str());
     }
     if (run.problem_values > 0) {

@@ -70,7 +70,7 @@ constexpr tabkit::ProgramTexts TABRESCUE_TEXTS{
     "  --new-memo     where the memo file is missing, make an empty one, so that\n"
     "                 the table opens (what the lost file held does not come back)\n"
     "  --undo         give the table back as it was before the rescue\n"
-    "  --rebuild      rebuild lost field descriptors from the records' values,\n"
+    "  --rebuild      rebuild a lost field list from the records' values,\n"
     "                 as guesses named LOST_1, LOST_2, ...; no record byte changes\n"
     "  --salvage NEW  write the header and every whole, sound record to the new\n"
     "                 table NEW, and what is left out to NEW.rejects; the table\n"

@@ -297,8 +297,8 @@ void repair_problem(TableSource& source, const TableFacts& facts, const FieldPro
                 const std::uint32_t value = offsets ? field.offset : 0U;
                 repairs.push_back({problem.field, DISPLACEMENT_AT, le32(value),
                                    "offset " + std::to_string(field.displacement) + " -> " + std::to_string(value) +
-                                       (offsets ? ": where the field lies, as the other descriptors say theirs"
-                                                : ": as in the other descriptors")});
+                                       (offsets ? ": where the field lies, as the field list says for the others"
+                                                : ": as for the other fields")});
                 break;
             }
         }

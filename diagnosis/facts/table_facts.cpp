@@ -109,6 +109,7 @@ namespace {
 struct StretchesOnce {
     TableSource& source;
     const RecordLayout& layout;
+    std::int64_t stated_count;
     std::optional<RecordStretches> walked;
 };
 
@@ -116,7 +117,7 @@ const RecordStretches& stretches_of(StretchesOnce& once)
 {
     if (!once.walked) {
         once.walked = find_stretches(once.source, once.layout.header_size, once.layout.record_size,
-                                     once.layout.fields);
+                                     once.layout.fields, once.stated_count);
     }
     return *once.walked;
 }
@@ -226,7 +227,7 @@ void find_records(TableSource& source, std::span<const std::uint8_t> head, Table
         return;
     }
     const RecordLayout layout = damaged_records_layout(facts, head);
-    StretchesOnce once{source, layout, std::nullopt};
+    StretchesOnce once{source, layout, facts.intro.record_count, std::nullopt};
     judge_leftover(facts, once);
     if (failed(source.problem)) {
         return;

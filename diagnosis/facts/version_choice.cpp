@@ -140,7 +140,7 @@ VersionChoice choose_version(const TableFacts& facts, bool intro_lost)
 {
     const std::uint8_t old = facts.intro.version;
     if (facts.intro.layout == TableLayout::II) {
-        return {true, 0x02, "the field descriptors of dBASE II"};
+        return {true, 0x02, "the field list of dBASE II"};
     }
     if (!intro_lost && version_fits(facts, old)) {
         return {true, old, "kept"};

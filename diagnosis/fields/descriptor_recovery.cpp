@@ -576,7 +576,7 @@ void find_by_records_to(TableSource& source, const ShownBytes& shown, std::int64
         return;
     }
     if (layouts.empty()) {
-        lost.why = "the records begin where no list of whole descriptors ends";
+        lost.why = "the records begin where no list of whole field entries ends";
         return;
     }
     const Layout* chosen = nearest_layout(layouts);

@@ -805,8 +805,50 @@ void take_in_tail(StretchWalk& walk)
 
 }  // namespace
 
+namespace {
+
+// The count's records end where the table would end but for the damage: the
+// bytes between there and the records' real end went in or out at the one
+// stretch out of step. Inserted bytes lie inside the stretch; lost ones are
+// taken only where the table ends in its marker (a cut table's count is too
+// high) and they come to a few records at most (a count off by more is stale).
+void tell_shift(RecordStretches& found, std::int64_t records_end, std::int64_t stated_count)
+{
+    constexpr std::int64_t FEW_RECORDS = 8;
+    const std::int64_t size = found.record_size;
+    if (stated_count < 0) {
+        return;
+    }
+    Stretch* shifted = nullptr;
+    for (Stretch& s : found.stretches) {
+        if (s.length % size == 0) {
+            continue;
+        }
+        if (shifted != nullptr || s.at_end) {
+            return;
+        }
+        shifted = &s;
+    }
+    // The count is this table's only where whole records lie on both sides
+    // of the stretch and outnumber those it takes: a foreign header over the
+    // start brings a count of another table.
+    if (shifted == nullptr || shifted->first_record == 0 || found.kept_records < found.left_out_records) {
+        return;
+    }
+    const std::int64_t shift = records_end - found.header_size - stated_count * size;
+    const std::int64_t over = shifted->length % size;
+    const bool agrees = shift > 0 ? shift % size == over && shift <= shifted->length
+                                  : shift < 0 && (-shift) % size == size - over && found.marker &&
+                                        -shift < (shifted->records + FEW_RECORDS) * size;
+    if (agrees) {
+        shifted->told_shift = shift;
+    }
+}
+
+}  // namespace
+
 RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
-                               const std::vector<RecordField>& fields)
+                               const std::vector<RecordField>& fields, std::int64_t stated_count)
 {
     RecordStretches found;
     found.header_size = header_size;
@@ -834,6 +876,7 @@ RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, s
         }
     }
     take_in_tail(walk);
+    tell_shift(found, window.end, stated_count);
     return found;
 }
 
@@ -871,7 +914,10 @@ std::string stretch_words(const Stretch& stretch, std::uint32_t record_size)
     if (stretch.at_end && !stretch.zeros) {
         words = "bytes that fit no record, up to the end";
     }
-    if (over != 0 && !stretch.at_end) {
+    if (stretch.told_shift != 0) {
+        const std::int64_t bytes = stretch.told_shift > 0 ? stretch.told_shift : -stretch.told_shift;
+        words.append(": ").append(counted(bytes, "byte", "bytes")).append(stretch.told_shift > 0 ? " inserted" : " lost");
+    } else if (over != 0 && !stretch.at_end) {
         const bool inserted = over * 2 <= record_size;
         const std::int64_t bytes = inserted ? over : record_size - over;
         words += ": " + std::to_string(bytes) + (bytes == 1 ? " byte " : " bytes ") + (inserted ? "inserted" : "lost");

@@ -29,8 +29,10 @@ struct RecordLayout {
 };
 
 // Walks the records from `header_size` on; a failing read is noted in the source.
+// Where `stated_count` (the header's record count, -1 for none) and the size
+// tell how many bytes one stretch gained or lost, the stretch is told so.
 RecordStretches find_stretches(TableSource& source, std::uint32_t header_size, std::uint32_t record_size,
-                               const std::vector<RecordField>& fields);
+                               const std::vector<RecordField>& fields, std::int64_t stated_count = -1);
 
 // Whether find_stretches reads the first record whole. Where it does not, no
 // walk is needed to tell out_of_step_inside's answer: none.

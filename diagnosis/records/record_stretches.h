@@ -18,6 +18,9 @@ struct Stretch {
     // whole next to damage that may reach into it unseen.
     bool whole_before = false;
     bool whole_after = false;
+    // The bytes inserted (above 0) or lost (below 0) here, as the stated
+    // record count and the table's size tell them; 0 where they tell nothing.
+    std::int64_t told_shift = 0;
 };
 
 // A run of whole records, `count` of them from `offset` on.

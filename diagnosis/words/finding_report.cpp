@@ -54,10 +54,10 @@ std::string descriptor_warning(const DamageFinding& f)
         break;
     case Damage::slot_damaged:
         if (is_known_field_type(static_cast<char>(f.b))) {
-            line = formatted("WARNING - Field %" PRId64 ": its name begins with 0x%02X, yet descriptors follow it", f.a,
+            line = formatted("WARNING - Field %" PRId64 ": its name begins with 0x%02X, yet more fields follow it", f.a,
                              static_cast<unsigned>(f.c));
         } else {
-            line = formatted("WARNING - %s: type byte 0x%02X is no field type, yet descriptors follow it",
+            line = formatted("WARNING - %s: type byte 0x%02X is no field type, yet more fields follow it",
                              field_words(f).c_str(), static_cast<unsigned>(f.b));
         }
         break;
@@ -73,7 +73,7 @@ std::string descriptor_warning(const DamageFinding& f)
                          field_words(f).c_str(), static_cast<unsigned>(f.b));
         break;
     case Damage::field_offset:
-        line = formatted("WARNING - %s: its descriptor puts it at byte %" PRId64 " of the record, it lies at %" PRId64,
+        line = formatted("WARNING - %s: the field list puts it at byte %" PRId64 " of the record, it lies at %" PRId64,
                          field_words(f).c_str(), f.b, f.c);
         break;
     case Damage::type_not_in_version:
@@ -99,8 +99,8 @@ struct WarningText {
 };
 
 constexpr WarningText WARNING_TEXTS[] = {
-    {Damage::no_terminator, "WARNING - No header terminator behind the field descriptors"},
-    {Damage::ii_slot_unlike, "WARNING - A slot before the first blank one describes no field"},
+    {Damage::no_terminator, "WARNING - The field list has no end (no header terminator behind it)"},
+    {Damage::ii_slot_unlike, "WARNING - An entry of the field list before its first blank one describes no field"},
     {Damage::ends_in_header, "WARNING - The file ends inside its header of %" PRId64 " bytes"},
     {Damage::record_size_zero, "WARNING - Record size is 0: the records cannot be counted"},
     {Damage::header_size_off,
@@ -108,7 +108,7 @@ constexpr WarningText WARNING_TEXTS[] = {
     {Damage::record_size_off, "WARNING - Stated record size %" PRId64 " differs from 1 + the field lengths, %" PRId64},
     {Damage::field_lengths_off,
      "WARNING - The records are %" PRId64 " bytes long, 1 + the field lengths is %" PRId64 ": a field length is off"},
-    {Damage::lines_up_nowhere, "WARNING - The records line up at no header size the field descriptors allow"},
+    {Damage::lines_up_nowhere, "WARNING - The records line up at no header size the field list allows"},
     {Damage::lines_up_unsure, "WARNING - The records line up at more than one header size, or nothing shows which"},
     {Damage::ambiguous, "WARNING - The records fit two layouts alike: header size %" PRId64 ", record size %" PRId64
                         ", and header size %" PRId64 ", record size %" PRId64},
@@ -130,7 +130,7 @@ std::string version_warning(const DamageFinding& f)
     if (f.kind == Damage::unknown_version) {
         return formatted("WARNING - Version byte 0x%02X is none that a dBASE table carries", byte_value(f.a));
     }
-    return formatted("WARNING - Version byte 0x%02X names %s, yet the field descriptors are %s ones", byte_value(f.a),
+    return formatted("WARNING - Version byte 0x%02X names %s, yet the field list is a %s one", byte_value(f.a),
                      f.a == 0x02 ? "dBASE II" : "dBASE III/IV", f.a == 0x02 ? "dBASE III/IV" : "dBASE II");
 }
 
@@ -144,7 +144,7 @@ std::string records_warning(const DamageFinding& f)
     case Damage::out_of_step:
         if (f.b > 0) {
             return formatted("WARNING - The records go out of step by %s from record %" PRId64
-                             " on, as where bytes are inserted: no partial record ends the file",
+                             " on, as where bytes are inserted or lost: no partial record ends the file",
                              counted(f.a, "byte", "bytes").c_str(), f.b);
         }
         return formatted("WARNING - %s too many behind the last whole record: likely inserted among the records, "
@@ -189,13 +189,13 @@ std::string header_warning(const DamageFinding& f)
                          byte_value(f.a));
     case Damage::descriptors_lost:
         if (f.c == 0) {
-            return formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost, all of them: the records of %" PRId64
+            return formatted("WARNING - Fields 1 to %" PRId64 " are lost from the field list, all of them: the records of %" PRId64
                              " bytes tell the header that held them",
                              f.a, f.d);
         }
-        return formatted("WARNING - Field descriptors 1 to %" PRId64 " are lost: they covered bytes 1 to %" PRId64
+        return formatted("WARNING - Fields 1 to %" PRId64 " are lost from the field list: they covered bytes 1 to %" PRId64
                          " of each record of %" PRId64 " bytes; the %s behind them survive",
-                         f.a, f.b, f.d, counted(f.c, "descriptor", "descriptors").c_str());
+                         f.a, f.b, f.d, counted(f.c, "field", "fields").c_str());
     case Damage::language_driver:
         return formatted("WARNING - Language driver byte 0x%02X is no code page mark that readers know",
                          byte_value(f.a));
@@ -416,7 +416,7 @@ void print_no_placement(const TableFacts& facts)
                    .c_str(),
                stdout);
     std::fputs(
-        labelled_line("record flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither",
+        labelled_line("deletion flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither blank nor *",
                                                 walk.records - walk.deleted - walk.odd, walk.deleted, walk.odd))
             .c_str(),
         stdout);
@@ -479,10 +479,10 @@ void print_records_part(const TableFacts& facts)
             stdout);
     }
     std::fputs(labelled_line("records", formatted("%" PRId64 "", walk.records)).c_str(), stdout);
-    std::fputs(labelled_line("left over", left_over_text(placement)).c_str(), stdout);
+    std::fputs(labelled_line("behind them", left_over_text(placement)).c_str(), stdout);
     // A marker where a flag belongs is neither, though the records go on through it.
     const std::int64_t neither = placement.marker_flag_record >= 0 ? 1 : 0;
-    std::fputs(labelled_line("record flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither",
+    std::fputs(labelled_line("deletion flags", formatted("%" PRId64 " in use, %" PRId64 " deleted, %" PRId64 " neither blank nor *",
                                                        walk.records - walk.deleted - neither, walk.deleted, neither))
                    .c_str(),
                stdout);

@@ -125,7 +125,7 @@ std::vector<std::string> header_copy_lines(const TableFacts& table, std::span<co
     const std::size_t intro_end = intro_size(layout);
     const std::size_t list_end = std::min<std::size_t>(sound.list.end, header.size());
     std::size_t other = differing_bytes(old, header, named_end, intro_end);
-    std::string where = other != 0 ? "the intro" : "";
+    std::string where = other != 0 ? "the first 32 bytes" : "";
     if (!ii && differs(old, header, {III_IV_LANGUAGE_DRIVER_BYTE, 1})) {
         lines.push_back("language driver " + byte_in_hex(old[III_IV_LANGUAGE_DRIVER_BYTE]) + " -> " +
                         byte_in_hex(header[III_IV_LANGUAGE_DRIVER_BYTE]));
@@ -139,7 +139,7 @@ std::vector<std::string> header_copy_lines(const TableFacts& table, std::span<co
         if (lines.size() == before) {
             // The same fields: the bytes that differ are flags, offsets or padding of the descriptors.
             other += in_descriptors;
-            where.append(where.empty() ? "" : " and ").append("the field descriptors");
+            where.append(where.empty() ? "" : " and ").append("the field list");
         }
     }
     const std::size_t behind = differing_bytes(old, header, list_end, header.size());

@@ -56,7 +56,7 @@ const char* header_size_reason(RecordStart start)
 {
     switch (start) {
     case RecordStart::backlink: return ": the records follow a 263-byte backlink";
-    case RecordStart::terminator: return ": the records follow the descriptors";
+    case RecordStart::terminator: return ": the records follow the field list";
     default: return ": the records line up there";
     }
 }
@@ -119,17 +119,17 @@ void plan_lost_intro_bytes(const TableFacts& facts, std::span<const std::uint8_t
     if (flags == 0) {
         set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
                   ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - III_IV_RESERVED_BYTE, 0),
-                  "bytes 12 to 28 of a lost intro: nothing tells them, so 0");
+                  "bytes 12 to 28 of lost first 32 bytes: nothing tells them, so 0");
     } else {
         set_bytes(plan.changes, head, III_IV_RESERVED_BYTE,
                   ByteBlock(III_IV_LANGUAGE_DRIVER_BYTE - 1 - III_IV_RESERVED_BYTE, 0),
-                  "bytes 12 to 27 of a lost intro: nothing tells them, so 0");
+                  "bytes 12 to 27 of lost first 32 bytes: nothing tells them, so 0");
         set_bytes(plan.changes, head, TABLE_FLAGS_BYTE, {flags},
                   "table flags " + byte_in_hex(head[TABLE_FLAGS_BYTE]) + " -> " + byte_in_hex(flags) +
                       ": " + flags_why);
     }
     set_bytes(plan.changes, head, III_IV_LANGUAGE_DRIVER_BYTE + 1, ByteBlock(2, 0),
-              "bytes 30 and 31 of a lost intro: nothing tells them, so 0");
+              "bytes 30 and 31 of lost first 32 bytes: nothing tells them, so 0");
 }
 
 // The language driver tells readers how to decode text: a lost intro's

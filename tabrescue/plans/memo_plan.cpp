@@ -284,7 +284,7 @@ std::uint8_t lost_intro_flags(const TableFacts& facts, std::span<const std::uint
 std::uint8_t code_page_mark(const TableFacts& facts, bool lost, std::string& why)
 {
     const CompanionFacts& companions = facts.companions;
-    why = lost ? "the intro is lost" : "no code page mark that readers know";
+    why = lost ? "the first 32 bytes are lost" : "no code page mark that readers know";
     if (!companions.code_page_file.empty() && companions.code_page.has_mark) {
         why.append("; ").append(companions.code_page_file).append(" beside it says \"").append(companions.code_page.text);
         why.append("\": ").append(code_page_name(companions.code_page.mark));

@@ -68,7 +68,7 @@ void plan_changes(const JudgedTable& judged, const LostStart& lost, std::uint8_t
     plan.changes.clear();
     char reason[160];
     std::snprintf(reason, sizeof reason,
-                  "the intro anew: version 0x%02X, %" PRId64 " records, header size %" PRIu32
+                  "the first 32 bytes anew: version 0x%02X, %" PRId64 " records, header size %" PRIu32
                   ", record size %" PRIu32,
                   static_cast<unsigned>(version), lost.records, lost.header_size, lost.record_size);
     set_bytes(plan.changes, judged.head, 0, intro_bytes(lost, version), reason);
@@ -161,9 +161,9 @@ RebuildPlan plan_rebuild(FilePair& files, const std::string& name, const JudgedT
     const LostStart& lost = facts.lost_start;
     if (!lost.found) {
         plan.why_not = lost.survivors    ? "the records' size cannot be told for certain: " + lost.why
-                       : facts.list.whole ? std::string("no field descriptor is lost")
-                       : lost.why.empty()  ? std::string("no field descriptors survive behind a lost start")
-                                          : "no field descriptors survive, and the records alone do not tell the header: " +
+                       : facts.list.whole ? std::string("no field is lost from the field list")
+                       : lost.why.empty()  ? std::string("no field of the field list survives behind a lost start")
+                                          : "no field of the field list survives, and the records alone do not tell the header: " +
                                                 lost.why;
         return plan;
     }
@@ -174,7 +174,7 @@ RebuildPlan plan_rebuild(FilePair& files, const std::string& name, const JudgedT
     }
     plan.rows_read = found.rows_read;
     if (found.fields.empty()) {
-        plan.why_not = "the " + counted(lost.lost_bytes, "byte", "bytes") + " the lost descriptors covered do not part into " +
+        plan.why_not = "the " + counted(lost.lost_bytes, "byte", "bytes") + " the lost fields covered do not part into " +
                        counted(lost.lost, "field", "fields");
         return plan;
     }

@@ -58,7 +58,7 @@ SalvageHeader salvage_header(FilePair& files, const Command& command, const Judg
     }
     salvage.layout = damaged_records_layout(facts, judged.head);
     if (!salvage.layout.found) {
-        salvage.why_not = "the field descriptors do not tell where the records lie; a sound table of the same "
+        salvage.why_not = "the field list does not tell where the records lie; a sound table of the same "
                           "structure does: tabrescue --salvage " +
                           shell_word(command.salvage_to) + " " + shell_word(command.table) + " SOUND";
         return salvage;
@@ -322,7 +322,8 @@ RecordStretches stretches_at(const JudgedTable& judged, const RecordLayout& layo
         same_walk_fields(damaged_records_layout(judged.facts, judged.head).fields, layout.fields)) {
         return *walked;
     }
-    return find_stretches(source, layout.header_size, layout.record_size, layout.fields);
+    return find_stretches(source, layout.header_size, layout.record_size, layout.fields,
+                          judged.facts.intro.record_count);
 }
 
 }  // namespace

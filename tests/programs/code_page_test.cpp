@@ -332,9 +332,9 @@ TEST_F(CodePage, ALostIntroGetsByte29FromTheText)
     const RunResult run = run_program(tabrescue_path(), {"-n", "T"}, dir());
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("\t  at 29: 00 -> 65\n\t\tlanguage driver 0x00 -> 0x65: the intro is lost; its text reads\n"
-                           "\t\tas cp866, told from 73 letters for certain: a guess from the\n"
-                           "\t\ttext, which nothing else names\n"),
+    EXPECT_NE(run.out.find("\t  at 29: 00 -> 65\n\t\tlanguage driver 0x00 -> 0x65: the first 32 bytes are lost; its\n"
+                           "\t\ttext reads as cp866, told from 73 letters for certain: a guess\n"
+                           "\t\tfrom the text, which nothing else names\n"),
               std::string::npos)
         << run.out;
     // The first record read at the new layout, in that page.
@@ -359,11 +359,11 @@ TEST_F(CodePage, ALostIntroGetsTheLikeliestOfPagesThatReadItAlike)
     const RunResult run = run_program(tabrescue_path(), {"--yes", "T"}, dir());
 
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\t  at 29: 00 -> 03\n\t\tlanguage driver 0x00 -> 0x03: the intro is lost; its text reads\n"
-                           "\t\tas cp1252, told from 6 letters as the likeliest of the pages\n"
-                           "\t\tthat read every byte of it alike (cp1254 and cp1250 too): a\n"
-                           "\t\tguess from the text, which nothing else names, and readers\n"
-                           "\t\tdecode it the same by each\n"),
+    EXPECT_NE(run.out.find("\t  at 29: 00 -> 03\n\t\tlanguage driver 0x00 -> 0x03: the first 32 bytes are lost; its\n"
+                           "\t\ttext reads as cp1252, told from 6 letters as the likeliest of\n"
+                           "\t\tthe pages that read every byte of it alike (cp1254 and cp1250\n"
+                           "\t\ttoo): a guess from the text, which nothing else names, and\n"
+                           "\t\treaders decode it the same by each\n"),
               std::string::npos)
         << run.out;
     EXPECT_EQ(read("T.DBF")[29], 0x03);
@@ -378,8 +378,8 @@ TEST_F(CodePage, ALostIntrosByte29NamesNoPage)
     const RunResult page = run_program(tabcheck_path(), {"--show=1", "T"}, dir());
     EXPECT_EQ(page.status, 1);
     EXPECT_EQ(page.err.find("code page"), std::string::npos) << page.err;
-    EXPECT_NE(page.out.find("\t      code page: 0x03: code page 1252, but the intro is lost: it names\n"
-                            "\t                 no page\n"
+    EXPECT_NE(page.out.find("\t      code page: 0x03: code page 1252, but the first 32 bytes are lost:\n"
+                            "\t                 they name no page\n"
                             "\t    by the text: " + TOLD + "\n"),
               std::string::npos)
         << page.out;
@@ -397,9 +397,9 @@ TEST_F(CodePage, ALostIntrosByte29NamesNoPage)
 
     const RunResult rescue = run_program(tabrescue_path(), {"-n", "T"}, dir());
     EXPECT_EQ(rescue.status, 1);
-    EXPECT_NE(rescue.out.find("\t  at 29: 03 -> 65\n\t\tlanguage driver 0x03 -> 0x65: the intro is lost; its text reads\n"
-                              "\t\tas cp866, told from 73 letters for certain: a guess from the\n"
-                              "\t\ttext, which nothing else names\n"),
+    EXPECT_NE(rescue.out.find("\t  at 29: 03 -> 65\n\t\tlanguage driver 0x03 -> 0x65: the first 32 bytes are lost; its\n"
+                              "\t\ttext reads as cp866, told from 73 letters for certain: a guess\n"
+                              "\t\tfrom the text, which nothing else names\n"),
               std::string::npos)
         << rescue.out;
 }
@@ -412,9 +412,9 @@ TEST_F(CodePage, ALostIntroWhoseTextTellsNoPageSaysSo)
 
     EXPECT_EQ(run.status, 1);
     // No byte to change, but the plan says the page is lost and how to set it.
-    EXPECT_NE(run.out.find("\t  language driver 0x00 stays: the intro is lost, and the code page with\n"
-                           "\t\tit: the text tells no page for certain (cp1252, cp1254 or\n"
-                           "\t\tcp1250, told from 2 letters: likely, not certain); tabrescue\n"
+    EXPECT_NE(run.out.find("\t  language driver 0x00 stays: the first 32 bytes are lost, and the code\n"
+                           "\t\tpage with it: the text tells no page for certain (cp1252, cp1254\n"
+                           "\t\tor cp1250, told from 2 letters: likely, not certain); tabrescue\n"
                            "\t\t--code-page PAGE T.DBF sets it\n"),
               std::string::npos)
         << run.out;

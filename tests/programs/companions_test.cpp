@@ -469,7 +469,8 @@ INSTANTIATE_TEST_SUITE_P(
              "\n\tFiles beside it ....\n"
              "\t code page file: T.CPG says \"ANSI 1251\"\n" +
                  NOT_SOUND +
-                 "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                 "\tThe field list survived, the table's first 32 bytes did not. Rescue it\n"
+    "\twith:\n"
                  "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n"
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n"
@@ -488,12 +489,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
                  "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
                  "\t  at 8: 00 00 -> 81 00\n"
-                 "\t\theader size 0 -> 129: the records follow the descriptors\n"
+                 "\t\theader size 0 -> 129: the records follow the field list\n"
                  "\t  at 10: 00 00 -> 16 00\n"
                  "\t\trecord size 0 -> 22: 1 + the field lengths\n"
                  "\t  at 29: 00 -> C9\n"
-                 "\t\tlanguage driver 0x00 -> 0xC9: the intro is lost; T.CPG beside it\n"
-                 "\t\tsays \"ANSI 1251\": code page 1251\n" + PEOPLE_FIRST_RECORD +
+                 "\t\tlanguage driver 0x00 -> 0xC9: the first 32 bytes are lost; T.CPG\n"
+                 "\t\tbeside it says \"ANSI 1251\": code page 1251\n" + PEOPLE_FIRST_RECORD +
                  RESCUED + "\n\t        verdict: sound\n" + UNDO_LINE,
              {{"T.DBF", with_bytes(with_byte(people_table(), 29, 0xC9), 1, Bytes{89, 12, 25})},
               {"T.CPG", bytes_of("ANSI 1251\r\n")}}}),
@@ -663,7 +664,7 @@ TEST_F(CompanionSound, CopiedHeaderLeavesNoFlagOfAnIndexNotThere)
                   "\n\tRescue plan ....\n"
                   "\t  at 0: the header block of S.DBF (97 bytes):\n"
                   "\t\trecord count 5 -> 2: 2 whole records behind the header\n"
-                  "\t\t1 other byte, in the intro\n"
+                  "\t\t1 other byte, in the first 32 bytes\n"
                   "\t\tits table flags 0x01 -> 0x00: no T.CDX beside the table, which\n"
                   "\t\treaders would refuse to open it without; rebuild the index in\n"
                   "\t\tthe application afterwards\n" + FIRST_RECORD_ADA +
@@ -700,7 +701,8 @@ TEST_F(CompanionSound, MemoFileMadeOfTheKindTheSoundTableCallsFor)
     EXPECT_EQ(check.err, CHECK_BANNER + intro_lost);
     // From the sound table's part on: the salvage's commands before it quote as the host's shell does.
     const std::string sound_part = "\tor, with a sound table of the same structure (SOUND) at hand:\n";
-    ASSERT_NE(check.out.find(NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"),
+    ASSERT_NE(check.out.find(NOT_SOUND + "\tThe field list survived, the table's first 32 bytes did not. Rescue it\n"
+    "\twith:\n"),
               std::string::npos);
     ASSERT_NE(check.out.find(sound_part), std::string::npos) << check.out;
     EXPECT_EQ(check.out.substr(check.out.find(sound_part)),

@@ -71,7 +71,7 @@ const std::string FIELDS_PAGE =
     "\t       4  PAID       L   1  0\n"
     "\t       5  QTY        N   4  0\n"
     "\t       6  CODE       C   6  0\n"
-    "\t    descriptors: 6, ending at the header terminator\n"
+    "\t     field list: 6 fields, ending at the header terminator\n"
     "\t  by the fields: header size 225, record size 40\n"
     "\n"
     "\tWalking records ....\n"
@@ -91,8 +91,8 @@ const std::string SOUND_TABLE_STEPS =
     "\tSuch a table: this one from a backup, the same table in another copy of\n"
     "\tthe application's data, or the empty table the application creates.\n";
 const std::string OUT_OF_STEP_ADVICE =
-    "\tThe records go out of step inside the table, as where bytes are\n"
-    "\tinserted: no header rescue mends that, and no record is cut.\n";
+    "\tThe records go out of step inside the table, as where bytes are inserted\n"
+    "\tor lost: no header rescue mends that, and no record is cut.\n";
 const std::string FLAGS_REFUSAL =
     "\tNo rescue it is sure of: records begin with neither a blank nor \"*\":\n"
     "\tthey are damaged themselves, or lie elsewhere.\n" +
@@ -104,8 +104,8 @@ const std::string WHOLE_NEXT_TO_DAMAGE =
 
 const std::string OUT_OF_STEP_REFUSAL =
     "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
-    "\twhere bytes are inserted; no header rescue mends that, and no record is\n"
-    "\tcut.\n" +
+    "\twhere bytes are inserted or lost; no header rescue mends that, and no\n"
+    "\trecord is cut.\n" +
     SALVAGE_STEPS;
 
 struct Damaged {
@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"bytes_inserted_behind_blank_flags", shop_with_bytes_inserted(),
                 "WARNING - The values go out of step in record 4 and come back in step further\n"
                 "          on, as where bytes are inserted, lost or overwritten\n",
-                "\t   record flags: 12 in use, 0 deleted, 0 neither\n"
+                "\t deletion flags: 12 in use, 0 deleted, 0 neither blank nor *\n"
                 "\t         values: 41% of 48 sampled parse\n",
                 // Records 3 and 5 read whole, yet the bytes may have gone into either.
                 "\t  records 3 to 5, bytes 305 to 426: bytes that fit no record: 2 bytes\n"
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                 rejected(shop_with_bytes_inserted(), 305, 122, "bytes that fit no record: 2 bytes inserted")},
         Damaged{"zeros_over_records", with_bytes(shop_table(), SHOP_HEADER + 5 * SHOP_RECORD, Bytes(60, 0)),
                 "WARNING - 2 records begin with neither a blank nor \"*\", the first is record 6\n",
-                "\t   record flags: 10 in use, 0 deleted, 2 neither\n",
+                "\t deletion flags: 10 in use, 0 deleted, 2 neither blank nor *\n",
                 "\t  records 6 to 7, bytes 425 to 504: bytes that fit no record\n"
                 "\t  10 records whole, 2 left out in 1 stretch\n",
                 FLAGS_ADVICE, SOUND_TABLE_STEPS, FLAGS_REFUSAL, {5, 6},
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "bytes that fit no record")},
         Damaged{"bytes_removed", without_bytes(shop_table(), SHOP_HEADER + 7 * SHOP_RECORD + 14, 3),
                 "WARNING - 3 records begin with neither a blank nor \"*\", the first is record 9\n",
-                "\t   record flags: 8 in use, 0 deleted, 3 neither\n",
+                "\t deletion flags: 8 in use, 0 deleted, 3 neither blank nor *\n",
                 "\t  record 8, bytes 505 to 541: bytes that fit no record: 3 bytes lost\n"
                 "\t  11 records whole, 1 left out in 1 stretch\n",
                 FLAGS_ADVICE, SOUND_TABLE_STEPS, FLAGS_REFUSAL, {7},
@@ -234,12 +234,12 @@ TEST_F(DamagedRecords, NoSalvageIsOfferedWhereNoRecordIsSurelyWhole)
               "\tWalking records ....\n"
               "\t     records at: header size 65, record size 10, as stated\n"
               "\t        records: 7\n"
-              "\t      left over: 1 byte, likely inserted among the records\n"
-              "\t   record flags: 7 in use, 0 deleted, 0 neither\n"
+              "\t    behind them: 1 byte, likely inserted among the records\n"
+              "\t deletion flags: 7 in use, 0 deleted, 0 neither blank nor *\n"
               "\n"
               "\t        verdict: not sound\n"
-              "\tThe records go out of step inside the table, as where bytes are\n"
-              "\tinserted: no header rescue mends that, and no record is cut.\n");
+              "\tThe records go out of step inside the table, as where bytes are inserted\n"
+              "\tor lost: no header rescue mends that, and no record is cut.\n");
     const RunResult refused = run(tabrescue_path(), {"--yes", "T"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out,
@@ -247,8 +247,8 @@ TEST_F(DamagedRecords, NoSalvageIsOfferedWhereNoRecordIsSurelyWhole)
               "\n"
               "\t        verdict: not sound\n"
               "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
-              "\twhere bytes are inserted; no header rescue mends that, and no record is\n"
-              "\tcut.\n");
+              "\twhere bytes are inserted or lost; no header rescue mends that, and no\n"
+              "\trecord is cut.\n");
     EXPECT_BYTES_EQ(read("T.DBF"), table);
 }
 
@@ -280,8 +280,8 @@ TEST_F(DamagedRecords, ACutIsNoInsertionWhereRecordsReadWholeAtAnotherStep)
               "\tWalking records ....\n"
               "\t     records at: header size 129, record size 32, as stated\n"
               "\t        records: 199\n"
-              "\t      left over: 23 bytes, a partial record\n"
-              "\t   record flags: 199 in use, 0 deleted, 0 neither\n"
+              "\t    behind them: 23 bytes, a partial record\n"
+              "\t deletion flags: 199 in use, 0 deleted, 0 neither blank nor *\n"
               "\n"
               "\t        verdict: not sound\n"
               "\tThe header is sound but for its record count, and a partial record ends\n"

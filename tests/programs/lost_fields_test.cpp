@@ -66,8 +66,8 @@ TEST_P(LostFieldsRebuilt, CheckedRebuiltAndUndone)
               "\tReading table ....\n"
               "\n"
               "\t        verdict: not sound\n"
-              "\tNo rescue it is sure of: the first field descriptors are lost; the rest\n"
-              "\tof them and the records survive.\n"
+              "\tNo rescue it is sure of: the first fields of the field list are lost;\n"
+              "\tthe rest of it and the records survive.\n"
               "\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
               "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
               "\t\ttabrescue --rebuild T.DBF\n"
@@ -107,8 +107,8 @@ TEST_P(LostFieldsRebuilt, CheckedRebuiltAndUndone)
 }
 
 const std::string LOST_THREE =
-    "WARNING - Field descriptors 1 to 3 are lost: they covered bytes 1 to 28 of each\n"
-    "          record of 40 bytes; the 3 descriptors behind them survive\n";
+    "WARNING - Fields 1 to 3 are lost from the field list: they covered bytes 1 to 28\n"
+    "          of each record of 40 bytes; the 3 fields behind them survive\n";
 
 // tabcheck's page from the intro on, for an intro of these lines; the records
 // lie at header size 225, record size 40 in every case.
@@ -122,7 +122,7 @@ std::string check_page(const std::string& intro, const std::string& survivors)
            "\t      file size: 706\n"
            "\n"
            "\tFields ....\n"
-           "\t    descriptors: none from the start: the first slots are lost\n"
+           "\t     field list: none from the start: its first entries are lost\n"
            "\n"
            "\tFields behind a lost start ....\n" +
            survivors +
@@ -131,8 +131,8 @@ std::string check_page(const std::string& intro, const std::string& survivors)
            "\t     records at: header size 225, record size 40, by the fields above\n"
            "\n"
            "\t        verdict: not sound\n"
-           "\tThe first field descriptors are lost; the rest of them and the records\n"
-           "\tsurvive.\n"
+           "\tThe first fields of the field list are lost; the rest of it and the\n"
+           "\trecords survive.\n"
            "\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
            "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
            "\t\ttabrescue --rebuild T.DBF\n"
@@ -157,8 +157,8 @@ const std::string THREE_SURVIVE =
     "\t       4  PAID       L   1  0\n"
     "\t       5  QTY        N   4  0\n"
     "\t       6  CODE       C   6  0\n"
-    "\t    descriptors: 3 behind 3 lost slots, ending at the header terminator\n"
-    "\t                 at 224\n"
+    "\t     field list: 3 fields behind 3 lost ones, ending at the header\n"
+    "\t                 terminator at 224\n"
     "\t     by records: header size 225, record size 40, 12 records\n"
     "\t    lost fields: 3, over bytes 1 to 28 of each record\n";
 
@@ -174,8 +174,8 @@ std::string rebuild_plan(const std::vector<std::string>& was, int lost)
                        "\t  at 0: " +
                        was[0] +
                        " ... (32 bytes) -> 03 59 0C 19 ... (32 bytes)\n"
-                       "\t\tthe intro anew: version 0x03, 12 records, header size 225,\n"
-                       "\t\trecord size 40\n"
+                       "\t\tthe first 32 bytes anew: version 0x03, 12 records, header size\n"
+                       "\t\t225, record size 40\n"
                        "\t  at 32: " +
                        was[1] +
                        " ... (32 bytes) -> 4C 4F 53 54 ... (32 bytes)\n"
@@ -251,15 +251,15 @@ INSTANTIATE_TEST_SUITE_P(
              shop_rebuilt(3)},
         Lost{"two_descriptors_zeroed", shop_with_lost_start(96),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
-             "WARNING - Field descriptors 1 to 2 are lost: they covered bytes 1 to 20 of each\n"
-             "          record of 40 bytes; the 4 descriptors behind them survive\n",
+             "WARNING - Fields 1 to 2 are lost from the field list: they covered bytes 1 to 20\n"
+             "          of each record of 40 bytes; the 4 fields behind them survive\n",
              check_page(ZEROED_INTRO,
                         "\t       3  BOUGHT     D   8  0\n"
                         "\t       4  PAID       L   1  0\n"
                         "\t       5  QTY        N   4  0\n"
                         "\t       6  CODE       C   6  0\n"
-                        "\t    descriptors: 4 behind 2 lost slots, ending at the header terminator\n"
-                        "\t                 at 224\n"
+                        "\t     field list: 4 fields behind 2 lost ones, ending at the header\n"
+                        "\t                 terminator at 224\n"
                         "\t     by records: header size 225, record size 40, 12 records\n"
                         "\t    lost fields: 2, over bytes 1 to 20 of each record\n"),
              rebuild_plan({ZEROS, ZEROS, ZEROS}, 2), shop_rebuilt(2)}),
@@ -295,8 +295,8 @@ TEST_F(LostFields, NoRebuildWhereRecordsOfAFractionOfTheSizeLineUpToo)
     EXPECT_EQ(check.out.substr(part, check.out.find("\n\n", part) - part),
               "\tFields behind a lost start ....\n"
               "\t       4  C          C  10  0\n"
-              "\t    descriptors: 1 behind 3 lost slots, ending at the header terminator\n"
-              "\t                 at 160\n"
+              "\t     field list: 1 field behind 3 lost ones, ending at the header\n"
+              "\t                 terminator at 160\n"
               "\t     by records: no record size for certain: the records line up at\n"
               "\t                 record sizes 20 and 80 alike");
 
@@ -321,8 +321,8 @@ TEST_F(LostFields, TheListFromTheRecordsAloneWhereTheWholeHeaderIsZeroed)
     const Bytes damaged = shop_with_lost_start(SHOP_HEADER);
     write("T.DBF", damaged);
     const std::string warnings = "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
-                                 "WARNING - Field descriptors 1 to 6 are lost, all of them: the records of 40\n"
-                                 "          bytes tell the header that held them\n";
+                                 "WARNING - Fields 1 to 6 are lost from the field list, all of them: the records\n"
+                                 "          of 40 bytes tell the header that held them\n";
 
     const RunResult check = run(tabcheck_path(), {"T"});
     EXPECT_EQ(check.status, 1);
@@ -339,8 +339,8 @@ TEST_F(LostFields, TheListFromTheRecordsAloneWhereTheWholeHeaderIsZeroed)
               "\t     records at: header size 225, record size 40, by the fields above\n"
               "\n"
               "\t        verdict: not sound\n"
-              "\tThe field descriptors are lost, all of them; the records survive and\n"
-              "\ttell how many there were.\n"
+              "\tThe field list is lost, all of it; the records survive and tell how many\n"
+              "\tthere were.\n"
               "\ttabrescue can rebuild the lost ones from the records' values, as guesses\n"
               "\t(named LOST_1, LOST_2, ...), changing no record byte:\n"
               "\t\ttabrescue --rebuild T.DBF\n"
@@ -357,8 +357,8 @@ TEST_F(LostFields, TheListFromTheRecordsAloneWhereTheWholeHeaderIsZeroed)
     EXPECT_EQ(yes.err, RESCUE_BANNER + warnings);
     std::string plan = "\tReading table ....\n\n\t        verdict: not sound\n\n\tRescue plan ....\n"
                        "\t  at 0: 00 00 00 00 ... (32 bytes) -> 03 59 0C 19 ... (32 bytes)\n"
-                       "\t\tthe intro anew: version 0x03, 12 records, header size 225,\n"
-                       "\t\trecord size 40\n";
+                       "\t\tthe first 32 bytes anew: version 0x03, 12 records, header size\n"
+                       "\t\t225, record size 40\n";
     const char* guesses[] = {"C 8 at byte 1", "N 12.2 at byte 9", "D 8 at byte 21",
                              "L 1 at byte 29", "N 4 at byte 30", "C 6 at byte 34"};
     for (int k = 0; k < 6; ++k) {
@@ -462,12 +462,12 @@ TEST_F(LostFields, RebuildRefusesWhatIsNoLostStart)
     const Case cases[] = {
         {"sound", shop_table(), 0, "\t        verdict: sound\n\tNothing to rescue.\n"},
         {"count_zero", with_byte(shop_table(), 4, 0), 1,
-         "\t        verdict: not sound\n\tNo rebuild it is sure of: no field descriptor is lost.\n"
+         "\t        verdict: not sound\n\tNo rebuild it is sure of: no field is lost from the field list.\n"
          "\tWhat else could help: tabcheck T.DBF\n"},
         {"header_overwritten", shop_with_header_overwritten(), 1,
          "\t        verdict: not sound\n"
-         "\tNo rebuild it is sure of: no field descriptors survive behind a lost\n"
-         "\tstart.\n"
+         "\tNo rebuild it is sure of: no field of the field list survives behind a\n"
+         "\tlost start.\n"
          "\tWhat else could help: tabcheck T.DBF\n"},
     };
     for (const Case& c : cases) {
@@ -528,8 +528,8 @@ TEST_F(LostFields, AVisualFoxProListEndsInItsNullFlags)
     EXPECT_EQ(rebuild.status, 0) << rebuild.out;
     EXPECT_EQ(rebuild.err, RESCUE_BANNER +
                                "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
-                               "WARNING - Field descriptors 1 to 2 are lost: they covered bytes 1 to 18 of each\n"
-                               "          record of 30 bytes; the 3 descriptors behind them survive\n");
+                               "WARNING - Fields 1 to 2 are lost from the field list: they covered bytes 1 to 18\n"
+                               "          of each record of 30 bytes; the 3 fields behind them survive\n");
     const auto from = rebuild.out.find("\n\tRebuilt fields");
     const auto to = rebuild.out.find("\tNames, types");
     ASSERT_NE(from, std::string::npos) << rebuild.out;

@@ -52,14 +52,14 @@ TEST_F(Tabcheck, SoundTableReportsEverythingAndPasses)
               "\t       1  NAME       C  10  0\n"
               "\t       2  AGE        N   3  0\n"
               "\t       3  BORN       D   8  0\n"
-              "\t    descriptors: 3, ending at the header terminator\n"
+              "\t     field list: 3 fields, ending at the header terminator\n"
               "\t  by the fields: header size 129, record size 22\n"
               "\n"
               "\tWalking records ....\n"
               "\t     records at: header size 129, record size 22, as stated\n"
               "\t        records: 2\n"
-              "\t      left over: an end-of-file marker\n"
-              "\t   record flags: 2 in use, 0 deleted, 0 neither\n"
+              "\t    behind them: an end-of-file marker\n"
+              "\t deletion flags: 2 in use, 0 deleted, 0 neither blank nor *\n"
               "\n"
               "\t        verdict: sound\n");
     EXPECT_EQ(read("PEOPLE.DBF"), table);
@@ -228,12 +228,12 @@ std::string records_at(const std::string& where, unsigned records, const std::st
                        const std::string& flags)
 {
     return "\tWalking records ....\n\t     records at: " + where + "\n\t        records: " + std::to_string(records) +
-           "\n\t      left over: " + left_over + "\n\t   record flags: " + flags + "\n";
+           "\n\t    behind them: " + left_over + "\n\t deletion flags: " + flags + "\n";
 }
 
 const std::string PEOPLE_AS_STATED = "header size 129, record size 22, as stated";
 const std::string PEOPLE_RECORDS =
-    records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither");
+    records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither blank nor *");
 const std::string SOUND = "\n\t        verdict: sound\n";
 const std::string NOT_SOUND = "\n\t        verdict: not sound\n";
 const std::string SALVAGE_ADVICE =
@@ -276,15 +276,15 @@ const std::string UNSURE =
     "\t\ttabmend T.DBF SOUND '?'\n";
 // A byte or two of the header off, not the whole intro.
 const std::string HEADER_DOES_NOT_AGREE =
-    "\tThe field descriptors survived; the rest of the header does not agree\n"
-    "\twith them. Rescue it with:\n";
+    "\tThe field list survived; the rest of the header does not agree with\n"
+    "\tthem. Rescue it with:\n";
 const std::string SALVAGE_OR_SOUND =
     "\tor, with a sound table of the same structure (SOUND) at hand:\n"
     "\t\ttabrescue T.DBF SOUND\n" + SUCH_A_TABLE;
 const std::string BACKLINK_OBSTACLE =
-    "\tThe field descriptors survived, the intro did not, but tabglean cannot\n"
-    "\trebuild this header: the records lie behind a 263-byte backlink, which\n"
-    "\ttabglean does not write.\n"
+    "\tThe field list survived, the table's first 32 bytes did not, but\n"
+    "\ttabglean cannot rebuild this header: the records lie behind a 263-byte\n"
+    "\tbacklink, which tabglean does not write.\n"
     "\ttabrescue rebuilds it from where the records lie:\n"
     "\t\ttabrescue T.DBF\n"
     "\tor, with a sound table of the same structure (SOUND) at hand:\n"
@@ -294,44 +294,44 @@ INSTANTIATE_TEST_SUITE_P(
     Sound, TabcheckKinds,
     ::testing::Values(
         Kind{"no_end_of_file_marker", cut(people_table(), 173), "",
-             records_at(PEOPLE_AS_STATED, 2, "nothing", "2 in use, 0 deleted, 0 neither") +
+             records_at(PEOPLE_AS_STATED, 2, "nothing", "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + SOUND},
         Kind{"marker_twice", people_table() + Bytes{0x1A}, "",
              records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker and 1 byte behind it",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: 1 byte behind the end-of-file marker\n" + SOUND},
         Kind{"line_feed_behind_marker", people_table() + Bytes{0x0A}, "",
              records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker and 1 byte behind it",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: 1 byte behind the end-of-file marker\n" + SOUND},
         Kind{"header_of_32n_plus_34", table3_with(3, people_slots(), {0}, people_records(), 2, {0x1A}), "",
              records_at("header size 130, record size 22, as stated", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: 1 byte between the header terminator and the records\n" + SOUND},
         Kind{"dbase_ii_padded_to_2048", ii_table() + Bytes(2048 - 792, 0x5A), "",
              records_at("header size 521, record size 30, as stated", 9,
-                        "an end-of-file marker and 1256 bytes behind it", "9 in use, 0 deleted, 0 neither") +
+                        "an end-of-file marker and 1256 bytes behind it", "9 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: 1256 bytes behind the end-of-file marker\n" + SOUND},
         Kind{"records_end_past_a_block", block_boundary_table(), "",
              records_at("header size 65, record size 100, as stated", 1311, "an end-of-file marker",
-                        "1311 in use, 0 deleted, 0 neither") + SOUND},
+                        "1311 in use, 0 deleted, 0 neither blank nor *") + SOUND},
         Kind{"names_with_bytes_behind_nul", names_behind_nul_table(), "", PEOPLE_RECORDS + SOUND},
         Kind{"no_fields", intro3(3, 33, 1) + Bytes{0x0D} + bytes_of("   ") + Bytes{0x1A}, "",
              records_at("header size 33, record size 1, as stated", 3, "an end-of-file marker",
-                        "3 in use, 0 deleted, 0 neither") + SOUND},
+                        "3 in use, 0 deleted, 0 neither blank nor *") + SOUND},
         Kind{"record_size_1", intro3(3, 65, 1) + slot3("X", 'C', 0) + Bytes{0x0D} + bytes_of(" * ") + Bytes{0x1A},
              "",
              records_at("header size 65, record size 1, as stated", 3, "an end-of-file marker",
-                        "2 in use, 1 deleted, 0 neither") + SOUND},
+                        "2 in use, 1 deleted, 0 neither blank nor *") + SOUND},
         Kind{"fields_2046", fields_2046_table(), "",
              records_at("header size 65505, record size 2047, as stated", 1, "an end-of-file marker",
-                      "1 in use, 0 deleted, 0 neither") + SOUND},
+                      "1 in use, 0 deleted, 0 neither blank nor *") + SOUND},
         Kind{"foxpro_backlink", foxpro_table(), "",
-             records_at("header size 392, record size 22, as stated", 2, "nothing", "2 in use, 0 deleted, 0 neither") +
+             records_at("header size 392, record size 22, as stated", 2, "nothing", "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + SOUND},
         Kind{"memo_dbase_iii", memo_table(0x83), "",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") + DBT_III_BESIDE + SOUND,
+                        "2 in use, 0 deleted, 0 neither blank nor *") + DBT_III_BESIDE + SOUND,
              dbt_iii()}),
     LabelName{});
 
@@ -348,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Record 2 begins with an end-of-file marker, not a deletion flag, yet\n"
              "          the stated count and the file's size count it: readers that stop at\n"
              "          the marker lose it\n",
-             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "1 in use, 0 deleted, 1 neither") + NOT_SOUND +
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "1 in use, 0 deleted, 1 neither blank nor *") + NOT_SOUND +
                  "\tThe header is sound; a deletion flag is an end-of-file marker where the\n"
                  "\trecords go on. tabrescue sets it to a blank, a record in use, as the\n"
                  "\ttable's own application takes it, reading by the count:\n"
@@ -360,19 +360,19 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Record 4 begins with an end-of-file marker, not a deletion flag, and\n"
              "          the stated count and the file's size go on with 16 whole records\n"
              "          behind it: readers that stop at the marker lose them\n",
-             records_at(PEOPLE_AS_STATED, 20, "an end-of-file marker", "18 in use, 1 deleted, 1 neither") + NOT_SOUND +
+             records_at(PEOPLE_AS_STATED, 20, "an end-of-file marker", "18 in use, 1 deleted, 1 neither blank nor *") + NOT_SOUND +
                  "\tA deletion flag is an end-of-file marker, and the table holds deleted\n"
                  "\trecords: nothing tells whether that record was one of them, so no rescue\n"
                  "\tis printed; a backup tells it.\n"},
         // A count that stops at the marker: the records end there, whatever lies behind.
         Kind{"count_at_a_marker_inside", with_byte(with_byte(people_table(), 129 + 22, 0x1A), 4, 1),
              "", records_at(PEOPLE_AS_STATED, 1, "an end-of-file marker and 22 bytes behind it",
-                            "1 in use, 0 deleted, 0 neither") +
+                            "1 in use, 0 deleted, 0 neither blank nor *") +
                      "\n\t           note: 22 bytes behind the end-of-file marker\n" + SOUND},
         Kind{"cut_inside_a_record", cut(people_table(), 129 + 22 + 9),
              "WARNING - Stated record count 2 differs from the records present, 1\n"
              "WARNING - A partial record of 9 bytes at the end\n",
-             records_at(PEOPLE_AS_STATED, 1, "9 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
+             records_at(PEOPLE_AS_STATED, 1, "9 bytes, a partial record", "1 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
         // So little of a record is far likelier a byte inserted among them: nothing is cut on a guess,
         // and the one record may hold the byte, so no salvage keeps it ...
@@ -380,27 +380,29 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - 1 byte too many behind the last whole record: likely inserted among\n"
              "          the records, not a partial record\n",
              records_at(PEOPLE_AS_STATED, 1, "1 byte, likely inserted among the records",
-                        "1 in use, 0 deleted, 0 neither") +
+                        "1 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND +
-                 "\tThe records go out of step inside the table, as where bytes are\n"
-                 "\tinserted: no header rescue mends that, and no record is cut.\n"},
+                 "\tThe records go out of step inside the table, as where bytes are inserted\n"
+                 "\tor lost: no header rescue mends that, and no record is cut.\n"},
         // ... but bytes inserted leave the count at the whole records: one that counts more is a cut.
         Kind{"one_byte_of_a_cut_record", cut(people_table(), 129 + 22 + 1),
              "WARNING - Stated record count 2 differs from the records present, 1\n"
              "WARNING - A partial record of 1 byte at the end\n",
-             records_at(PEOPLE_AS_STATED, 1, "1 byte, a partial record", "1 in use, 0 deleted, 0 neither") +
+             records_at(PEOPLE_AS_STATED, 1, "1 byte, a partial record", "1 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND + CUT_AT_151 + CHECK_AGAIN},
         Kind{"intro_zeroed", zero_intro(people_table()), INTRO_LOST,
              records_at("header size 129, record size 22, behind the field list", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
+                 NOT_SOUND + "\tThe field list survived, the table's first 32 bytes did not. Rescue it\n"
+    "\twith:\n"
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"names_with_bytes_behind_nul_intro_zeroed", zero_intro(names_behind_nul_table()), INTRO_LOST,
              records_at("header size 129, record size 22, behind the field list", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
+                 NOT_SOUND + "\tThe field list survived, the table's first 32 bytes did not. Rescue it\n"
+    "\twith:\n"
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3\n"
                              "\t\t(answer Y for fields 1 to 3 and n for field 4)\n"
@@ -412,13 +414,13 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
              "WARNING - Stated record count 0 differs from the records present, 2\n",
              records_at("header size 392, record size 22, behind a 263-byte\n\t                 backlink", 2, "nothing",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
                  BACKLINK_OBSTACLE + CHECK_AGAIN},
         Kind{"foxpro_record_size_zeroed", with_bytes(foxpro_table(), 10, {0, 0}),
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n",
              records_at("header size 392, record size 22, behind a 263-byte\n\t                 backlink", 2, "nothing",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
                  BACKLINK_OBSTACLE + CHECK_AGAIN},
         Kind{"foxpro_intro_zeroed_and_cut", cut(zero_intro(foxpro_table()), 392 + 22 + 5),
@@ -430,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated record count 0 differs from the records present, 1\n"
              "WARNING - A partial record of 5 bytes at the end\n",
              records_at("header size 392, record size 22, behind a 263-byte\n\t                 backlink", 1,
-                        "5 bytes, a partial record", "1 in use, 0 deleted, 0 neither") +
+                        "5 bytes, a partial record", "1 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND + UNSURE + "\t\ttruncate -s 414 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"intro_zeroed_and_cut", cut(zero_intro(people_table()), 129 + 22 + 3),
              "WARNING - Version byte 0x00 is none that a dBASE table carries\n"
@@ -441,7 +443,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated record count 0 differs from the records present, 1\n"
              "WARNING - A partial record of 3 bytes at the end\n",
              records_at("header size 129, record size 22, behind the field list", 1, "3 bytes, a partial record",
-                        "1 in use, 0 deleted, 0 neither") +
+                        "1 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND + UNSURE + "\t\ttruncate -s 151 T.DBF\n\t\tprintf '\\032' >> T.DBF\n" + SUCH_A_TABLE +
                  CHECK_AGAIN},
         Kind{"header_of_32n_plus_34_intro_zeroed",
@@ -451,11 +453,11 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 22\n"
              "WARNING - Stated record count 0 differs from the records present, 2\n",
              records_at("header size 130, record size 22, 1 byte behind the\n\t                 field list", 2,
-                        "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
+                        "an end-of-file marker", "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: 1 byte between the header terminator and the records\n" + NOT_SOUND +
-                 "\tThe field descriptors survived, the intro did not, but tabglean cannot\n"
-                 "\trebuild this header: the records do not start right behind the header\n"
-                 "\tterminator.\n"
+                 "\tThe field list survived, the table's first 32 bytes did not, but\n"
+                 "\ttabglean cannot rebuild this header: the records do not start right\n"
+                 "\tbehind the header terminator.\n"
                  "\ttabrescue rebuilds it from where the records lie:\n"
                  "\t\ttabrescue T.DBF\n"
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n"
@@ -463,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"memo_fields_version_3", memo_table(0x03),
              "WARNING - Memo fields, but version byte 0x03 declares no memo file\n",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") + DBT_III_BESIDE +
+                        "2 in use, 0 deleted, 0 neither blank nor *") + DBT_III_BESIDE +
                  NOT_SOUND + HEADER_DOES_NOT_AGREE +
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
@@ -473,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Version byte 0x83 declares a memo file, yet no field is a memo field\n"
              "          and no memo file is beside the table\n",
              records_at("header size 129, record size 22, as stated", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND + HEADER_DOES_NOT_AGREE +
                  "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
@@ -482,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - No memo file beside the table: T.DBT is missing, and most readers\n"
              "          refuse to open the table (\"Memo file is missing or is invalid\")\n",
              records_at("header size 97, record size 21, as stated", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\tFiles beside it ....\n\t      memo file: none, T.DBT looked for\n" + NOT_SOUND +
                  "\tWhat T.DBT held is lost; a backup of it brings it back. So that the\n"
                  "\ttable opens, with its memo fields empty (or failing, by reader),\n"
@@ -494,9 +496,10 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 21\n"
              "WARNING - Stated record count 0 differs from the records present, 2\n",
              records_at("header size 97, record size 21, behind the field list", 2, "an end-of-file marker",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  DBT_IV_BESIDE + NOT_SOUND +
-                 "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                 "\tThe field list survived, the table's first 32 bytes did not. Rescue it\n"
+    "\twith:\n"
                  "\t\ttabrescue T.DBF\n\tor by hand:\n"
                  "\t\ttabglean T.DBF T_SALVAGE.DBF 4 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN,
@@ -506,8 +509,9 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n"
              "WARNING - Stated record count 0 differs from the records present, 9\n",
              records_at("header size 521, record size 30, behind the field list", 9, "an end-of-file marker",
-                        "9 in use, 0 deleted, 0 neither") +
-                 NOT_SOUND + "\tThe field descriptors survived, the intro did not. Rescue it with:\n"
+                        "9 in use, 0 deleted, 0 neither blank nor *") +
+                 NOT_SOUND + "\tThe field list survived, the table's first 32 bytes did not. Rescue it\n"
+    "\twith:\n"
                              "\t\ttabrescue T.DBF\n\tor by hand:\n"
                              "\t\ttabglean T.DBF T_SALVAGE.DBF 2\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n" +
                  SALVAGE_OR_SOUND + CHECK_AGAIN},
@@ -515,11 +519,11 @@ INSTANTIATE_TEST_SUITE_P(
              with_byte(with_bytes(ii_table(), 8 + 32, with_byte(slot2("OLDNOTE", 'C', 40), 0, 0)), 6, 0),
              "WARNING - Stated record size 0 differs from 1 + the field lengths, 30\n",
              records_at("header size 521, record size 30, behind the field list", 9, "an end-of-file marker",
-                        "9 in use, 0 deleted, 0 neither") +
+                        "9 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND +
-                 "\tThe field descriptors survived, the intro did not, but tabglean cannot\n"
-                 "\trebuild this header: slots behind the field list would count in\n"
-                 "\ttabglean's record size.\n"
+                 "\tThe field list survived, the table's first 32 bytes did not, but\n"
+                 "\ttabglean cannot rebuild this header: unused entries behind the field\n"
+                 "\tlist would count in tabglean's record size.\n"
                  "\ttabrescue rebuilds it from where the records lie:\n"
                  "\t\ttabrescue T.DBF\n"
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n"
@@ -534,11 +538,11 @@ INSTANTIATE_TEST_SUITE_P(
                  SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"header_overwritten", Bytes(129, 'G') + people_records() + Bytes{0x1A},
              "WARNING - Version byte 0x47 is none that a dBASE table carries\n"
-             "WARNING - No header terminator behind the field descriptors\n"
+             "WARNING - The field list has no end (no header terminator behind it)\n"
              "WARNING - The file ends inside its header of 18247 bytes\n",
              "\tWalking records ....\n\t     records at: none the sizes allow\n" + NOT_SOUND +
-                 "\tThe field descriptors are gone too, so tabglean has nothing to salvage.\n"
-                 "\tOnly a sound table of the same structure (SOUND) can rescue it:\n"
+                 "\tThe field list is gone too, so tabglean has nothing to salvage. Only a\n"
+                 "\tsound table of the same structure (SOUND) can rescue it:\n"
                  "\t\ttabrescue T.DBF SOUND\n\tor by hand:\n"
                  "\t\ttabmend T.DBF SOUND '?'\n" + SUCH_A_TABLE + CHECK_AGAIN},
         // A lost count before a marker amid sound records: nothing tells how many the table holds.
@@ -548,7 +552,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - An end-of-file marker stands at the start of record 4, with records\n"
              "          behind it\n",
              records_at(PEOPLE_AS_STATED, 3, "an end-of-file marker and 374 bytes behind it",
-                        "3 in use, 0 deleted, 0 neither") +
+                        "3 in use, 0 deleted, 0 neither blank nor *") +
                  NOT_SOUND +
                  "\tAn end-of-file marker stands at a record start, yet sound records follow\n"
                  "\tit: nothing shows how many records the table holds, so no count is\n"
@@ -561,7 +565,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\tWalking records ....\n"
              "\t     records at: header size 129, record size 22, as stated, but do not\n"
              "\t                 line up\n"
-             "\t   record flags: 0 in use, 1 deleted, 1 neither\n" +
+             "\t deletion flags: 0 in use, 1 deleted, 1 neither blank nor *\n" +
                  NOT_SOUND +
                  "\tSome records are damaged, or they do not lie where the header says.\n"
                  "\tWhere the header is another table's, a sound table of the same structure\n"
@@ -577,7 +581,7 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"foxpro_two_version_kept", with_bytes(with_byte(foxpro_table(), 0, 0xF5), 8, {129, 0}),
              "WARNING - Stated header size 129 differs from where the records start, 392\n",
              records_at("header size 392, record size 22, behind a 263-byte\n\t                 backlink", 2, "nothing",
-                        "2 in use, 0 deleted, 0 neither") +
+                        "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\n\t           note: no end-of-file marker behind the last record\n" + NOT_SOUND +
                  BACKLINK_OBSTACLE + CHECK_AGAIN}),
     LabelName{});
@@ -587,7 +591,7 @@ const std::string SALVAGE_BY_GUESS = "\t\ttabrescue T.DBF\n\tor by hand:\n"
                                      "\t\ttabglean T.DBF T_SALVAGE.DBF 3 '/?'\n\t\ttabmend T.DBF T_SALVAGE.DBF '?'\n";
 const std::string BY_THE_DESCRIPTORS =
     records_at("header size 129, record size 22, behind the field list", 2, "an end-of-file marker",
-               "2 in use, 0 deleted, 0 neither");
+               "2 in use, 0 deleted, 0 neither blank nor *");
 
 INSTANTIATE_TEST_SUITE_P(
     Hidden, TabcheckKinds,
@@ -603,11 +607,11 @@ INSTANTIATE_TEST_SUITE_P(
         Kind{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4),
              "WARNING - The records are 22 bytes long, 1 + the field lengths is 23: a field\n"
              "          length is off\n",
-             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\t         values: 100% of 2 sampled parse at record size 22, 50% at\n"
                  "\t                 record size 23\n" +
                  NOT_SOUND +
-                 "\tA field descriptor is damaged, and only a sound table of the same\n"
+                 "\tA field's description is damaged, and only a sound table of the same\n"
                  "\tstructure (SOUND) gives it back:\n"
                  "\t\ttabrescue T.DBF SOUND\n"
                  "\tor by hand:\n"
@@ -619,21 +623,21 @@ INSTANTIATE_TEST_SUITE_P(
              "          there\n",
              PEOPLE_RECORDS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"version_read_as_dbase_ii", with_byte(people_table(), 0, 0x02),
-             "WARNING - Version byte 0x02 names dBASE II, yet the field descriptors are dBASE\n"
-             "          III/IV ones\n",
+             "WARNING - Version byte 0x02 names dBASE II, yet the field list is a dBASE III/IV\n"
+             "          one\n",
              PEOPLE_RECORDS + NOT_SOUND + HEADER_DOES_NOT_AGREE + SALVAGE_BY_GUESS + SALVAGE_OR_SOUND + CHECK_AGAIN},
         Kind{"type_byte_bit_flipped", with_byte(people_table(), 32 + 11, 'B'),
              "WARNING - Field 1 NAME: type B, which a dBASE III table does not have\n",
              PEOPLE_RECORDS + NOT_SOUND +
-                 "\tA field descriptor is damaged; the records' values tell what it was.\n\tRescue it with:\n"
+                 "\tA field's description is damaged; the records' values tell what it was.\n\tRescue it with:\n"
                  "\t\ttabrescue T.DBF\n"
                  "\tor, with a sound table of the same structure (SOUND) at hand:\n\t\ttabrescue T.DBF SOUND\n" +
                  SUCH_A_TABLE + CHECK_AGAIN},
         Kind{"type_byte_overwritten", with_byte(people_table(), 32 + 32 + 11, 'Z'),
-             "WARNING - Field 2 AGE: type byte 0x5A is no field type, yet descriptors follow\n"
+             "WARNING - Field 2 AGE: type byte 0x5A is no field type, yet more fields follow\n"
              "          it\n",
              PEOPLE_RECORDS + NOT_SOUND +
-                 "\tA field descriptor is damaged, and only a sound table of the same\n"
+                 "\tA field's description is damaged, and only a sound table of the same\n"
                  "\tstructure (SOUND) gives it back:\n"
                  "\t\ttabrescue T.DBF SOUND\n"
                  "\tor by hand:\n"
@@ -643,7 +647,7 @@ INSTANTIATE_TEST_SUITE_P(
         // table's: values that do not parse there are named, and condemn nothing.
         Kind{"foreign_header_whose_values_fail",
              table3({slot3("NUM", 'N', 10), slot3("TXT", 'C', 3), slot3("DAT", 'D', 8)}, people_records(), 2), "",
-             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither") +
+             records_at(PEOPLE_AS_STATED, 2, "an end-of-file marker", "2 in use, 0 deleted, 0 neither blank nor *") +
                  "\t         values: 50% of 4 sampled parse\n"
                  "\n"
                  "\t           note: 2 values do not read as their fields' types say, in\n"
@@ -658,7 +662,7 @@ INSTANTIATE_TEST_SUITE_P(
              "WARNING - 1 byte too many behind the last whole record: likely inserted among\n"
              "          the records, not a partial record\n",
              records_at(PEOPLE_AS_STATED, 20, "2 bytes, likely inserted among the records",
-                        "20 in use, 0 deleted, 0 neither") +
+                        "20 in use, 0 deleted, 0 neither blank nor *") +
                  "\t         values: 97% of 40 sampled parse\n"
                  "\n"
                  "\tDamaged stretches, at header size 129 and record size 22 ....\n"
@@ -668,8 +672,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\t  (a record that reads whole next to damage is left out with it: the\n"
                  "\t   damage may reach into it where nothing shows)\n" +
                  NOT_SOUND +
-                 "\tThe records go out of step inside the table, as where bytes are\n"
-                 "\tinserted: no header rescue mends that, and no record is cut.\n" +
+                 "\tThe records go out of step inside the table, as where bytes are inserted\n"
+                 "\tor lost: no header rescue mends that, and no record is cut.\n" +
                  SALVAGE_ADVICE + CHECK_AGAIN}),
     LabelName{});
 
@@ -712,7 +716,7 @@ TEST_F(Tabcheck, NotesAnUndoFileBesideTheTable)
         ASSERT_NE(at, std::string::npos) << run.out;
         const std::string left_over = table.size() == 174 ? "an end-of-file marker" : "nothing";
         EXPECT_EQ(run.out.substr(at),
-                  records_at(PEOPLE_AS_STATED, 2, left_over, "2 in use, 0 deleted, 0 neither") + notes + SOUND);
+                  records_at(PEOPLE_AS_STATED, 2, left_over, "2 in use, 0 deleted, 0 neither blank nor *") + notes + SOUND);
         EXPECT_EQ(read("my T.DBF"), table);
         EXPECT_EQ(read("my T.DBF.undo"), undo_file);
     }

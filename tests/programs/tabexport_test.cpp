@@ -418,8 +418,8 @@ TEST_F(Tabexport, BehindALostStartTheRebuiltFields)
     }
     EXPECT_EQ(r.out, csv);
     EXPECT_EQ(r.err, BANNER + "SHOP.DBF -> standard output: 12 records exported\n"
-                              "WARNING - The first 3 field descriptors are lost: exported as LOST_1 to LOST_3,\n"
-                              "          names, types and bounds guessed from the values\n");
+                              "WARNING - The first 3 fields are lost: exported as LOST_1 to LOST_3, names,\n"
+                              "          types and bounds guessed from the values\n");
 }
 
 // Names alike in any case, and one like the export's own column: each a column of its own.

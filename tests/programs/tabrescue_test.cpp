@@ -309,7 +309,7 @@ TEST_F(Tabrescue, ShowsThePlanAndAppliesItOnlyWhenTold)
         "\t  at 4: 00 00 00 00 -> 02 00 00 00\n"
         "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
         "\t  at 8: 00 00 -> 81 00\n"
-        "\t\theader size 0 -> 129: the records follow the descriptors\n"
+        "\t\theader size 0 -> 129: the records follow the field list\n"
         "\t  at 10: 00 00 -> 16 00\n"
         "\t\trecord size 0 -> 22: 1 + the field lengths\n" +
         PEOPLE_FIRST_RECORD;
@@ -369,7 +369,7 @@ TEST_F(Tabrescue, ShowsACopiedHeaderByWhatChanges)
                "\t\trecord count 0 -> 2: 2 whole records behind the header\n"
                "\t\theader size 0 -> 129, record size 0 -> 22\n"
                "\t\tlanguage driver 0x00 -> 0x57\n"
-               "\t\t2 other bytes, in the intro\n" +
+               "\t\t2 other bytes, in the first 32 bytes\n" +
                    PEOPLE_FIRST_RECORD},
           Case{"cut_inside_the_header", cut(people_table(), 100), sound,
                "\t  at 0: the first 100 bytes of the header block of S.DBF:\n"
@@ -445,7 +445,8 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
           Case{"sound_with_a_note", cut(people_table(), 173), {}, 0,
                "\n\t        verdict: sound\n\tNothing to rescue.\n"},
           Case{"descriptors_gone", Bytes(129, 'G') + people_records() + Bytes{0x1A}, {}, 1,
-               "\tNo rescue it is sure of: the field descriptors are gone.\n"
+               "t sound\n"
+    "\tNo rescue it is sure of: the field list is gone.\n"
                "\tA sound table of the same structure (SOUND) can rescue it:\n"
                "\t\ttabrescue T.DBF SOUND\n" +
                    SUCH_A_TABLE},
@@ -467,9 +468,9 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
           Case{"byte_inserted", with_inserted(table3(people_slots(), repeat(people_records(), 10), 20), 129 + 19 * 22 + 5,
                                               Bytes{' '}),
                {}, 1,
-               "\tNo rescue it is sure of: the records go out of step inside the table, as\n"
-               "\twhere bytes are inserted; no header rescue mends that, and no record is\n"
-               "\tcut.\n"
+               "ue it is sure of: the records go out of step inside the table, as\n"
+               "\twhere bytes are inserted or lost; no header rescue mends that, and no\n"
+               "\trecord is cut.\n"
                "\tThe whole records can go to a new table NEW, the rest to NEW.rejects:\n"
                "\t\ttabrescue --salvage NEW T.DBF\n"},
           Case{"count_lost_before_a_marker_amid_records",
@@ -504,8 +505,8 @@ TEST_F(Tabrescue, SoundTablesAndTablesItIsNotSureOf)
                "\tthe table holds deleted records: nothing tells whether that record was\n"
                "\tone of them.\n"},
           Case{"field_length_off", with_byte(people_table(), 32 + 32 + 16, 4), {}, 1,
-               "\tNo rescue it is sure of: a field descriptor is damaged, and only a sound\n"
-               "\ttable gives it back.\n"
+               " rescue it is sure of: a field's description is damaged, and only a\n"
+               "\tsound table gives it back.\n"
                "\tA sound table of the same structure (SOUND) can rescue it:\n"
                "\t\ttabrescue T.DBF SOUND\n" +
                    SUCH_A_TABLE},

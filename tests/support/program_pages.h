@@ -31,14 +31,14 @@ inline std::string people_check_part(const std::string& name, unsigned count)
                 "\t       1  NAME       C  10  0\n"
                 "\t       2  AGE        N   3  0\n"
                 "\t       3  BORN       D   8  0\n"
-                "\t    descriptors: 3, ending at the header terminator\n"
+                "\t     field list: 3 fields, ending at the header terminator\n"
                 "\t  by the fields: header size 129, record size 22\n"
                 "\n"
                 "\tWalking records ....\n"
                 "\t     records at: header size 129, record size 22, as stated\n"
                 "\t        records: 2\n"
-                "\t      left over: an end-of-file marker\n"
-                "\t   record flags: 2 in use, 0 deleted, 0 neither\n");
+                "\t    behind them: an end-of-file marker\n"
+                "\t deletion flags: 2 in use, 0 deleted, 0 neither blank nor *\n");
     return page;
 }
 

@@ -236,5 +236,68 @@ INSTANTIATE_TEST_SUITE_P(
                  "k161+19 k778+27 s693+85 19/3ba s1534+308 49/11eb 46/14 m"}),
     LabelName{});
 
+// How many bytes a stretch gained or lost: the remainder of its length by the
+// record size alone says 12 for 40 inserted bytes and "6 inserted" for 50
+// lost ones; the stated count and the table's size tell the number where
+// they can, and where the count is stale, the table cut or no whole record
+// stands before the stretch they cannot.
+struct WordsCase {
+    const char* label;
+    Bytes bytes;
+    const char* words;
+};
+
+Bytes with_count(Bytes bytes, std::uint32_t count)
+{
+    for (int k = 0; k < 4; ++k) {
+        bytes[4 + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(count >> (8 * k));
+    }
+    return bytes;
+}
+
+Bytes without_marker(Bytes bytes)
+{
+    bytes.pop_back();
+    return bytes;
+}
+
+class StretchWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(StretchWords, SayTheBytesTheCountTells)
+{
+    const Bytes& bytes = GetParam().bytes;
+    const TableFacts facts = read_header_facts(bytes, static_cast<std::int64_t>(bytes.size()));
+    FolderListing listing;
+    TableSource source = test::source_over(bytes, listing);
+    const RecordStretches found = find_stretches(source, HEADER, SIZE, facts.fields, facts.intro.record_count);
+    ASSERT_EQ(found.stretches.size(), 1U) << walk_line(found);
+    EXPECT_EQ(stretch_words(found.stretches.front(), SIZE), GetParam().words);
+}
+
+const Bytes FORTY(40, 'Q');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StretchWords,
+    ::testing::Values(
+        WordsCase{"forty_inserted", inserted(SOUND, at_record(30, 5), FORTY),
+                  "bytes that fit no record: 40 bytes inserted"},
+        WordsCase{"a_hundred_inserted", inserted(SOUND, at_record(30, 5), Bytes(100, 'Q')),
+                  "bytes that fit no record: 100 bytes inserted"},
+        WordsCase{"fifty_lost", removed(SOUND, at_record(20, 12), 50),
+                  "bytes that fit no record: 50 bytes lost"},
+        WordsCase{"one_byte_inserted", inserted(SOUND, at_record(30, 5), {'X'}),
+                  "bytes that fit no record: 1 byte inserted"},
+        WordsCase{"forty_inserted_count_stale", with_count(inserted(SOUND, at_record(30, 5), FORTY), RECORDS - 10),
+                  "bytes that fit no record: 12 bytes inserted"},
+        WordsCase{"forty_inserted_no_count", with_count(inserted(SOUND, at_record(30, 5), FORTY), 0),
+                  "bytes that fit no record: 12 bytes inserted"},
+        WordsCase{"forty_inserted_in_the_first_record", inserted(SOUND, at_record(0, 5), FORTY),
+                  "bytes that fit no record: 12 bytes inserted"},
+        WordsCase{"fifty_lost_in_a_cut_table", without_marker(removed(SOUND, at_record(20, 12), 50)),
+                  "bytes that fit no record: 6 bytes inserted"},
+        WordsCase{"fifty_lost_count_stale", with_count(removed(SOUND, at_record(20, 12), 50), RECORDS + 20),
+                  "bytes that fit no record: 6 bytes inserted"}),
+    LabelName{});
+
 }  // namespace
 }  // namespace tabkit::test

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VersionChoices,
     ::testing::Values(
         VersionCase{"dbase_ii", TableLayout::II, 0x7F, true, false, no_memo, {NAME}, true, 0x02,
-                    "the field descriptors of dBASE II"},
+                    "the field list of dBASE II"},
         VersionCase{"fitting_byte_kept", III, 0x03, false, false, no_memo, {NAME}, true, 0x03, "kept"},
         VersionCase{"memo_byte_without_memo_fields_one_bit_off", III, 0x83, false, false, no_memo, {NAME}, true,
                     0x03, "one bit from the old byte, and no backlink and no memo fields"},
